@@ -1,0 +1,120 @@
+#include "app/dump.hpp"
+
+#include <cstdio>
+#include <string>
+
+namespace app {
+namespace {
+
+std::string hex_byte(std::uint8_t value) {
+  char buffer[3];
+  std::snprintf(buffer, sizeof buffer, "%02X", value);
+  return buffer;
+}
+
+const char* end_name(const screen::Screen& screen, host::Halt::Cause cause) {
+  const auto& end = screen.run_state().end;
+  if (cause == host::Halt::Cause::stopped_waiting || !end) return "waiting";
+  switch (*end) {
+    case screen::EndKind::normal:
+      return "normal";
+    case screen::EndKind::error:
+      return "error";
+    case screen::EndKind::break_key:
+      break;
+  }
+  return "break";
+}
+
+const char* display_mode_name(screen::DisplayMode mode) {
+  switch (mode) {
+    case screen::DisplayMode::graphics:
+      return "graphics";
+    case screen::DisplayMode::text40:
+      return "text40";
+    case screen::DisplayMode::text80:
+      return "text80";
+    case screen::DisplayMode::launch:
+      break;
+  }
+  return "launch";
+}
+
+}  // namespace
+
+nlohmann::json machine_dump(const host::Machine& machine, const screen::Screen& screen,
+                            host::Halt::Cause cause) {
+  const host::ColorGraphicsAdapter& adapter = machine.adapter();
+  const screen::DisplayState& display = screen.display_state();
+  const bool waiting = std::string(end_name(screen, cause)) == "waiting";
+  nlohmann::json dump;
+  dump["end"] = end_name(screen, cause);
+  dump["completion_code"] =
+      waiting ? nlohmann::json(nullptr) : nlohmann::json(machine.status_byte());
+  dump["time_ms"] = host::time_to_ms(machine.now());
+  dump["bios_mode"] = adapter.mode();
+  dump["display_mode"] = display_mode_name(display.display_mode);
+  dump["text_width"] = display.text_width;
+  dump["cursor"] = {display.cursor_row, display.cursor_column};
+  dump["cursor_visible"] = !adapter.cursor_shape().hidden;
+  dump["screen_background"] = display.screen_background;
+  dump["screen_palette"] = display.screen_palette;
+  dump["bright_colors"] = display.bright_colors;
+  dump["border_color"] = display.border_color;
+  dump["text_attribute"] = display.text_attribute;
+  dump["clear_attribute"] = display.clear_attribute;
+
+  if (adapter.is_four_color_graphics()) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (int y = 0; y < host::ColorGraphicsAdapter::kGraphicsHeight; ++y) {
+      std::string row(host::ColorGraphicsAdapter::kGraphicsWidth, '0');
+      for (int x = 0; x < host::ColorGraphicsAdapter::kGraphicsWidth; ++x) {
+        row[static_cast<std::size_t>(x)] = static_cast<char>('0' + adapter.pixel(x, y));
+      }
+      rows.push_back(std::move(row));
+    }
+    dump["pixels"] = std::move(rows);
+    dump["chars"] = nullptr;
+    dump["attrs"] = nullptr;
+  } else {
+    dump["pixels"] = nullptr;
+    nlohmann::json chars = nlohmann::json::array();
+    nlohmann::json attrs = nlohmann::json::array();
+    if (!adapter.is_graphics()) {
+      for (int row = 0; row < host::ColorGraphicsAdapter::kRows; ++row) {
+        std::string char_row;
+        std::string attr_row;
+        for (int column = 0; column < adapter.text_columns(); ++column) {
+          const auto cell = adapter.cell(row, column);
+          char_row += hex_byte(cell.code);
+          attr_row += hex_byte(cell.attribute);
+        }
+        chars.push_back(std::move(char_row));
+        attrs.push_back(std::move(attr_row));
+      }
+    }
+    dump["chars"] = std::move(chars);
+    dump["attrs"] = std::move(attrs);
+  }
+
+  nlohmann::json font = nlohmann::json::array();
+  for (const host::Glyph& glyph : adapter.font()) {
+    std::string rows;
+    for (const std::uint8_t row : glyph)
+      rows += hex_byte(row);
+    font.push_back(std::move(rows));
+  }
+  dump["font"] = std::move(font);
+
+  nlohmann::json tones = nlohmann::json::array();
+  for (const host::Tone& tone : machine.speaker().record()) {
+    tones.push_back({{"start_ms", host::time_to_ms(tone.start)},
+                     {"hz", tone.frequency_hz},
+                     {"units", tone.duration_units},
+                     {"end_ms", host::time_to_ms(tone.end)}});
+  }
+  dump["tones"] = std::move(tones);
+  return dump;
+}
+
+}  // namespace app

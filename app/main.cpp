@@ -1,0 +1,111 @@
+// domino-colors: the colour-preview tool on a virtual PC.
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/options.hpp"
+#include "app/session.hpp"
+#include "host/headless/screenshot.hpp"
+#include "host/key_script.hpp"
+
+#ifndef DOMINO_COLORS_VERSION
+#define DOMINO_COLORS_VERSION "0"
+#endif
+
+namespace {
+
+constexpr int kHostError = 2;
+constexpr int kOutputError = 1;
+
+void report(const std::string& message) {
+  std::cerr << "domino-colors: " << message << '\n';
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) return std::nullopt;
+  return text.str();
+}
+
+int run_headless(const app::Options& options, host::KeyScript script) {
+  const auto session =
+      app::run_headless_session(std::move(script), static_cast<std::uint8_t>(options.launch_mode),
+                                options.dump_path ? app::ToneRecord::on : app::ToneRecord::off);
+  int status = 0;
+  if (options.dump_path) {
+    std::ofstream file(*options.dump_path, std::ios::binary | std::ios::trunc);
+    file << session.dump.dump() << '\n';
+    file.close();
+    if (!file) {
+      report("cannot write '" + *options.dump_path + "'");
+      status = kOutputError;
+    }
+  }
+  if (options.screenshot_path) {
+    std::string error;
+    if (!host::write_png(session.picture, *options.screenshot_path, error)) {
+      report("cannot write the screenshot: " + error);
+      status = kOutputError;
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const auto parsed = app::parse_options(arguments);
+  if (const auto* error = std::get_if<app::OptionError>(&parsed)) {
+    report(error->message + " (see --help)");
+    return kHostError;
+  }
+  const auto& options = std::get<app::Options>(parsed);
+  if (options.help) {
+    std::cout << app::usage_text();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "domino-colors " DOMINO_COLORS_VERSION "\n";
+    return 0;
+  }
+
+  std::string script_text = options.keys.value_or("");
+  if (options.keys_file) {
+    const auto text = read_file(*options.keys_file);
+    if (!text) {
+      report("cannot read the key script '" + *options.keys_file + "'");
+      return kHostError;
+    }
+    script_text = *text;
+  }
+  host::KeyScript script;
+  try {
+    script = host::KeyScript(host::parse_key_script(script_text));
+  } catch (const host::KeyScriptError& error) {
+    report(error.what());
+    return kHostError;
+  }
+
+  switch (options.frontend) {
+    case app::FrontendChoice::headless:
+      return run_headless(options, std::move(script));
+    case app::FrontendChoice::window:
+      report("cannot open a window: this build has no window front-end");
+      return kHostError;
+    case app::FrontendChoice::terminal:
+      report("this build has no terminal front-end");
+      return kHostError;
+    case app::FrontendChoice::automatic:
+      break;
+  }
+  report("no display and no terminal front-end available; use --headless");
+  return kHostError;
+}

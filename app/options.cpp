@@ -1,0 +1,126 @@
+#include "app/options.hpp"
+
+#include <charconv>
+
+namespace app {
+namespace {
+
+std::optional<int> whole_number(std::string_view text, int lowest, int highest) {
+  int value = 0;
+  const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || stop != text.data() + text.size() || value < lowest ||
+      value > highest) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string_view usage_text() {
+  return R"(Usage: domino-colors [OPTION]...
+Try background, palette and domino colours for the dominoes game.
+
+Front-ends (the window when a display is available, otherwise the terminal):
+  --window               show the PC's screen in a window, with sound
+  --terminal             show it in this terminal
+  --headless             no display, no sound, a virtual clock (for tests)
+
+Host options:
+  --keys SCRIPT          type these keys first, e.g. 'R12{Enter}{Enter}{Enter}'
+  --keys-file FILE       the same, read from FILE
+  --launch-mode N        the BIOS video mode (0-7) found at launch; default 3
+  --dump FILE.json       headless: write the machine state at the end
+  --screenshot FILE.png  headless: write the picture at the end
+  --scale N              window: starting size, N x 320 x 240 (1-16)
+  --fullscreen           window: start full screen (Alt+Enter toggles)
+  --help                 show this help and exit
+  --version              show the version and exit
+
+Key scripts: characters type themselves; {Enter} {Esc} {Backspace} {Tab} {Left}
+{Right} {Up} {Down} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {Ctrl-Left}
+{Ctrl-Right} {Ctrl-Home} {Ctrl-End} {Ctrl-PgDn} {F1}..{F10} {Ctrl-A}..{Ctrl-Z}
+{Char N} {Scan HH} name keys; {Break} is Ctrl-Break and {Wait MS} waits.
+)";
+}
+
+std::variant<Options, OptionError> parse_options(std::span<const std::string_view> arguments) {
+  Options options;
+  bool frontend_named = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view option = arguments[i];
+    std::optional<std::string_view> inline_value;
+    if (const auto equals = option.find('='); option.starts_with("--") && equals != option.npos) {
+      inline_value = option.substr(equals + 1);
+      option = option.substr(0, equals);
+    }
+    const auto value = [&]() -> std::optional<std::string_view> {
+      if (inline_value) return inline_value;
+      if (i + 1 < arguments.size()) return arguments[++i];
+      return std::nullopt;
+    };
+    const auto missing = [&] {
+      return OptionError{"option '" + std::string(option) + "' needs a value"};
+    };
+    const auto flag = [&](bool& target) -> std::optional<OptionError> {
+      if (inline_value) return OptionError{"option '" + std::string(option) + "' takes no value"};
+      target = true;
+      return std::nullopt;
+    };
+    const auto choose = [&](FrontendChoice choice) -> std::optional<OptionError> {
+      if (inline_value) return OptionError{"option '" + std::string(option) + "' takes no value"};
+      if (frontend_named && options.frontend != choice) {
+        return OptionError{"option '" + std::string(option) + "' conflicts with another front-end"};
+      }
+      frontend_named = true;
+      options.frontend = choice;
+      return std::nullopt;
+    };
+
+    std::optional<OptionError> error;
+    if (option == "--window") {
+      error = choose(FrontendChoice::window);
+    } else if (option == "--terminal") {
+      error = choose(FrontendChoice::terminal);
+    } else if (option == "--headless") {
+      error = choose(FrontendChoice::headless);
+    } else if (option == "--fullscreen") {
+      error = flag(options.fullscreen);
+    } else if (option == "--help" || option == "-h") {
+      error = flag(options.help);
+    } else if (option == "--version") {
+      error = flag(options.version);
+    } else if (option == "--keys" || option == "--keys-file" || option == "--dump" ||
+               option == "--screenshot") {
+      const auto text = value();
+      if (!text) return missing();
+      if (option != "--keys" && text->empty()) {
+        return OptionError{"option '" + std::string(option) + "' needs a file name"};
+      }
+      auto& target = option == "--keys"        ? options.keys
+                     : option == "--keys-file" ? options.keys_file
+                     : option == "--dump"      ? options.dump_path
+                                               : options.screenshot_path;
+      target = std::string(*text);
+    } else if (option == "--launch-mode" || option == "--scale") {
+      const auto text = value();
+      if (!text) return missing();
+      const bool launch = option == "--launch-mode";
+      const auto number = whole_number(*text, launch ? 0 : 1, launch ? 7 : 16);
+      if (!number) {
+        return OptionError{"option '" + std::string(option) + "' takes a whole number from " +
+                           (launch ? "0 to 7" : "1 to 16") + ", not '" + std::string(*text) + "'"};
+      }
+      (launch ? options.launch_mode : options.scale) = *number;
+    } else {
+      return OptionError{"unknown option '" + std::string(arguments[i]) + "'"};
+    }
+    if (error) return *error;
+  }
+  if (options.keys && options.keys_file) {
+    return OptionError{"options '--keys' and '--keys-file' cannot be used together"};
+  }
+  return options;
+}
+
+}  // namespace app

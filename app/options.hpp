@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace app {
+
+enum class FrontendChoice { automatic, window, terminal, headless };
+
+// The host's options: how the PC is shown, never what the tool does.
+struct Options {
+  FrontendChoice frontend = FrontendChoice::automatic;
+  std::optional<std::string> keys;       // a key script
+  std::optional<std::string> keys_file;  // a file holding one
+  int launch_mode = 3;                   // the BIOS video mode found at launch
+  std::optional<std::string> dump_path;
+  std::optional<std::string> screenshot_path;
+  int scale = 0;  // the window's starting size in multiples of 320 x 240; 0 picks one
+  bool fullscreen = false;
+  bool help = false;
+  bool version = false;
+};
+
+struct OptionError {
+  std::string message;  // one line, naming the option
+};
+
+std::variant<Options, OptionError> parse_options(std::span<const std::string_view> arguments);
+
+// The text of --help.
+std::string_view usage_text();
+
+}  // namespace app

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+#include "host/key_script.hpp"
+#include "host/render.hpp"
+
+namespace app {
+
+// A whole run of the tool on the headless front-end: the machine state it ended or stopped
+// in, as the dump writes it, and the picture.
+struct HeadlessSession {
+  nlohmann::json dump;
+  host::Image picture;
+};
+
+enum class ToneRecord { off, on };
+
+HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch_mode,
+                                     ToneRecord tones = ToneRecord::on);
+
+}  // namespace app

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "host/colors.hpp"
+#include "host/font.hpp"
+
+namespace host {
+
+// The Color/Graphics Adapter: its 16 KiB of display memory, its mode, its colour select
+// register and its cursor. The video services change it; the front-ends only read it.
+//
+// Text modes: cell (row, column) is the byte pair at 2 x (row x columns + column),
+// character code then attribute. Graphics modes: 80 bytes a scan line, even lines from
+// offset 0000h, odd lines from 2000h; in the four-colour mode two bits a pixel, four
+// pixels a byte, the leftmost pixel in the two high bits.
+class ColorGraphicsAdapter {
+ public:
+  static constexpr std::size_t kMemoryBytes = 16 * 1024;
+  static constexpr int kRows = 25;
+  static constexpr int kGraphicsWidth = 320;
+  static constexpr int kGraphicsHeight = 200;
+
+  struct CursorShape {
+    std::uint8_t start_line = 6;
+    std::uint8_t end_line = 7;
+    bool hidden = false;
+  };
+
+  struct Cell {
+    std::uint8_t code;
+    std::uint8_t attribute;
+  };
+
+  // BIOS video mode 0-7: 0 and 1 40 x 25 text, 2 and 3 80 x 25 text, 4 and 5 320 x 200
+  // in four colours, 6 640 x 200 in two, 7 80 x 25 monochrome text.
+  std::uint8_t mode() const { return mode_; }
+  int text_columns() const { return (mode_ <= 1 || mode_ == 4 || mode_ == 5) ? 40 : 80; }
+  bool is_graphics() const { return mode_ >= 4 && mode_ <= 6; }
+  bool is_four_color_graphics() const { return mode_ == 4 || mode_ == 5; }
+
+  std::span<const std::uint8_t, kMemoryBytes> memory() const { return memory_; }
+  // Writable display memory; taking it counts as a change of the picture.
+  std::span<std::uint8_t, kMemoryBytes> memory_for_write() {
+    ++generation_;
+    return memory_;
+  }
+
+  ColorSelect color_select() const { return color_select_; }
+  CursorShape cursor_shape() const { return cursor_shape_; }
+  int cursor_row() const { return cursor_row_; }        // from 0
+  int cursor_column() const { return cursor_column_; }  // from 0
+  const Font& font() const { return character_font(); }
+
+  // Counts every change of what the display shows, so a front-end redraws only when
+  // this has moved on.
+  std::uint64_t generation() const { return generation_; }
+
+  // Pixel value 0-3 of the four-colour graphics mode.
+  std::uint8_t pixel(int x, int y) const;
+  Cell cell(int row, int column) const;  // text modes, from 0
+
+  // Register-level access for the video services.
+  void set_mode_register(std::uint8_t mode);
+  void set_color_select(ColorSelect select);
+  void set_cursor_shape(CursorShape shape);
+  void set_cursor_position(int row, int column);
+
+  static constexpr std::size_t pixel_offset(int x, int y) {
+    return static_cast<std::size_t>((y & 1) * 0x2000 + (y >> 1) * 80 + (x >> 2));
+  }
+  static constexpr int pixel_shift(int x) { return 6 - 2 * (x & 3); }
+
+ private:
+  std::array<std::uint8_t, kMemoryBytes> memory_{};
+  std::uint8_t mode_ = 3;
+  ColorSelect color_select_{};
+  CursorShape cursor_shape_{};
+  int cursor_row_ = 0;
+  int cursor_column_ = 0;
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace host

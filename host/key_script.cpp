@@ -1,0 +1,161 @@
+#include "host/key_script.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <optional>
+
+#include "host/cp437.hpp"
+
+namespace host {
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  Key key;
+};
+
+constexpr std::array kNamedKeys{
+    NamedKey{"Enter", {13, 0x1C}},
+    NamedKey{"Esc", {27, 0x01}},
+    NamedKey{"Backspace", {8, 0x0E}},
+    NamedKey{"Tab", {9, 0x0F}},
+    NamedKey{"Left", {0, scan::kLeft}},
+    NamedKey{"Right", {0, scan::kRight}},
+    NamedKey{"Up", {0, scan::kUp}},
+    NamedKey{"Down", {0, scan::kDown}},
+    NamedKey{"Home", {0, scan::kHome}},
+    NamedKey{"End", {0, scan::kEnd}},
+    NamedKey{"PgUp", {0, scan::kPgUp}},
+    NamedKey{"PgDn", {0, scan::kPgDn}},
+    NamedKey{"Ins", {0, scan::kIns}},
+    NamedKey{"Del", {0, scan::kDel}},
+    NamedKey{"Ctrl-Left", {0, scan::kCtrlLeft}},
+    NamedKey{"Ctrl-Right", {0, scan::kCtrlRight}},
+    NamedKey{"Ctrl-Home", {0, scan::kCtrlHome}},
+    NamedKey{"Ctrl-End", {0, scan::kCtrlEnd}},
+    NamedKey{"Ctrl-PgDn", {0, scan::kCtrlPgDn}},
+};
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// A whole decimal (or hexadecimal) number in [0, max], or nothing.
+std::optional<std::int64_t> whole_number(std::string_view text, int base, std::int64_t max) {
+  std::int64_t value = 0;
+  const auto* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value, base);
+  if (text.empty() || error != std::errc{} || stop != end || value < 0 || value > max) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<ScriptEvent> named_event(std::string_view name) {
+  for (const NamedKey& named : kNamedKeys) {
+    if (equal_ignoring_case(name, named.name)) return named.key;
+  }
+  if (equal_ignoring_case(name, "Break")) return BreakEvent{};
+  if (name.size() == 6 && equal_ignoring_case(name.substr(0, 5), "Ctrl-") &&
+      std::isalpha(static_cast<unsigned char>(name[5]))) {
+    const int letter = std::toupper(static_cast<unsigned char>(name[5]));
+    return Key{static_cast<std::uint8_t>(letter - 'A' + 1), 0};
+  }
+  if ((name.size() == 2 || name.size() == 3) && (name[0] == 'F' || name[0] == 'f')) {
+    if (const auto n = whole_number(name.substr(1), 10, 10); n && *n >= 1) {
+      return Key{0, static_cast<std::uint8_t>(scan::kF1 + *n - 1)};
+    }
+    return std::nullopt;
+  }
+  const auto space = name.find(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  const std::string_view word = name.substr(0, space);
+  const std::string_view number = name.substr(space + 1);
+  if (equal_ignoring_case(word, "Char")) {
+    if (const auto n = whole_number(number, 10, 255)) {
+      return Key{static_cast<std::uint8_t>(*n), 0};
+    }
+  } else if (equal_ignoring_case(word, "Scan")) {
+    if (number.size() <= 2) {
+      if (const auto n = whole_number(number, 16, 255)) {
+        return Key{0, static_cast<std::uint8_t>(*n)};
+      }
+    }
+  } else if (equal_ignoring_case(word, "Wait")) {
+    // A day of waiting at the most: more is surely a typing error.
+    if (const auto n = whole_number(number, 10, 86'400'000)) return WaitEvent{*n};
+  }
+  return std::nullopt;
+}
+
+// Decodes one UTF-8 character at the front of `text`; returns its length, or 0.
+std::size_t decode_utf8(std::string_view text, char32_t& c) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = 0;
+  if (lead < 0x80) {
+    c = lead;
+    return 1;
+  } else if ((lead & 0xE0) == 0xC0) {
+    c = lead & 0x1F;
+    length = 2;
+  } else if ((lead & 0xF0) == 0xE0) {
+    c = lead & 0x0F;
+    length = 3;
+  } else if ((lead & 0xF8) == 0xF0) {
+    c = lead & 0x07;
+    length = 4;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (next & 0x3F);
+  }
+  return length;
+}
+
+}  // namespace
+
+std::vector<ScriptEvent> parse_key_script(std::string_view script) {
+  std::vector<ScriptEvent> events;
+  std::size_t at = 0;
+  while (at < script.size()) {
+    const char c = script[at];
+    if (c == '\n' || c == '\r') {
+      ++at;
+      continue;
+    }
+    if (c == '{') {
+      const auto close = script.find('}', at);
+      if (close == std::string_view::npos) {
+        throw KeyScriptError("unclosed key-script token '" + std::string(script.substr(at)) + "'");
+      }
+      const std::string_view token = script.substr(at, close - at + 1);
+      const auto event = named_event(token.substr(1, token.size() - 2));
+      if (!event) throw KeyScriptError("unknown key-script token '" + std::string(token) + "'");
+      events.push_back(*event);
+      at = close + 1;
+      continue;
+    }
+    char32_t character = 0;
+    const std::size_t length = decode_utf8(script.substr(at), character);
+    const auto code = length == 0 ? std::nullopt : unicode_to_cp437(character);
+    if (!code) {
+      throw KeyScriptError("key-script character '" +
+                           std::string(script.substr(at, std::max<std::size_t>(length, 1))) +
+                           "' is not in code page 437");
+    }
+    events.push_back(Key{*code, 0});
+    at += length;
+  }
+  return events;
+}
+
+}  // namespace host

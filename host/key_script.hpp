@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "host/keyboard.hpp"
+
+namespace host {
+
+// Keys that the host types for the user: ordinary characters as themselves (UTF-8, in
+// code page 437), named keys in braces such as {Enter}, {F1}, {Ctrl-A}, {Char 200},
+// {Scan 4B}, and the two events {Break} (Ctrl-Break) and {Wait MS}. Line breaks in a
+// script are layout only; {Enter} types Enter.
+struct BreakEvent {
+  friend bool operator==(const BreakEvent&, const BreakEvent&) = default;
+};
+struct WaitEvent {
+  std::int64_t ms = 0;
+  friend bool operator==(const WaitEvent&, const WaitEvent&) = default;
+};
+using ScriptEvent = std::variant<Key, BreakEvent, WaitEvent>;
+
+class KeyScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws KeyScriptError naming the first bad token.
+std::vector<ScriptEvent> parse_key_script(std::string_view script);
+
+// Hands the events of a script out one at a time.
+class KeyScript {
+ public:
+  KeyScript() = default;
+  explicit KeyScript(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+
+  bool done() const { return next_ == events_.size(); }
+  const ScriptEvent& take() { return events_[next_++]; }
+
+ private:
+  std::vector<ScriptEvent> events_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+
+#include "host/adapter.hpp"
+#include "host/keyboard.hpp"
+#include "host/speaker.hpp"
+#include "host/time.hpp"
+#include "host/video_bios.hpp"
+
+namespace host {
+
+// What the machine waits for when it hands control to its front-end.
+enum class WaitKind {
+  key,    // a key or a Ctrl-Break call
+  timer,  // the clock reaching a deadline (a tone's end); a break call may cut it short
+};
+
+// A front-end drives the machine: it keeps its clock and, whenever the program waits,
+// shows the display, plays the speaker and types keys (or a Ctrl-Break) into it.
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+
+  virtual MachineTime now() const = 0;
+  // Blocks until something reaches the machine (a key, a break call, or for a window an
+  // event of its own) or, for WaitKind::timer, until the clock has reached `deadline`. May
+  // return early; the caller looks again and waits again. May end the run instead by
+  // throwing Halt (the window was closed, a key script ran out).
+  virtual void wait(WaitKind kind, MachineTime deadline) = 0;
+};
+
+// Why the machine stopped running the program. Thrown from the return to the system or from
+// a front-end's wait, and caught once, at the top, where the host tidies up; nothing in
+// between catches it, so it does not derive from std::exception.
+struct Halt {
+  enum class Cause {
+    returned_to_system,  // the program ended its run
+    stopped_waiting,     // a key script ran out at a key wait
+    closed,              // the user closed the window
+    terminated,          // a termination signal
+  };
+  Cause cause;
+};
+
+// The virtual PC that the screen layer is written against.
+class Machine {
+ public:
+  // `mode_at_launch` is the BIOS video mode (0-7) that an earlier program left in force.
+  explicit Machine(std::uint8_t mode_at_launch);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  void attach(Frontend& frontend) { frontend_ = &frontend; }
+
+  ColorGraphicsAdapter& adapter() { return adapter_; }
+  const ColorGraphicsAdapter& adapter() const { return adapter_; }
+  VideoBios& video() { return video_; }
+  Keyboard& keyboard() { return keyboard_; }
+  const Keyboard& keyboard() const { return keyboard_; }
+  Speaker& speaker() { return speaker_; }
+  const Speaker& speaker() const { return speaker_; }
+
+  MachineTime now() const { return frontend_->now(); }
+  void wait(WaitKind kind, MachineTime deadline) { frontend_->wait(kind, deadline); }
+
+  // The status byte in low memory (0050:0001) that tells the system how the run ended.
+  std::uint8_t status_byte() const { return status_byte_; }
+  void set_status_byte(std::uint8_t value) { status_byte_ = value; }
+
+  // The program's terminate call. The front-end takes over from there.
+  [[noreturn]] void return_to_system() { throw Halt{Halt::Cause::returned_to_system}; }
+
+ private:
+  ColorGraphicsAdapter adapter_;
+  VideoBios video_{adapter_};
+  Keyboard keyboard_;
+  Speaker speaker_;
+  Frontend* frontend_ = nullptr;
+  std::uint8_t status_byte_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,51 @@
+// Run-time errors: the report on the screen, then the end of the run.
+
+#include <cstdio>
+#include <string_view>
+
+#include "screen/screen.hpp"
+
+namespace screen {
+namespace {
+
+// Where the program's code lies: the same for every report of a run.
+constexpr std::uint16_t kCodeSegment = 0x0B3C;
+
+std::string_view message_of(ErrorCode code) {
+  switch (code) {
+    case ErrorCode::illegal_function_call:
+      return "Illegal function call";
+    case ErrorCode::overflow:
+      return "Overflow";
+  }
+  return "Unprintable error";
+}
+
+// A fixed offset for each calling place: a hash of its file name and line, folded to
+// 16 bits.
+std::uint16_t offset_of(const std::source_location& where) {
+  std::uint32_t hash = 2166136261u;
+  const std::string_view file = where.file_name();
+  const auto slash = file.find_last_of('/');
+  for (const char c : slash == std::string_view::npos ? file : file.substr(slash + 1)) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  hash = (hash ^ where.line()) * 16777619u;
+  return static_cast<std::uint16_t>(hash ^ (hash >> 16));
+}
+
+}  // namespace
+
+void Screen::raise_error(ErrorCode code, Where where) {
+  put_char('\r');
+  for (const char c : message_of(code))
+    put_char(static_cast<std::uint8_t>(c));
+  char location[32];
+  std::snprintf(location, sizeof location, " at address %04X:%04X", kCodeSegment, offset_of(where));
+  for (const char* c = location; *c != '\0'; ++c)
+    put_char(static_cast<std::uint8_t>(*c));
+  put_char('\r');
+  finish_run(EndKind::error);
+}
+
+}  // namespace screen
