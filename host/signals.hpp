@@ -1,0 +1,30 @@
+#pragma once
+
+namespace host {
+
+// The process signals that reach the machine while it runs: SIGINT is Ctrl-Break, and
+// SIGTERM and SIGHUP end the run. The handlers only note the signal and write a byte to a
+// pipe, so a front-end can wait for a signal beside its other events; it takes the noted
+// signals from its own flow of control. One instance at a time; the destructor puts the
+// old handlers back.
+class HostSignals {
+ public:
+  HostSignals();
+  ~HostSignals();
+  HostSignals(const HostSignals&) = delete;
+  HostSignals& operator=(const HostSignals&) = delete;
+
+  // Becomes readable when a signal has arrived.
+  int wake_fd() const;
+
+  struct Noted {
+    int breaks = 0;          // SIGINTs since the last take
+    bool terminate = false;  // a SIGTERM or SIGHUP has arrived
+  };
+  // Takes the signals noted so far and empties the pipe.
+  Noted take();
+  // Whether anything is noted, without taking it.
+  bool any() const;
+};
+
+}  // namespace host
