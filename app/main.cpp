@@ -11,6 +11,7 @@
 #include "app/session.hpp"
 #include "host/headless/screenshot.hpp"
 #include "host/key_script.hpp"
+#include "host/signals.hpp"
 
 #ifndef DOMINO_COLORS_VERSION
 #define DOMINO_COLORS_VERSION "0"
@@ -35,9 +36,12 @@ std::optional<std::string> read_file(const std::string& path) {
 }
 
 int run_headless(const app::Options& options, host::KeyScript script) {
-  const auto session =
-      app::run_headless_session(std::move(script), static_cast<std::uint8_t>(options.launch_mode),
-                                options.dump_path ? app::ToneRecord::on : app::ToneRecord::off);
+  // Held until the files are written: a termination signal stops the run at its next wait,
+  // and one that comes later does not cut the dump or the screenshot short.
+  host::HostSignals signals;
+  const auto session = app::run_headless_session(
+      std::move(script), static_cast<std::uint8_t>(options.launch_mode),
+      options.dump_path ? app::ToneRecord::on : app::ToneRecord::off, &signals);
   int status = 0;
   if (options.dump_path) {
     std::ofstream file(*options.dump_path, std::ios::binary | std::ios::trunc);

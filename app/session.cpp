@@ -22,9 +22,9 @@ host::Halt::Cause run_tool(screen::Screen& screen) {
 }  // namespace
 
 HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch_mode,
-                                     ToneRecord tones) {
+                                     ToneRecord tones, host::HostSignals* signals) {
   host::Machine machine(launch_mode);
-  host::HeadlessFrontend frontend(machine, std::move(script));
+  host::HeadlessFrontend frontend(machine, std::move(script), signals);
   machine.attach(frontend);
   machine.speaker().keep_record(tones == ToneRecord::on);
   screen::Screen screen(machine);

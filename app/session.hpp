@@ -6,6 +6,7 @@
 
 #include "host/key_script.hpp"
 #include "host/render.hpp"
+#include "host/signals.hpp"
 
 namespace app {
 
@@ -18,7 +19,10 @@ struct HeadlessSession {
 
 enum class ToneRecord { off, on };
 
+// With `signals`, SIGINT during the run is the break key and SIGTERM or SIGHUP stop it at
+// the next wait; the dump then reads as a stop at a wait ("waiting").
 HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch_mode,
-                                     ToneRecord tones = ToneRecord::on);
+                                     ToneRecord tones = ToneRecord::on,
+                                     host::HostSignals* signals = nullptr);
 
 }  // namespace app

@@ -4,14 +4,26 @@
 
 namespace host {
 
+bool HeadlessFrontend::take_signals() {
+  if (signals_ == nullptr || !signals_->any()) return false;
+  const HostSignals::Noted noted = signals_->take();
+  if (noted.terminate) throw Halt{Halt::Cause::terminated};
+  // Breaks that pile up before the program looks are one break: the call only sets a flag.
+  if (noted.breaks > 0) machine_.keyboard().break_call();
+  return noted.breaks > 0;
+}
+
 void HeadlessFrontend::wait(WaitKind kind, MachineTime deadline) {
+  if (take_signals()) return;
   if (kind == WaitKind::timer) {
     if (deadline != kNever && deadline > clock_) clock_ = deadline;
     return;
   }
   // A key wait takes script events until one of them reaches the machine: a key, or a
-  // break. A {Wait} only moves the clock on, and the same key wait goes on.
+  // break. A {Wait} only moves the clock on, and the same key wait goes on; a signal may
+  // arrive during a long run of them.
   while (!script_.done()) {
+    if (take_signals()) return;
     const ScriptEvent& event = script_.take();
     if (const auto* key = std::get_if<Key>(&event)) {
       machine_.keyboard().push(*key);

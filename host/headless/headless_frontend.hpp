@@ -2,6 +2,7 @@
 
 #include "host/key_script.hpp"
 #include "host/machine.hpp"
+#include "host/signals.hpp"
 
 namespace host {
 
@@ -9,17 +10,25 @@ namespace host {
 // moves only while the program waits (to a tone's end, or by a {Wait} of the script).
 // Keys come from the script one at a time, each at the key wait that would take it; when
 // the script is used up at a key wait, the run stops there.
+//
+// With `signals`, the process signals reach the run at its next wait, before the script:
+// SIGINT is the Ctrl-Break call, SIGTERM and SIGHUP stop the run (Halt::Cause::terminated).
+// The clock is virtual, but a long script takes real time, so both can arrive mid-run.
 class HeadlessFrontend final : public Frontend {
  public:
-  HeadlessFrontend(Machine& machine, KeyScript script)
-      : machine_(machine), script_(std::move(script)) {}
+  HeadlessFrontend(Machine& machine, KeyScript script, HostSignals* signals = nullptr)
+      : machine_(machine), script_(std::move(script)), signals_(signals) {}
 
   MachineTime now() const override { return clock_; }
   void wait(WaitKind kind, MachineTime deadline) override;
 
  private:
+  // Hands the noted signals to the machine; true when a break call reached it.
+  bool take_signals();
+
   Machine& machine_;
   KeyScript script_;
+  HostSignals* signals_;
   MachineTime clock_ = 0;
 };
 
