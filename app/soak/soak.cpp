@@ -114,12 +114,13 @@ Settings parse_settings(int argc, char** argv) {
 }
 
 // Ends the soak when one run takes longer than any run may: the run hangs. The child
-// process of the moment, if any, goes with it.
+// process of the moment, if any, goes with it, and so do the soak's files.
 class Watchdog {
  public:
-  explicit Watchdog(double limit_seconds)
+  Watchdog(double limit_seconds, fs::path work_dir)
       : limit_(std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(limit_seconds))),
+        work_dir_(std::move(work_dir)),
         thread_([this] { watch(); }) {}
   ~Watchdog() {
     {
@@ -149,12 +150,15 @@ class Watchdog {
       if (deadline_ && Clock::now() > *deadline_) {
         std::cerr << "domino-soak: HANG: " << what_ << " did not end within the time limit\n";
         if (const pid_t pid = child_.load(); pid > 0) ::kill(pid, SIGKILL);
+        std::error_code ignored;
+        fs::remove_all(work_dir_, ignored);
         std::_Exit(1);
       }
     }
   }
 
   Clock::duration limit_;
+  fs::path work_dir_;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool stopping_ = false;
@@ -214,12 +218,12 @@ ChildResult run_child(const std::vector<std::string>& arguments, Capture capture
       std::ifstream status(status_path);
       std::string line;
       bool caught = false;
-      bool gone = true;
+      bool gone = !status;
       while (std::getline(status, line)) {
-        gone = false;
         if (line.starts_with("SigCgt:")) {
           caught = (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
         }
+        // A child that ended before it took the signal over is a zombie until waited for.
         if (line.starts_with("State:") && line.find('Z') != std::string::npos) gone = true;
       }
       if (caught || gone) break;
@@ -265,10 +269,11 @@ void write_text(const fs::path& path, const std::string& text) {
   file << text;
 }
 
-// One generated script with what it needs to run.
+// One generated script with what it needs to run. Numbered scripts can be made again
+// with --from; the long ones are named for what they are.
 struct Case {
-  std::uint64_t index = 0;
-  std::uint64_t seed = 0;
+  std::optional<std::uint64_t> index;
+  std::string name;
   std::uint8_t launch_mode = 3;
   soak::Ending ending = soak::Ending::allowed;
   std::string script;
@@ -277,8 +282,8 @@ struct Case {
 Case make_case(std::uint64_t soak_seed, std::uint64_t index, std::int64_t max_events) {
   Case made;
   made.index = index;
-  made.seed = soak::script_seed(soak_seed, index);
-  soak::Random random(made.seed);
+  made.name = "script " + std::to_string(index) + " of seed " + std::to_string(soak_seed);
+  soak::Random random(soak::script_seed(soak_seed, index));
   made.launch_mode = static_cast<std::uint8_t>(random.below(8));
   made.ending = random.one_in(2) ? soak::Ending::allowed : soak::Ending::never;
   // Mostly short scripts, some of a few hundred keys, now and then a long one.
@@ -302,8 +307,8 @@ class Soak {
  public:
   explicit Soak(const Settings& settings)
       : settings_(settings),
-        watchdog_(settings.hang_seconds),
-        work_dir_(fs::temp_directory_path() / ("domino-soak-" + std::to_string(::getpid()))) {
+        work_dir_(fs::temp_directory_path() / ("domino-soak-" + std::to_string(::getpid()))),
+        watchdog_(settings.hang_seconds, work_dir_) {
     fs::create_directories(work_dir_);
   }
   ~Soak() {
@@ -323,8 +328,8 @@ class Soak {
   bool should_stop() const { return failures_ >= 5; }
 
   const Settings& settings_;
-  Watchdog watchdog_;
   fs::path work_dir_;
+  Watchdog watchdog_;
   int failures_ = 0;
   std::int64_t events_typed_ = 0;
   std::int64_t binary_runs_ = 0;
@@ -345,21 +350,24 @@ std::vector<std::string> Soak::expectations(const Case& c, const nlohmann::json&
 
 void Soak::report(const Case& c, const std::vector<std::string>& problems, const char* where) {
   ++failures_;
-  const fs::path kept = fs::current_path() / ("soak-failure-" + std::to_string(settings_.seed) +
-                                              "-" + std::to_string(c.index) + ".keys");
+  const std::string tag = c.index ? std::to_string(*c.index) : "long-" + std::to_string(failures_);
+  const fs::path kept =
+      fs::current_path() / ("soak-failure-" + std::to_string(settings_.seed) + "-" + tag + ".keys");
   write_text(kept, c.script);
-  std::cerr << "domino-soak: FAILED " << where << ": script " << c.index << " of seed "
-            << settings_.seed << " (launch mode " << int{c.launch_mode} << ")\n";
+  std::cerr << "domino-soak: FAILED " << where << ": " << c.name << " (launch mode "
+            << int{c.launch_mode} << ")\n";
   for (const std::string& problem : problems)
     std::cerr << "  " << problem << '\n';
   std::cerr << "  again: domino-colors --headless --launch-mode " << int{c.launch_mode}
-            << " --keys-file " << kept.string() << " --dump out.json\n"
-            << "     or: domino-soak --seed " << settings_.seed << " --from " << c.index
-            << " --scripts 1\n";
+            << " --keys-file " << kept.string() << " --dump out.json\n";
+  if (c.index) {
+    std::cerr << "     or: domino-soak --seed " << settings_.seed << " --from " << *c.index
+              << " --scripts 1\n";
+  }
 }
 
 void Soak::check_in_process(const Case& c, nlohmann::json* dump_out) {
-  watchdog_.arm("script " + std::to_string(c.index) + " of seed " + std::to_string(settings_.seed));
+  watchdog_.arm(c.name);
   std::vector<std::string> problems;
   try {
     host::KeyScript script(host::parse_key_script(c.script));
@@ -382,7 +390,7 @@ void Soak::check_binary(const Case& c, const nlohmann::json& in_process_dump) {
   const fs::path dump_path = work_dir_ / "dump.json";
   fs::remove(dump_path);
   write_text(keys, c.script);
-  watchdog_.arm("the executable on script " + std::to_string(c.index));
+  watchdog_.arm("the executable on " + c.name);
   const ChildResult result =
       run_child({*settings_.binary, "--headless", "--launch-mode", std::to_string(c.launch_mode),
                  "--keys-file", keys.string(), "--dump", dump_path.string()},
@@ -408,7 +416,7 @@ void Soak::check_binary(const Case& c, const nlohmann::json& in_process_dump) {
 // end with status 0 and a good dump, stopped at a wait by SIGTERM and SIGHUP.
 void Soak::check_signal_run(int signal, std::uint64_t index) {
   Case c;
-  c.index = index;
+  c.name = "the long run " + std::to_string(index) + " with signal " + std::to_string(signal);
   c.ending = soak::Ending::never;
   c.script = long_script(settings_.seed + index, settings_.signal_events);
   const fs::path keys = work_dir_ / "signal.keys";
@@ -430,7 +438,8 @@ void Soak::check_signal_run(int signal, std::uint64_t index) {
   if (!dump) {
     problems.push_back("signal " + std::to_string(signal) + ": no readable dump");
   } else {
-    problems = soak::dump_problems(*dump);
+    for (std::string& problem : soak::dump_problems(*dump))
+      problems.push_back(std::move(problem));
     const std::string end = dump->value("end", "");
     const bool fits = end == "waiting" || (signal == SIGINT && end == "break");
     if (!fits) problems.push_back("signal " + std::to_string(signal) + " gave end " + end);
@@ -470,7 +479,8 @@ int Soak::run_scripts() {
             << seconds << " s; ends:";
   for (const auto& [end, count] : ends_)
     std::cout << ' ' << end << ' ' << count;
-  std::cout << '\n' << (done - failures_) << " passed, " << failures_ << " failed\n";
+  // Each run, in-process or of the executable, is one check.
+  std::cout << '\n' << (done + binary_runs_ - failures_) << " passed, " << failures_ << " failed\n";
   return failures_ == 0 ? 0 : 1;
 }
 
@@ -548,7 +558,7 @@ bool ended_well(int status) {
 
 int Soak::run_long(std::int64_t events) {
   Case c;
-  c.index = 0xFFFF'FFFF;
+  c.name = "the long run of " + std::to_string(events) + " events";
   c.ending = soak::Ending::never;
 
   // Measured first, while the soak is small, since children count its memory.
