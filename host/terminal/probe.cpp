@@ -1,0 +1,62 @@
+#include "host/terminal/probe.hpp"
+
+namespace host::terminal {
+namespace {
+
+constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+const std::string kQuery = std::string(kKittyQuery) + std::string(kDeviceAttributesQuery);
+
+// Whether the device attributes parameters ("62;4;22") list 4, sixel graphics.
+bool lists_sixel(std::string_view parameters) {
+  std::size_t start = 0;
+  while (start <= parameters.size()) {
+    const std::size_t end = std::min(parameters.find(';', start), parameters.size());
+    if (parameters.substr(start, end - start) == "4") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string_view graphics_probe_query() {
+  return kQuery;
+}
+
+ProbeReply parse_probe_reply(std::string_view bytes) {
+  ProbeReply reply;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::string_view rest = bytes.substr(at);
+    if (rest.starts_with("\x1b[?")) {
+      const std::size_t end = rest.find_first_not_of("0123456789;", 3);
+      if (end == std::string_view::npos) {
+        reply.other_bytes += rest;  // unfinished: not complete yet
+        break;
+      }
+      if (rest[end] == 'c') {
+        reply.complete = true;
+        reply.support.sixel = lists_sixel(rest.substr(3, end - 3));
+        at += end + 1;
+        continue;
+      }
+    }
+    if (rest.starts_with("\x1b_G")) {
+      const std::size_t end = rest.find("\x1b\\");
+      if (end == std::string_view::npos) {
+        reply.other_bytes += rest;
+        break;
+      }
+      const std::string_view body = rest.substr(3, end - 3);
+      if (body.find(";OK") != std::string_view::npos) reply.support.kitty = true;
+      at += end + 2;
+      continue;
+    }
+    reply.other_bytes += bytes[at];
+    ++at;
+  }
+  return reply;
+}
+
+}  // namespace host::terminal

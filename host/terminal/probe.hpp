@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host::terminal {
+
+// What the terminal can show of a picture, as found out at start.
+struct GraphicsSupport {
+  bool sixel = false;  // the primary device attributes list 4
+  bool kitty = false;  // the kitty graphics protocol answered its query
+};
+
+// The query sent at start: a kitty graphics query (which a terminal without the protocol
+// ignores), then the primary device attributes request, which every terminal answers, so
+// its reply ends the wait.
+std::string_view graphics_probe_query();
+
+struct ProbeReply {
+  bool complete = false;  // the device attributes reply has arrived
+  GraphicsSupport support;
+  std::string other_bytes;  // what else arrived meanwhile: keys typed during the query
+};
+
+ProbeReply parse_probe_reply(std::string_view bytes);
+
+}  // namespace host::terminal
