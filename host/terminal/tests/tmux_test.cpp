@@ -1,0 +1,413 @@
+// The whole program in a real terminal: tmux runs it in a pane of a given size, types into
+// it with send-keys and reads its screen back with capture-pane.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/colors.hpp"
+#include "host/terminal/tests/dump_adapter.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct CommandResult {
+  int status = -1;
+  std::string output;
+};
+
+CommandResult run(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 4096> buffer{};
+  std::size_t got = 0;
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    result.output.append(buffer.data(), got);
+  result.status = ::pclose(pipe);
+  return result;
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// The terminal columns that the UTF-8 text before byte `at` takes.
+std::size_t columns_before(const std::string& text, std::size_t at) {
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < at; ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++columns;
+  return columns;
+}
+
+std::string program() {
+  return std::string("env COLORTERM=truecolor LC_ALL=C.UTF-8 ") + DOMINO_COLORS_EXECUTABLE;
+}
+
+// A tmux server of its own with one pane; killed at the end.
+class TmuxPane {
+ public:
+  TmuxPane(int columns, int rows, const std::string& command) {
+    static int count = 0;
+    socket_ = "domino-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
+    tmux("-f /dev/null new-session -d -s t -x " + std::to_string(columns) + " -y " +
+         std::to_string(rows) + " " + quoted(command));
+  }
+  ~TmuxPane() { tmux("kill-server"); }
+
+  CommandResult tmux(const std::string& arguments) const {
+    return run("tmux -L " + socket_ + " " + arguments);
+  }
+  std::string capture(bool with_colors = false) const {
+    // -N keeps the blanks at the ends of lines, which have colours too.
+    return tmux(std::string("capture-pane -t t -p") + (with_colors ? " -e -N" : "")).output;
+  }
+  std::string display(const std::string& format) const {
+    auto text = tmux("display-message -t t -p " + quoted(format)).output;
+    while (!text.empty() && text.back() == '\n')
+      text.pop_back();
+    return text;
+  }
+  void type(const std::string& text) const { tmux("send-keys -t t -l " + quoted(text)); }
+  void press(const std::string& keys) const { tmux("send-keys -t t " + keys); }
+
+  // Waits, a bounded time, until `ready` holds for the screen.
+  bool wait_until(const std::function<bool(const std::string&)>& ready,
+                  std::chrono::milliseconds limit = 10s, bool with_colors = false) const {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < give_up) {
+      if (ready(capture(with_colors))) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+  bool wait_for_text(const std::string& text, std::chrono::milliseconds limit = 10s) const {
+    return wait_until(
+        [&](const std::string& screen) { return screen.find(text) != std::string::npos; }, limit);
+  }
+
+ private:
+  std::string socket_;
+};
+
+class TerminalInTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (run("tmux -V").status != 0) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+// A cell of capture-pane -e: its character and its 24-bit colours, if any were set.
+struct StyledCell {
+  char32_t character = U' ';
+  std::optional<host::Rgb> fg, bg;
+};
+
+char32_t next_utf8(const std::string& text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  if (lead < 0x80) return lead;
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  char32_t value = lead & (0x3F >> extra);
+  for (int i = 0; i < extra && at < text.size(); ++i)
+    value = (value << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+  return value;
+}
+
+std::vector<std::vector<StyledCell>> styled_rows(const std::string& capture) {
+  std::vector<std::vector<StyledCell>> rows;
+  std::optional<host::Rgb> fg, bg;
+  for (const std::string& line : lines_of(capture)) {
+    std::vector<StyledCell> row;
+    for (std::size_t at = 0; at < line.size();) {
+      if (line[at] == '\x1b' && at + 1 < line.size() && line[at + 1] == '[') {
+        const std::size_t end = line.find('m', at);
+        std::vector<int> codes;
+        std::stringstream parameters(line.substr(at + 2, end - at - 2));
+        for (std::string code; std::getline(parameters, code, ';');)
+          codes.push_back(code.empty() ? 0 : std::stoi(code));
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+          const int code = codes[i];
+          if (code == 0) fg = bg = std::nullopt;
+          if (code == 39) fg = std::nullopt;
+          if (code == 49) bg = std::nullopt;
+          if ((code == 38 || code == 48) && i + 4 < codes.size() + 0 && codes[i + 1] == 2) {
+            const host::Rgb rgb{static_cast<std::uint8_t>(codes[i + 2]),
+                                static_cast<std::uint8_t>(codes[i + 3]),
+                                static_cast<std::uint8_t>(codes[i + 4])};
+            (code == 38 ? fg : bg) = rgb;
+            i += 4;
+          }
+        }
+        at = end + 1;
+        continue;
+      }
+      row.push_back({next_utf8(line, at), fg, bg});
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+TEST_F(TerminalInTmux, TheStartScreenIsReadableIn80x25) {
+  TmuxPane pane(80, 25, program() + " --terminal");
+  ASSERT_TRUE(pane.wait_for_text("H for help")) << pane.capture();
+  const std::string screen = pane.capture();
+  for (const char* text : {"Current values:", "Background color (0-15) : 8", "Palette number (0,1)",
+                           ": 1", "Domino color", ": 3", "Press:", "Q to quit",
+                           "R to enter new values", "H for help", "SCORE", "Me", "You"})
+    EXPECT_NE(screen.find(text), std::string::npos) << text << " in\n" << screen;
+  EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "1 0");
+}
+
+TEST_F(TerminalInTmux, NewValuesAreShownAfterTheirEntry) {
+  TmuxPane pane(80, 25, program() + " --terminal");
+  ASSERT_TRUE(pane.wait_for_text("H for help"));
+  pane.type("R12");
+  pane.press("Enter");
+  pane.type("0");
+  pane.press("Enter");
+  pane.type("2");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_until([](const std::string& screen) {
+    const auto rows = lines_of(screen);
+    return rows.size() > 4 && rows[2].find(": 12") != std::string::npos &&
+           rows[3].find(": 0") != std::string::npos && rows[4].find(": 2") != std::string::npos;
+  })) << pane.capture();
+}
+
+TEST_F(TerminalInTmux, TheHelpPageIsShownExactlyInItsColours) {
+  const char* const kHelp[22] = {
+      "     The  background color may be any of the following:",
+      "",
+      "            0 - black           8  - gray",
+      "            1 - blue            9  - light blue",
+      "            2 - green           10 - light green",
+      "            3 - cyan            11 - light cyan",
+      "            4 - red             12 - light red",
+      "            5 - magenta         13 - light magenta",
+      "            6 - brown           14 - yellow",
+      "            7 - white           15 - high intensity white",
+      "",
+      "     The 'palette' is a set  of  three  IBM-selected colors from which",
+      "     the domino color must be chosen, and the 'domino color' merely ",
+      "     specifies which of the pallette colors to use. (Some  combinations",
+      "     result  in  totally illegible screens; pressing 'V' will restore ",
+      "     the screen to visibility, though not in the selected colors.) ",
+      "",
+      "     The palettes are:",
+      "           0 - green, red, brown        1 - cyan, magenta, white",
+      "",
+      "     There are not many pleasing combinations of colors available. This",
+      "     program allows you to preview possible choices.",
+  };
+  TmuxPane pane(80, 25, program() + " --terminal");
+  ASSERT_TRUE(pane.wait_for_text("H for help"));
+  pane.type("H");
+  ASSERT_TRUE(pane.wait_for_text("Press any key to continue")) << pane.capture();
+  const auto rows = lines_of(pane.capture());
+  ASSERT_GE(rows.size(), 25u);
+  for (std::size_t row = 0; row < 22; ++row) {
+    std::string expected = kHelp[row];
+    while (!expected.empty() && expected.back() == ' ')
+      expected.pop_back();
+    EXPECT_EQ(rows[row], expected) << "row " << row + 1;
+  }
+  EXPECT_EQ(rows[22], "");
+  EXPECT_EQ(rows[23], "");
+  EXPECT_EQ(rows[24], "Press any key to continue");
+
+  // High intensity white on blue, every character and every blank.
+  const host::Rgb white = host::kColors[15];
+  const host::Rgb blue = host::kColors[1];
+  const auto styled = styled_rows(pane.capture(true));
+  int characters = 0;
+  for (std::size_t row = 0; row < 25 && row < styled.size(); ++row) {
+    for (const StyledCell& cell : styled[row]) {
+      EXPECT_EQ(cell.bg, blue) << "row " << row + 1;
+      if (cell.character != U' ') {
+        EXPECT_EQ(cell.fg, white) << "row " << row + 1;
+        ++characters;
+      }
+    }
+  }
+  int expected_characters = 0;
+  for (const char* line : kHelp)
+    for (const char* c = line; *c; ++c)
+      expected_characters += *c != ' ';
+  expected_characters += 21;  // "Press any key to continue"
+  EXPECT_EQ(characters, expected_characters);
+
+  pane.type("x");
+  ASSERT_TRUE(pane.wait_for_text("H for help"));
+}
+
+// A shell in the pane, so that what the terminal is left in can be seen after the run.
+class ShellRun {
+ public:
+  explicit ShellRun(const std::string& options)
+      : pane_(80, 25, "env PS1='$ ' bash --norc --noprofile"),
+        before_(temporary("before")),
+        after_(temporary("after")) {
+    pane_.type("stty -g >" + before_ + "; " + program() + " " + options +
+               "; echo EXIT=$?; stty -g >" + after_ + "; echo DO''NE");
+    pane_.press("Enter");
+  }
+  ~ShellRun() {
+    std::remove(before_.c_str());
+    std::remove(after_.c_str());
+  }
+  const TmuxPane& pane() const { return pane_; }
+  // The marker is typed as DO''NE, so only the shell's output shows it whole.
+  bool finished() const { return pane_.wait_for_text("DONE"); }
+  bool terminal_settings_restored() const {
+    return read(before_) == read(after_) && !read(before_).empty();
+  }
+  // The process that runs the tool: the shell's child.
+  pid_t tool_pid() const {
+    const std::string shell = pane_.display("#{pane_pid}");
+    const auto found = run("pgrep -P " + shell).output;
+    return found.empty() ? -1 : static_cast<pid_t>(std::stol(found));
+  }
+
+ private:
+  static std::string temporary(const std::string& name) {
+    static int count = 0;
+    return ::testing::TempDir() + "stty-" + std::to_string(::getpid()) + "-" +
+           std::to_string(++count) + "-" + name;
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  TmuxPane pane_;
+  std::string before_, after_;
+};
+
+TEST_F(TerminalInTmux, QuitGivesTheTerminalBackAsItWas) {
+  ShellRun shell("--terminal");
+  ASSERT_TRUE(shell.pane().wait_for_text("H for help"));
+  EXPECT_EQ(shell.pane().display("#{alternate_on} #{cursor_flag}"), "1 0");
+  shell.pane().type("Q");
+  ASSERT_TRUE(shell.finished()) << shell.pane().capture();
+  const std::string screen = shell.pane().capture();
+  EXPECT_NE(screen.find("$ stty -g"), std::string::npos) << screen;  // the normal screen
+  EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
+  EXPECT_EQ(shell.pane().display("#{alternate_on} #{cursor_flag}"), "0 1");
+  EXPECT_TRUE(shell.terminal_settings_restored());
+}
+
+TEST_F(TerminalInTmux, CtrlCAtATypedLineEndsWithBreakPrintedAfterTheRun) {
+  ShellRun shell("--terminal");
+  ASSERT_TRUE(shell.pane().wait_for_text("H for help"));
+  shell.pane().type("R5");
+  shell.pane().press("C-c");
+  ASSERT_TRUE(shell.finished()) << shell.pane().capture();
+  const std::string screen = shell.pane().capture();
+  EXPECT_NE(screen.find("*Break*"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Enter Background color (0-15) : 5 ?"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
+  EXPECT_EQ(shell.pane().display("#{alternate_on} #{cursor_flag}"), "0 1");
+  EXPECT_TRUE(shell.terminal_settings_restored());
+}
+
+TEST_F(TerminalInTmux, SigtermGivesTheTerminalBack) {
+  ShellRun shell("--terminal");
+  ASSERT_TRUE(shell.pane().wait_for_text("H for help"));
+  const pid_t tool = shell.tool_pid();
+  ASSERT_GT(tool, 0);
+  ASSERT_EQ(::kill(tool, SIGTERM), 0);
+  ASSERT_TRUE(shell.finished()) << shell.pane().capture();
+  EXPECT_EQ(shell.pane().display("#{alternate_on} #{cursor_flag}"), "0 1");
+  EXPECT_TRUE(shell.terminal_settings_restored());
+}
+
+TEST_F(TerminalInTmux, AResizeRedrawsEverythingInTheNewSize) {
+  TmuxPane pane(80, 25, program() + " --terminal");
+  ASSERT_TRUE(pane.wait_for_text("H for help"));
+  pane.tmux("resize-window -t t -x 60 -y 20");
+  ASSERT_TRUE(pane.wait_for_text("at least 80 x 25")) << pane.capture();
+  pane.tmux("resize-window -t t -x 120 -y 40");
+  // The 80 x 25 layout centred: 20 columns and 7 rows in.
+  ASSERT_TRUE(pane.wait_until([](const std::string& screen) {
+    const auto rows = lines_of(screen);
+    if (rows.size() <= 8) return false;
+    const std::size_t at = rows[8].find("Current values:");
+    return at != std::string::npos && columns_before(rows[8], at) == 22;
+  })) << pane.capture();
+}
+
+TEST_F(TerminalInTmux, HalfBlocksMatchTheHeadlessPicturePixelForPixel) {
+  const std::string keys = "R12{Enter}0{Enter}2{Enter}";
+  const auto dump = host::terminal::testing::headless_dump(keys);
+  const auto adapter = host::terminal::testing::adapter_from_dump(dump);
+  std::vector<std::string> pixels;
+  for (const auto& row : dump["pixels"])
+    pixels.push_back(row.get<std::string>());
+
+  TmuxPane pane(320, 100, program() + " --terminal");
+  ASSERT_TRUE(pane.wait_for_text("\u2580"));
+  pane.type("R12");
+  pane.press("Enter");
+  pane.type("0");
+  pane.press("Enter");
+  pane.type("2");
+  pane.press("Enter");
+  int mismatches = 0;
+  const bool matched = pane.wait_until(
+      [&](const std::string& capture) {
+        const auto rows = styled_rows(capture);
+        mismatches = 0;
+        for (int y = 0; y < 200; ++y) {
+          for (int x = 0; x < 320; ++x) {
+            const auto& row = rows.size() > std::size_t(y / 2) ? rows[std::size_t(y / 2)]
+                                                               : std::vector<StyledCell>{};
+            std::optional<host::Rgb> shown;
+            if (std::size_t(x) < row.size()) {
+              const StyledCell& cell = row[std::size_t(x)];
+              shown = cell.character == U'\u2580' && y % 2 == 0 ? cell.fg : cell.bg;
+            }
+            const auto value =
+                static_cast<std::uint8_t>(pixels[std::size_t(y)][std::size_t(x)] - '0');
+            if (shown != host::kColors[host::graphics_color(adapter.color_select(), value)])
+              ++mismatches;
+          }
+        }
+        return mismatches == 0;
+      },
+      10s, true);
+  EXPECT_TRUE(matched) << mismatches << " pixels differ";
+}
+
+}  // namespace
