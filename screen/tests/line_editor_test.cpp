@@ -205,10 +205,15 @@ TEST(LineEditor, LimitOf255Characters) {
 // leaves on the screen.
 TEST(LineEditor, ReadsOneItem) {
   const std::vector<std::pair<std::string, Text>> cases = {
-      {"{Enter}", ""},           {"   {Enter}", ""},          {"  12  {Enter}", "12"},
-      {"1 2{Enter}", "1 2"},     {"Q {Enter}", "Q"},          {"\"Q \"{Enter}", "Q "},
-      {"\"1,2\"{Enter}", "1,2"}, {"\"1,2  {Enter}", "1,2  "},  // no closing quote: the rest of the
-                                                               // line, blanks and all
+      {"{Enter}", ""},
+      {"   {Enter}", ""},
+      {"  12  {Enter}", "12"},
+      {"1 2{Enter}", "1 2"},
+      {"Q {Enter}", "Q"},
+      {"\"Q \"{Enter}", "Q "},
+      {"\"1,2\"{Enter}", "1,2"},
+      // No closing quote: the rest of the line, blanks and all.
+      {"\"1,2  {Enter}", "1,2  "},
       {"1\"2{Enter}", "1\"2"},
   };
   for (const auto& [script, result] : cases) {
