@@ -43,12 +43,15 @@ std::string base64(const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-std::string encode_sixel_picture(const Image& picture, int width_px, int height_px) {
+std::string encode_sixel_picture(const Image& picture, int width_px, int height_px,
+                                 int first_row_px, int rows_px) {
   width_px = std::max(1, width_px);
   height_px = std::max(1, height_px);
-  std::vector<unsigned char> indexed(static_cast<std::size_t>(width_px * height_px));
-  for (int y = 0; y < height_px; ++y) {
-    const int source_y = y * picture.height / height_px;
+  first_row_px = std::clamp(first_row_px, 0, height_px - 1);
+  rows_px = std::clamp(rows_px, 1, height_px - first_row_px);
+  std::vector<unsigned char> indexed(static_cast<std::size_t>(width_px * rows_px));
+  for (int y = 0; y < rows_px; ++y) {
+    const int source_y = (first_row_px + y) * picture.height / height_px;
     for (int x = 0; x < width_px; ++x) {
       const int source_x = x * picture.width / width_px;
       indexed[static_cast<std::size_t>(y * width_px + x)] =
@@ -68,7 +71,7 @@ std::string encode_sixel_picture(const Image& picture, int width_px, int height_
       SIXEL_SUCCEEDED(sixel_dither_new(&dither, 16, nullptr))) {
     sixel_dither_set_palette(dither, palette.data());
     sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-    if (SIXEL_FAILED(sixel_encode(indexed.data(), width_px, height_px, 8, dither, output)))
+    if (SIXEL_FAILED(sixel_encode(indexed.data(), width_px, rows_px, 8, dither, output)))
       out.clear();
   }
   if (dither) sixel_dither_unref(dither);

@@ -7,8 +7,10 @@
 namespace host::terminal {
 
 // The picture as a sixel image of `width_px` x `height_px` (scaled with sharp pixels, in
-// the sixteen colours), to be written at the cursor.
-std::string encode_sixel_picture(const Image& picture, int width_px, int height_px);
+// the sixteen colours), to be written at the cursor: the rows from `first_row_px` on, as
+// many as `rows_px`, so that a strip of it can be sent again alone.
+std::string encode_sixel_picture(const Image& picture, int width_px, int height_px,
+                                 int first_row_px, int rows_px);
 
 // The picture in the kitty graphics protocol (compressed RGB), shown scaled over
 // `columns` x `rows` cells from the cursor, which stays where it is. Sending it again

@@ -1,6 +1,7 @@
 #include "host/terminal/painter.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "host/render.hpp"
 #include "host/terminal/image_protocols.hpp"
@@ -8,35 +9,32 @@
 namespace host::terminal {
 namespace {
 
-// A terminal that does not tell its pixel size is taken to have cells of this many pixels.
-constexpr int kAssumedCellWidthPx = 10;
-constexpr int kAssumedCellHeightPx = 20;
+// A terminal that tells its pixel size neither way is taken to have cells this small, so
+// that an image sized by them can only come out smaller than the room, never larger.
+constexpr int kAssumedCellWidthPx = 6;
+constexpr int kAssumedCellHeightPx = 12;
 
 struct CellSize {
   int width_px, height_px;
+  bool known;
 };
 
-CellSize cell_size(TerminalGeometry geometry) {
+CellSize cell_size(TerminalGeometry geometry, GraphicsSupport support) {
   if (geometry.width_px > 0 && geometry.height_px > 0)
     return {std::max(1, geometry.width_px / geometry.columns),
-            std::max(1, geometry.height_px / geometry.rows)};
-  return {kAssumedCellWidthPx, kAssumedCellHeightPx};
+            std::max(1, geometry.height_px / geometry.rows), true};
+  if (support.cell_width_px > 0 && support.cell_height_px > 0)
+    return {support.cell_width_px, support.cell_height_px, true};
+  return {kAssumedCellWidthPx, kAssumedCellHeightPx, false};
 }
 
 // Where the image stands: the largest 4:3 box in the terminal, less its last row so that
 // drawing it can never scroll the screen, centred, starting on a cell.
-struct ImageBox {
-  int column, row;    // top-left cell, from 0
-  int columns, rows;  // cells covered
-  int width_px, height_px;
-};
-
-ImageBox image_box(TerminalGeometry geometry) {
-  const CellSize cell = cell_size(geometry);
+ImageBox image_box(TerminalGeometry geometry, CellSize cell) {
   const int room_w = geometry.columns * cell.width_px;
   const int room_h = (geometry.rows - 1) * cell.height_px;
-  int width = std::min(room_w, room_h * 4 / 3);
-  int height = width * 3 / 4;
+  const int width = std::min(room_w, room_h * 4 / 3);
+  const int height = width * 3 / 4;
   ImageBox box{};
   box.width_px = width;
   box.height_px = height;
@@ -44,7 +42,22 @@ ImageBox image_box(TerminalGeometry geometry) {
   box.rows = std::max(1, height / cell.height_px);
   box.column = (geometry.columns - box.columns) / 2;
   box.row = (geometry.rows - 1 - box.rows) / 2;
+  box.cell_height_px = cell.height_px;
   return box;
+}
+
+// The first and last picture rows that differ, if any do.
+std::optional<std::pair<int, int>> changed_rows(const Image& before, const Image& after) {
+  if (before.width != after.width || before.height != after.height) return std::pair{0, after.height - 1};
+  std::optional<std::pair<int, int>> rows;
+  for (int y = 0; y < after.height; ++y) {
+    const auto row = static_cast<std::size_t>(y * after.width);
+    if (!std::equal(after.pixels.begin() + static_cast<std::ptrdiff_t>(row),
+                    after.pixels.begin() + static_cast<std::ptrdiff_t>(row + after.width),
+                    before.pixels.begin() + static_cast<std::ptrdiff_t>(row)))
+      rows = rows ? std::pair{rows->first, y} : std::pair{y, y};
+  }
+  return rows;
 }
 
 std::string move_to(int column, int row) {
@@ -121,12 +134,10 @@ std::string ScreenPainter::paint(const ColorGraphicsAdapter& adapter, TerminalGe
                                                       ? CellRendering::half_blocks
                                                       : CellRendering::fitted);
   out += paint_changes(shown_ ? &*shown_ : nullptr, cells, depth_);
-  const bool cells_repainted_under_image = !shown_ || !(*shown_ == cells);
+  // Cells written under the image wipe it there: then the whole image goes again.
+  if (!shown_ || !(*shown_ == cells)) image_shown_ = false;
   shown_ = std::move(cells);
-  if (as_image) {
-    (void)cells_repainted_under_image;
-    out += paint_picture_image(adapter, geometry, rendering);
-  }
+  if (as_image) out += paint_picture_image(adapter, geometry, rendering);
   out += paint_cursor(adapter, geometry);
   return out;
 }
@@ -134,19 +145,38 @@ std::string ScreenPainter::paint(const ColorGraphicsAdapter& adapter, TerminalGe
 std::string ScreenPainter::paint_picture_image(const ColorGraphicsAdapter& adapter,
                                                TerminalGeometry geometry,
                                                PictureRendering rendering) {
-  const Image picture = render_picture(adapter);
-  const ImageBox box = image_box(geometry);
-  std::string out = "\x1b[0m" + move_to(box.column, box.row);
-  if (rendering == PictureRendering::sixel) {
-    out += encode_sixel_picture(picture, box.width_px, box.height_px);
-    image_shown_ = true;
-    // The terminal's cursor after a sixel image is not where cells were written: move.
-    cursor_shown_.reset();
-  } else {
-    out += encode_kitty_picture(picture, box.columns, box.rows);
+  Image picture = render_picture(adapter);
+  const CellSize cell = cell_size(geometry, support_);
+  const ImageBox box = image_box(geometry, cell);
+  const bool intact = image_shown_ && shown_picture_ && shown_box_ == box;
+  if (intact && !changed_rows(*shown_picture_, picture)) return {};
+  std::string out = "\x1b[0m";
+  if (rendering == PictureRendering::kitty) {
+    // The terminal scales the picture over the box's cells; sending it replaces the last.
+    out += move_to(box.column, box.row) + encode_kitty_picture(picture, box.columns, box.rows);
     kitty_image_shown_ = true;
-    image_shown_ = true;
+  } else {
+    // Sixel: where the terminal tells its cell size, only the cell rows that changed are
+    // sent again, as a strip of the image that starts on a cell row.
+    int first_row_px = 0;
+    int rows_px = box.height_px;
+    if (intact && cell.known) {
+      const auto changed = changed_rows(*shown_picture_, picture);
+      const int height = picture.height;
+      const int top_px = (changed->first * box.height_px + height - 1) / height;
+      const int bottom_px = ((changed->second + 1) * box.height_px + height - 1) / height - 1;
+      first_row_px = top_px / box.cell_height_px * box.cell_height_px;
+      rows_px = std::min(box.height_px, (bottom_px / box.cell_height_px + 1) * box.cell_height_px) -
+                first_row_px;
+    }
+    out += move_to(box.column, box.row + first_row_px / box.cell_height_px) +
+           encode_sixel_picture(picture, box.width_px, box.height_px, first_row_px, rows_px);
   }
+  image_shown_ = true;
+  shown_box_ = box;
+  shown_picture_ = std::move(picture);
+  // The terminal's cursor after an image is not where cells were written: place it again.
+  cursor_shown_.reset();
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/adapter.hpp"
+#include "host/render.hpp"
 #include "host/terminal/cells.hpp"
 #include "host/terminal/probe.hpp"
 #include "host/terminal/screen_cells.hpp"
@@ -18,6 +19,15 @@ struct TerminalGeometry {
   int width_px = 0;
   int height_px = 0;
   friend bool operator==(const TerminalGeometry&, const TerminalGeometry&) = default;
+};
+
+// Where an image of the picture stands on the terminal.
+struct ImageBox {
+  int column = 0, row = 0;    // top-left cell, from 0
+  int columns = 0, rows = 0;  // cells covered
+  int width_px = 0, height_px = 0;
+  int cell_height_px = 0;
+  friend bool operator==(const ImageBox&, const ImageBox&) = default;
 };
 
 // How the graphics picture is shown, the best the terminal can do.
@@ -52,7 +62,9 @@ class ScreenPainter {
   std::optional<CellGrid> shown_;  // the cells the terminal shows
   std::optional<std::uint64_t> painted_generation_;
   std::optional<TerminalGeometry> painted_geometry_;
-  bool image_shown_ = false;
+  bool image_shown_ = false;  // the picture as an image, intact
+  std::optional<Image> shown_picture_;
+  std::optional<ImageBox> shown_box_;
   bool kitty_image_shown_ = false;
   std::optional<std::string> cursor_shown_;  // the cursor sequence last sent
 };

@@ -4,8 +4,10 @@ namespace host::terminal {
 namespace {
 
 constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
-const std::string kQuery = std::string(kKittyQuery) + std::string(kDeviceAttributesQuery);
+const std::string kQuery =
+    std::string(kKittyQuery) + std::string(kCellSizeQuery) + std::string(kDeviceAttributesQuery);
 
 // Whether the device attributes parameters ("62;4;22") list 4, sixel graphics.
 bool lists_sixel(std::string_view parameters) {
@@ -16,6 +18,15 @@ bool lists_sixel(std::string_view parameters) {
     start = end + 1;
   }
   return false;
+}
+
+int to_int(std::string_view digits) {
+  int value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9' || value > 100000) return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value;
 }
 
 }  // namespace
@@ -38,6 +49,24 @@ ProbeReply parse_probe_reply(std::string_view bytes) {
       if (rest[end] == 'c') {
         reply.complete = true;
         reply.support.sixel = lists_sixel(rest.substr(3, end - 3));
+        at += end + 1;
+        continue;
+      }
+    }
+    // The cell size: "ESC [ 6 ; height ; width t".
+    if (rest.starts_with("\x1b[6;")) {
+      const std::size_t end = rest.find_first_not_of("0123456789;", 4);
+      if (end == std::string_view::npos) {
+        reply.other_bytes += rest;
+        break;
+      }
+      if (rest[end] == 't') {
+        const std::string_view numbers = rest.substr(4, end - 4);
+        const std::size_t split = numbers.find(';');
+        if (split != std::string_view::npos) {
+          reply.support.cell_height_px = to_int(numbers.substr(0, split));
+          reply.support.cell_width_px = to_int(numbers.substr(split + 1));
+        }
         at += end + 1;
         continue;
       }

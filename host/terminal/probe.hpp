@@ -9,11 +9,14 @@ namespace host::terminal {
 struct GraphicsSupport {
   bool sixel = false;  // the primary device attributes list 4
   bool kitty = false;  // the kitty graphics protocol answered its query
+  // The size of a character cell in pixels, where the terminal answered (0 otherwise).
+  int cell_width_px = 0;
+  int cell_height_px = 0;
 };
 
-// The query sent at start: a kitty graphics query (which a terminal without the protocol
-// ignores), then the primary device attributes request, which every terminal answers, so
-// its reply ends the wait.
+// The query sent at start: a kitty graphics query and a request for the cell size in
+// pixels (which a terminal without them ignores), then the primary device attributes
+// request, which every terminal answers, so its reply ends the wait.
 std::string_view graphics_probe_query();
 
 struct ProbeReply {

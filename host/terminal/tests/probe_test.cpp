@@ -10,7 +10,9 @@ TEST(Probe, TheRepliesTellWhatTheTerminalShows) {
     std::string reply;
     bool complete, sixel, kitty;
     std::string other;
+    int cell_width_px = 0, cell_height_px = 0;
   } cases[] = {
+      {"\x1b[6;20;10t\x1b[?62;4c", true, true, false, "", 10, 20},  // with its cell size
       {"\x1b[?1;2c", true, false, false, ""},                      // tmux, plain xterm
       {"\x1b[?62;4;22c", true, true, false, ""},                   // a sixel terminal
       {"\x1b[?64;1;2;4;6;9;15;18;21;22c", true, true, false, ""},  // xterm -ti vt340
@@ -26,6 +28,9 @@ TEST(Probe, TheRepliesTellWhatTheTerminalShows) {
     EXPECT_EQ(reply.support.sixel, c.sixel) << ::testing::PrintToString(c.reply);
     EXPECT_EQ(reply.support.kitty, c.kitty) << ::testing::PrintToString(c.reply);
     EXPECT_EQ(reply.other_bytes, c.other) << ::testing::PrintToString(c.reply);
+    EXPECT_EQ(reply.support.cell_width_px, c.cell_width_px) << ::testing::PrintToString(c.reply);
+    EXPECT_EQ(reply.support.cell_height_px, c.cell_height_px)
+        << ::testing::PrintToString(c.reply);
   }
 }
 
