@@ -48,7 +48,8 @@ ImageBox image_box(TerminalGeometry geometry, CellSize cell) {
 
 // The first and last picture rows that differ, if any do.
 std::optional<std::pair<int, int>> changed_rows(const Image& before, const Image& after) {
-  if (before.width != after.width || before.height != after.height) return std::pair{0, after.height - 1};
+  if (before.width != after.width || before.height != after.height)
+    return std::pair{0, after.height - 1};
   std::optional<std::pair<int, int>> rows;
   for (int y = 0; y < after.height; ++y) {
     const auto row = static_cast<std::size_t>(y * after.width);

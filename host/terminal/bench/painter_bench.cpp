@@ -26,10 +26,14 @@ struct Rendering {
 // 80 x 25 cells of 10 x 20 pixels.
 Rendering rendering(std::int64_t index) {
   switch (index) {
-    case 1: return {{}, {320, 100, 0, 0}};
-    case 2: return {{.sixel = true}, {80, 25, 800, 500}};
-    case 3: return {{.kitty = true}, {80, 25, 800, 500}};
-    default: return {{}, {80, 25, 0, 0}};
+    case 1:
+      return {{}, {320, 100, 0, 0}};
+    case 2:
+      return {{.sixel = true}, {80, 25, 800, 500}};
+    case 3:
+      return {{.kitty = true}, {80, 25, 800, 500}};
+    default:
+      return {{}, {80, 25, 0, 0}};
   }
 }
 

@@ -13,10 +13,10 @@ TEST(Probe, TheRepliesTellWhatTheTerminalShows) {
     int cell_width_px = 0, cell_height_px = 0;
   } cases[] = {
       {"\x1b[6;20;10t\x1b[?62;4c", true, true, false, "", 10, 20},  // with its cell size
-      {"\x1b[?1;2c", true, false, false, ""},                      // tmux, plain xterm
-      {"\x1b[?62;4;22c", true, true, false, ""},                   // a sixel terminal
-      {"\x1b[?64;1;2;4;6;9;15;18;21;22c", true, true, false, ""},  // xterm -ti vt340
-      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, false, true, ""},    // kitty
+      {"\x1b[?1;2c", true, false, false, ""},                       // tmux, plain xterm
+      {"\x1b[?62;4;22c", true, true, false, ""},                    // a sixel terminal
+      {"\x1b[?64;1;2;4;6;9;15;18;21;22c", true, true, false, ""},   // xterm -ti vt340
+      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, false, true, ""},     // kitty
       {"\x1b_Gi=31;ENOTSUPPORTED\x1b\\\x1b[?62c", true, false, false, ""},
       {"q\x1b[?6c", true, false, false, "q"},             // a key typed meanwhile
       {"\x1b[?64;4", false, false, false, "\x1b[?64;4"},  // not all there yet
@@ -29,8 +29,7 @@ TEST(Probe, TheRepliesTellWhatTheTerminalShows) {
     EXPECT_EQ(reply.support.kitty, c.kitty) << ::testing::PrintToString(c.reply);
     EXPECT_EQ(reply.other_bytes, c.other) << ::testing::PrintToString(c.reply);
     EXPECT_EQ(reply.support.cell_width_px, c.cell_width_px) << ::testing::PrintToString(c.reply);
-    EXPECT_EQ(reply.support.cell_height_px, c.cell_height_px)
-        << ::testing::PrintToString(c.reply);
+    EXPECT_EQ(reply.support.cell_height_px, c.cell_height_px) << ::testing::PrintToString(c.reply);
   }
 }
 

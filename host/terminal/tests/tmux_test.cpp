@@ -342,15 +342,70 @@ TEST_F(TerminalInTmux, CtrlCAtATypedLineEndsWithBreakPrintedAfterTheRun) {
   EXPECT_TRUE(shell.terminal_settings_restored());
 }
 
-TEST_F(TerminalInTmux, SigtermGivesTheTerminalBack) {
-  ShellRun shell("--terminal");
-  ASSERT_TRUE(shell.pane().wait_for_text("H for help"));
-  const pid_t tool = shell.tool_pid();
-  ASSERT_GT(tool, 0);
-  ASSERT_EQ(::kill(tool, SIGTERM), 0);
-  ASSERT_TRUE(shell.finished()) << shell.pane().capture();
-  EXPECT_EQ(shell.pane().display("#{alternate_on} #{cursor_flag}"), "0 1");
-  EXPECT_TRUE(shell.terminal_settings_restored());
+TEST_F(TerminalInTmux, SigtermAndSighupGiveTheTerminalBack) {
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    ShellRun shell("--terminal");
+    ASSERT_TRUE(shell.pane().wait_for_text("H for help"));
+    const pid_t tool = shell.tool_pid();
+    ASSERT_GT(tool, 0);
+    ASSERT_EQ(::kill(tool, signal_number), 0);
+    ASSERT_TRUE(shell.finished()) << shell.pane().capture();
+    EXPECT_EQ(shell.pane().display("#{alternate_on} #{cursor_flag}"), "0 1") << signal_number;
+    EXPECT_TRUE(shell.terminal_settings_restored()) << signal_number;
+  }
+}
+
+TEST_F(TerminalInTmux, EachToneRingsTheBellOnce) {
+  const std::string bells = ::testing::TempDir() + "bells-" + std::to_string(::getpid());
+  std::remove(bells.c_str());
+  TmuxPane pane(80, 25, program() + " --terminal");
+  pane.tmux("set -g bell-action any");
+  pane.tmux("set-hook -g alert-bell " + quoted("run-shell " + quoted("echo >>" + bells)));
+  ASSERT_TRUE(pane.wait_for_text("H for help"));
+  // x is no command: a beep. Up at a field: the refusal sound, two tones.
+  pane.type("x");
+  pane.type("R");
+  pane.press("Up");
+  const auto count = [&] { return lines_of(run("cat " + bells + " 2>/dev/null").output).size(); };
+  const auto give_up = std::chrono::steady_clock::now() + 5s;
+  while (count() < 3 && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(count(), 3u);
+  std::remove(bells.c_str());
+}
+
+TEST_F(TerminalInTmux, AKeyScriptIsTypedFirst) {
+  TmuxPane pane(80, 25, program() + " --terminal --keys 'R7{Enter}{Enter}{Enter}'");
+  ASSERT_TRUE(pane.wait_until([](const std::string& screen) {
+    const auto rows = lines_of(screen);
+    return rows.size() > 2 && rows[2].find(": 7") != std::string::npos &&
+           screen.find("H for help") != std::string::npos;
+  })) << pane.capture();
+  // The real keyboard takes over.
+  pane.type("H");
+  ASSERT_TRUE(pane.wait_for_text("Press any key to continue"));
+}
+
+TEST_F(TerminalInTmux, ALoneEscIsTheEscKeyAndArrowsAreTheirKeys) {
+  TmuxPane pane(80, 25, program() + " --terminal");
+  ASSERT_TRUE(pane.wait_for_text("H for help"));
+  pane.type("R123");
+  ASSERT_TRUE(pane.wait_for_text(": 123"));
+  pane.press("Escape");  // blanks the typed text once the terminal has been quiet
+  ASSERT_TRUE(pane.wait_until([](const std::string& screen) {
+    return screen.find(": 123") == std::string::npos;
+  })) << pane.capture();
+  // Left, then 5 overwrites the 2 of "12": the line reads 15.
+  pane.type("12");
+  pane.press("Left");
+  pane.type("5");
+  pane.press("Enter Enter Enter");
+  ASSERT_TRUE(pane.wait_until([](const std::string& screen) {
+    const auto rows = lines_of(screen);
+    return rows.size() > 2 && rows[2].find(": 15") != std::string::npos &&
+           screen.find("H for help") != std::string::npos;
+  })) << pane.capture();
 }
 
 TEST_F(TerminalInTmux, AResizeRedrawsEverythingInTheNewSize) {
