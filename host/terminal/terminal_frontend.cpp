@@ -52,6 +52,10 @@ ColorDepth environment_color_depth() {
   return color_depth_from_environment(std::getenv("COLORTERM"), std::getenv("TERM"));
 }
 
+bool over_ssh() {
+  return std::getenv("SSH_CONNECTION") != nullptr || std::getenv("SSH_TTY") != nullptr;
+}
+
 termios raw_mode(termios mode) {
   mode.c_iflag &=
       ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -93,6 +97,8 @@ TerminalFrontend::TerminalFrontend(Machine& machine, int input_fd, int output_fd
   }
   const GraphicsSupport support = probe_graphics();
   painter_.emplace(support, environment_color_depth());
+  // Over SSH the machine's loudspeaker is not where the user is: the bell is.
+  if (!over_ssh()) player_ = TonePlayer::open();
   geometry_ = query_geometry();
   send(kTakeOver);
 }
@@ -152,6 +158,7 @@ void TerminalFrontend::send(std::string_view bytes) {
 }
 
 void TerminalFrontend::give_back() {
+  if (player_) player_->stop();
   if (!taken_over_) return;
   taken_over_ = false;
   std::string out = painter_ ? painter_->clear_images() : std::string();
@@ -239,18 +246,29 @@ void TerminalFrontend::redraw() {
   send(painter_->paint(machine_.adapter(), geometry_));
 }
 
-void TerminalFrontend::ring_for_new_tone() {
+void TerminalFrontend::play_sound() {
   const auto& tone = machine_.speaker().last_tone();
-  if (!tone || belled_tone_start_ == tone->start) return;
-  belled_tone_start_ = tone->start;
-  send("\a");
+  if (!tone) return;
+  if (sounded_tone_start_ != tone->start) {
+    sounded_tone_start_ = tone->start;
+    sounded_tone_end_ = tone->end;
+    if (player_) {
+      player_->play(tone->sounding_hz(), tone->start, tone->end, now());
+    } else {
+      send("\a");
+    }
+  } else if (tone->end < sounded_tone_end_) {
+    // Cut short (a break, the end of the run): silence at once.
+    sounded_tone_end_ = tone->end;
+    if (player_) player_->stop();
+  }
 }
 
 void TerminalFrontend::wait(WaitKind kind, MachineTime deadline) {
   take_signals();
   if (kind == WaitKind::key && type_from_script()) return;
   redraw();
-  ring_for_new_tone();
+  play_sound();
   if (kind == WaitKind::key && machine_.keyboard().key_waiting()) return;
   if (kind == WaitKind::timer && now() >= deadline) return;
 

@@ -10,6 +10,7 @@
 #include "host/machine.hpp"
 #include "host/signals.hpp"
 #include "host/terminal/painter.hpp"
+#include "host/terminal/tone_player.hpp"
 
 namespace host::terminal {
 
@@ -26,7 +27,9 @@ enum class RunEnd {
 // The front-end for a text terminal: the terminal is taken over for the run (raw input,
 // the alternate screen, the cursor hidden) and given back at its end, whatever the end.
 // It shows the display in the best way the terminal allows, types the keys into the
-// machine, rings the terminal's bell for each tone, and keeps real time.
+// machine, plays the tones on the machine's audio device (or, where there is none or the
+// terminal is far away over SSH, rings the terminal's bell once for each), and keeps real
+// time.
 class TerminalFrontend final : public Frontend {
  public:
   // Takes over the terminal on `input_fd` and `output_fd`. The keys of `script` are typed
@@ -48,7 +51,7 @@ class TerminalFrontend final : public Frontend {
   void read_input(bool readable);
   void deliver(std::string_view bytes, bool quiet);
   void redraw();
-  void ring_for_new_tone();
+  void play_sound();
   void give_back();
   void send(std::string_view bytes);
   TerminalGeometry query_geometry() const;
@@ -68,7 +71,9 @@ class TerminalFrontend final : public Frontend {
   std::chrono::steady_clock::time_point last_input_;
   TerminalGeometry geometry_;
   std::optional<ScreenPainter> painter_;
-  std::optional<MachineTime> belled_tone_start_;
+  std::unique_ptr<TonePlayer> player_;
+  std::optional<MachineTime> sounded_tone_start_;  // the tone last played or rung
+  MachineTime sounded_tone_end_ = 0;
 };
 
 }  // namespace host::terminal

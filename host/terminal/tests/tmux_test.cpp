@@ -9,8 +9,10 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -39,6 +41,11 @@ CommandResult run(const std::string& command) {
     result.output.append(buffer.data(), got);
   result.status = ::pclose(pipe);
   return result;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 std::string quoted(const std::string& text) {
@@ -289,7 +296,7 @@ class ShellRun {
   // The marker is typed as DO''NE, so only the shell's output shows it whole.
   bool finished() const { return pane_.wait_for_text("DONE"); }
   bool terminal_settings_restored() const {
-    return read(before_) == read(after_) && !read(before_).empty();
+    return file_text(before_) == file_text(after_) && !file_text(before_).empty();
   }
   // The process that runs the tool: the shell's child.
   pid_t tool_pid() const {
@@ -304,13 +311,6 @@ class ShellRun {
     return ::testing::TempDir() + "stty-" + std::to_string(::getpid()) + "-" +
            std::to_string(++count) + "-" + name;
   }
-  static std::string read(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
   TmuxPane pane_;
   std::string before_, after_;
 };
@@ -358,7 +358,8 @@ TEST_F(TerminalInTmux, SigtermAndSighupGiveTheTerminalBack) {
 TEST_F(TerminalInTmux, EachToneRingsTheBellOnce) {
   const std::string bells = ::testing::TempDir() + "bells-" + std::to_string(::getpid());
   std::remove(bells.c_str());
-  TmuxPane pane(80, 25, program() + " --terminal");
+  // No audio device (SDL's dummy driver is none): the bell stands in for the speaker.
+  TmuxPane pane(80, 25, "env SDL_AUDIODRIVER=dummy " + program() + " --terminal");
   pane.tmux("set -g bell-action any");
   pane.tmux("set-hook -g alert-bell " + quoted("run-shell " + quoted("echo >>" + bells)));
   ASSERT_TRUE(pane.wait_for_text("H for help"));
@@ -366,12 +367,91 @@ TEST_F(TerminalInTmux, EachToneRingsTheBellOnce) {
   pane.type("x");
   pane.type("R");
   pane.press("Up");
-  const auto count = [&] { return lines_of(run("cat " + bells + " 2>/dev/null").output).size(); };
+  const auto count = [&] { return lines_of(file_text(bells)).size(); };
   const auto give_up = std::chrono::steady_clock::now() + 5s;
   while (count() < 3 && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(50ms);
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(count(), 3u);
+  std::remove(bells.c_str());
+}
+
+// A stretch of sound in raw 16-bit mono PCM: where it starts and ends, and its pitch.
+struct SoundRun {
+  std::size_t first_sample, end_sample;
+  double frequency_hz;
+};
+
+std::vector<SoundRun> sound_runs(const std::string& pcm, int sample_rate) {
+  std::vector<std::int16_t> samples(pcm.size() / 2);
+  std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
+  std::vector<SoundRun> runs;
+  for (std::size_t at = 0; at < samples.size();) {
+    if (samples[at] == 0) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    int flips = 0;
+    while (end < samples.size() && samples[end] != 0) {
+      if (end > at && (samples[end] > 0) != (samples[end - 1] > 0)) ++flips;
+      ++end;
+    }
+    const double seconds = static_cast<double>(end - at) / sample_rate;
+    runs.push_back({at, end, flips / 2.0 / seconds});
+    at = end;
+  }
+  return runs;
+}
+
+TEST_F(TerminalInTmux, TonesPlayOnTheAudioDeviceWhereThereIsOne) {
+  // SDL's disk driver stands in for a sound card: it writes what it plays to a file.
+  const std::string pcm_path = ::testing::TempDir() + "tones-" + std::to_string(::getpid());
+  const std::string bells = pcm_path + ".bells";
+  std::remove(pcm_path.c_str());
+  std::remove(bells.c_str());
+  {
+    TmuxPane pane(80, 25,
+                  "env -u SSH_CONNECTION -u SSH_TTY SDL_AUDIODRIVER=disk "
+                  "SDL_DISKAUDIOFILE=" +
+                      pcm_path + " " + program() + " --terminal");
+    pane.tmux("set -g bell-action any");
+    pane.tmux("set-hook -g alert-bell " + quoted("run-shell " + quoted("echo >>" + bells)));
+    ASSERT_TRUE(pane.wait_for_text("H for help"));
+    pane.type("x");  // a beep: 800 Hz for 128 units
+    std::this_thread::sleep_for(400ms);
+    pane.type("R");
+    pane.press("Up");  // the refusal sound: 1000 Hz then 500 Hz, 32 units each
+    std::this_thread::sleep_for(400ms);
+    pane.press("Enter Enter Enter");
+    pane.type("Q");
+    ASSERT_TRUE(pane.wait_until(
+        [](const std::string& screen) { return screen.find("H for help") == std::string::npos; }));
+    std::this_thread::sleep_for(300ms);
+  }
+  const std::string pcm = file_text(pcm_path);
+  const int rate = 48000;
+  const auto runs = sound_runs(pcm, rate);
+  ASSERT_EQ(runs.size(), 2u) << "the beep, then the two tones of the refusal without a gap";
+  const double unit_s = 2048.0 / 1193180.0;
+  const auto seconds = [&](const SoundRun& run) {
+    return static_cast<double>(run.end_sample - run.first_sample) / rate;
+  };
+  EXPECT_NEAR(runs[0].frequency_hz, 1193180 / (1193180 / 800), 8);
+  EXPECT_NEAR(seconds(runs[0]), 128 * unit_s, 0.005);
+  EXPECT_NEAR(seconds(runs[1]), 64 * unit_s, 0.005);
+  // The refusal's halves: 1000 Hz, then 500 Hz.
+  const std::size_t half = (runs[1].first_sample + runs[1].end_sample) / 2;
+  const auto first_half =
+      sound_runs(pcm.substr(2 * runs[1].first_sample, 2 * (half - runs[1].first_sample)), rate);
+  const auto second_half = sound_runs(pcm.substr(2 * half, 2 * (runs[1].end_sample - half)), rate);
+  ASSERT_EQ(first_half.size(), 1u);
+  ASSERT_EQ(second_half.size(), 1u);
+  EXPECT_NEAR(first_half[0].frequency_hz, 1000, 20);
+  EXPECT_NEAR(second_half[0].frequency_hz, 500, 10);
+  // With sound, no bell.
+  EXPECT_EQ(file_text(bells), "");
+  std::remove(pcm_path.c_str());
   std::remove(bells.c_str());
 }
 
