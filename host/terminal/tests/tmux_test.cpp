@@ -80,19 +80,23 @@ std::string program() {
   return std::string("env COLORTERM=truecolor LC_ALL=C.UTF-8 ") + DOMINO_COLORS_EXECUTABLE;
 }
 
-// A tmux server of its own with one pane; killed at the end.
+// A tmux server of its own, on a private socket, with one pane; killed at the end.
 class TmuxPane {
  public:
   TmuxPane(int columns, int rows, const std::string& command) {
     static int count = 0;
-    socket_ = "domino-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
+    socket_ = ::testing::TempDir() + "domino-tmux-" + std::to_string(::getpid()) + "-" +
+              std::to_string(++count);
     tmux("-f /dev/null new-session -d -s t -x " + std::to_string(columns) + " -y " +
          std::to_string(rows) + " " + quoted(command));
   }
-  ~TmuxPane() { tmux("kill-server"); }
+  ~TmuxPane() {
+    tmux("kill-server");
+    std::remove(socket_.c_str());
+  }
 
   CommandResult tmux(const std::string& arguments) const {
-    return run("tmux -L " + socket_ + " " + arguments);
+    return run("tmux -S " + quoted(socket_) + " " + arguments);
   }
   std::string capture(bool with_colors = false) const {
     // -N keeps the blanks at the ends of lines, which have colours too.
