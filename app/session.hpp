@@ -22,7 +22,7 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
                                      ToneRecord tones = ToneRecord::on);
 
 // A whole run of the tool in the terminal on standard input and output, which must be
-// usable (see host::terminal::terminal_unusable_reason). The keys of `script` are typed
+// usable (a terminal that the terminal front-end can draw in). The keys of `script` are typed
 // first. Returns the exit status.
 int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode);
 
