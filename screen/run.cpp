@@ -66,6 +66,11 @@ void Screen::finish_run(EndKind kind) {
     display_.text_width = static_cast<std::uint8_t>(video().read_columns());
     display_.text_attribute = 7;
     display_.clear_attribute = 7;
+    // The mode switch leaves the adapter's colour select register at 0.
+    display_.screen_background = 0;
+    display_.screen_palette = 0;
+    display_.bright_colors = false;
+    display_.border_color = 0;
     display_.cursor_row = 1;
     display_.cursor_column = 1;
   }
