@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/testing/screen_view.hpp"
 #include "preview/tests/board_picture.hpp"
 
@@ -62,9 +64,9 @@ TEST(StartUp, ShowsThePanelAndWaitsAtTheCommandPrompt) {
   EXPECT_TRUE(dump["tones"].empty());
 }
 
-// An entry redraws the dominoes only when it changed their colour. V puts the domino
-// colour back to 3 without redrawing, so dominoes left in value 2 on the screen show
-// whether a later entry that keeps colour 3 redrew them.
+// An entry redraws the dominoes only when their colour on the screen changes. V puts the
+// domino colour back to 3 without drawing, so the next entry draws them in 3 even when
+// it keeps that colour.
 TEST(Board, RedrawsTheDominoesOnlyWhenTheirColourChanged) {
   struct Case {
     const char* keys;
@@ -75,8 +77,8 @@ TEST(Board, RedrawsTheDominoesOnlyWhenTheirColourChanged) {
   const Case cases[] = {
       {"R{Enter}{Enter}{Enter}", 3, {}},
       {"R{Enter}{Enter}2{Enter}", 2, {8, 1, 2}},
-      {"R{Enter}{Enter}2{Enter}VR{Enter}{Enter}{Enter}", 2, {}},
-      {"R{Enter}{Enter}2{Enter}VR{Enter}{Enter}3{Enter}", 2, {}},
+      {"R{Enter}{Enter}2{Enter}VR{Enter}{Enter}{Enter}", 3, {}},
+      {"R{Enter}{Enter}2{Enter}VR{Enter}{Enter}3{Enter}", 3, {}},
       {"R{Enter}{Enter}2{Enter}VR{Enter}{Enter}1{Enter}", 1, {8, 1, 1}},
       // The help page clears the screen, and the board after it is drawn whole.
       {"R{Enter}{Enter}2{Enter}VHx", 3, {8, 1, 3, kAfterEntry}},
@@ -92,6 +94,31 @@ TEST(Board, RedrawsTheDominoesOnlyWhenTheirColourChanged) {
     EXPECT_EQ(dump["screen_background"], 8);
     EXPECT_EQ(dump["bright_colors"], true);
     EXPECT_EQ(cursor(dump), std::pair(11, 6));
+  }
+}
+
+// Rejected lines scroll the board up; an entry that keeps the domino colour then redraws
+// frame, boxes and scores in place but leaves the dominoes as the scroll left them.
+TEST(Board, AnEntryKeepingTheColourDoesNotRedrawTheDominoes) {
+  std::string rejections;
+  for (int i = 0; i < 12; ++i)
+    rejections += "1,2{Enter}";
+  const struct {
+    std::string keys;
+    int value;         // the pixel value of the dominoes' outlines
+    int top_edge_lit;  // how many of the 12 pixels of domino 1's top left edge hold it
+  } cases[] = {
+      {"R" + rejections + "{Enter}{Enter}{Enter}", 3, 2},
+      {"R" + rejections + "{Enter}{Enter}2{Enter}", 2, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const ScreenView screen(run_keys(c.keys));
+    ASSERT_TRUE(screen.graphics());
+    EXPECT_EQ(screen.picture().count(56, 119, 67, 119, c.value), c.top_edge_lit);
+    // The frame and the domino box are whole again either way.
+    EXPECT_EQ(screen.picture().count(52, 115, 138, 115, 1), 87);
+    EXPECT_EQ(screen.picture().count(0, 199, 319, 199, 1), 320);
   }
 }
 
