@@ -1,13 +1,13 @@
 #include "host/terminal/probe.hpp"
 
+#include <algorithm>
+
 namespace host::terminal {
 namespace {
 
 constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
-const std::string kQuery =
-    std::string(kKittyQuery) + std::string(kCellSizeQuery) + std::string(kDeviceAttributesQuery);
 
 // Whether the device attributes parameters ("62;4;22") list 4, sixel graphics.
 bool lists_sixel(std::string_view parameters) {
@@ -31,8 +31,14 @@ int to_int(std::string_view digits) {
 
 }  // namespace
 
-std::string_view graphics_probe_query() {
-  return kQuery;
+AskKitty ask_kitty_for(const char* term) {
+  const std::string_view name = term ? term : "";
+  return name.starts_with("linux") ? AskKitty::no : AskKitty::yes;
+}
+
+std::string graphics_probe_query(AskKitty kitty) {
+  std::string query = kitty == AskKitty::yes ? std::string(kKittyQuery) : std::string();
+  return query + std::string(kCellSizeQuery) + std::string(kDeviceAttributesQuery);
 }
 
 ProbeReply parse_probe_reply(std::string_view bytes) {

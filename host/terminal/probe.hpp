@@ -14,10 +14,16 @@ struct GraphicsSupport {
   int cell_height_px = 0;
 };
 
+// Whether to ask for the kitty graphics protocol: the Linux console shows the query's
+// text instead of ignoring it, and cannot show images anyway.
+enum class AskKitty { no, yes };
+
+AskKitty ask_kitty_for(const char* term);
+
 // The query sent at start: a kitty graphics query and a request for the cell size in
 // pixels (which a terminal without them ignores), then the primary device attributes
 // request, which every terminal answers, so its reply ends the wait.
-std::string_view graphics_probe_query();
+std::string graphics_probe_query(AskKitty kitty);
 
 struct ProbeReply {
   bool complete = false;  // the device attributes reply has arrived

@@ -93,14 +93,18 @@ TerminalFrontend::TerminalFrontend(Machine& machine, int input_fd, int output_fd
   if (::tcgetattr(input_fd_, &saved_mode_) == 0) {
     const termios raw = raw_mode(saved_mode_);
     // TCSANOW: keys typed before the start stay for the tool.
-    taken_over_ = ::tcsetattr(input_fd_, TCSANOW, &raw) == 0;
+    mode_saved_ = ::tcsetattr(input_fd_, TCSANOW, &raw) == 0;
   }
+  taken_over_ = true;
+  // The query goes to the alternate screen, which is cleared after it, so that a terminal
+  // that shows some of it leaves no trace.
+  send(kTakeOver);
   const GraphicsSupport support = probe_graphics();
+  send("\x1b[0m\x1b[2J");
   painter_.emplace(support, environment_color_depth());
   // Over SSH the machine's loudspeaker is not where the user is: the bell is.
   if (!over_ssh()) player_ = TonePlayer::open();
   geometry_ = query_geometry();
-  send(kTakeOver);
 }
 
 TerminalFrontend::~TerminalFrontend() {
@@ -112,7 +116,7 @@ MachineTime TerminalFrontend::now() const {
 }
 
 GraphicsSupport TerminalFrontend::probe_graphics() {
-  send(graphics_probe_query());
+  send(graphics_probe_query(ask_kitty_for(std::getenv("TERM"))));
   std::string reply;
   const auto give_up = Clock::now() + kProbeTimeout;
   ProbeReply parsed;
@@ -164,7 +168,7 @@ void TerminalFrontend::give_back() {
   std::string out = painter_ ? painter_->clear_images() : std::string();
   out += kGiveBack;
   send(out);
-  ::tcsetattr(input_fd_, TCSADRAIN, &saved_mode_);
+  if (mode_saved_) ::tcsetattr(input_fd_, TCSADRAIN, &saved_mode_);
 }
 
 void TerminalFrontend::finish(RunEnd end) {

@@ -65,6 +65,7 @@ class TerminalFrontend final : public Frontend {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   HostSignals signals_{WatchResize::yes};
   termios saved_mode_{};
+  bool mode_saved_ = false;  // the terminal's own mode, to be put back
   bool taken_over_ = false;
   bool output_broken_ = false;
   std::string pending_input_;  // an unfinished escape sequence or UTF-8 character

@@ -34,9 +34,13 @@ TEST(Probe, TheRepliesTellWhatTheTerminalShows) {
 }
 
 TEST(Probe, TheQueryEndsWithTheDeviceAttributesRequest) {
-  const std::string_view query = graphics_probe_query();
+  const std::string query = graphics_probe_query(ask_kitty_for("xterm-256color"));
   EXPECT_TRUE(query.starts_with("\x1b_G"));
   EXPECT_TRUE(query.ends_with("\x1b[c"));
+  // The Linux console would print the kitty query: it is not asked.
+  const std::string console = graphics_probe_query(ask_kitty_for("linux"));
+  EXPECT_EQ(console.find("\x1b_"), std::string::npos);
+  EXPECT_TRUE(console.ends_with("\x1b[c"));
 }
 
 }  // namespace
