@@ -141,5 +141,35 @@ TEST(Painter, AKeyRedrawsFarLessThanTheWholeScreen) {
   }
 }
 
+TEST(Painter, ImagesGoAgainOnlyWhereThePictureChanged) {
+  const auto before = adapter_from_dump(headless_dump("R"));
+  auto after = adapter_from_dump(headless_dump("R1"));
+  after.memory_for_write();
+  auto help = adapter_from_dump(headless_dump("H"));
+  help.memory_for_write();
+  help.memory_for_write();
+  // 80 x 25 cells of 10 x 20 pixels: the 4:3 image is 640 x 480, from column 8, row 0.
+  const TerminalGeometry geometry{80, 25, 800, 500};
+
+  ScreenPainter sixel(GraphicsSupport{.sixel = true}, ColorDepth::truecolor);
+  const std::string whole = sixel.paint(before, geometry);
+  EXPECT_NE(whole.find("\x1b[1;9H\x1bP"), std::string::npos);
+  const std::string key = sixel.paint(after, geometry);
+  // The echo is on picture row 3 (pixels 16-23), image rows 38-57: cell rows 1 and 2.
+  EXPECT_TRUE(key.starts_with("\x1b[0m\x1b[2;9H\x1bP"))
+      << ::testing::PrintToString(key.substr(0, 20));
+  EXPECT_LT(key.size() * 4, whole.size());
+  // The help page is text: cells over the image wipe it.
+  const std::string page = sixel.paint(help, geometry);
+  EXPECT_NE(page.find("Press any key to continue"), std::string::npos);
+  EXPECT_EQ(page.find("\x1bP"), std::string::npos);
+
+  ScreenPainter kitty(GraphicsSupport{.kitty = true}, ColorDepth::truecolor);
+  EXPECT_NE(kitty.paint(before, geometry).find("\x1b_Ga=T"), std::string::npos);
+  EXPECT_NE(kitty.paint(after, geometry).find("\x1b_Ga=T"), std::string::npos);
+  // A kitty image lies over the text: it is deleted for the text screen.
+  EXPECT_NE(kitty.paint(help, geometry).find("\x1b_Ga=d"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace host::terminal
