@@ -1,6 +1,8 @@
 #include "host/terminal/tone_player.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -58,9 +60,30 @@ void fill(void* user, Uint8* stream, int length_bytes) {
   }
 }
 
+// The sound libraries under SDL report a missing sound card on standard error, which is
+// the terminal the screen is drawn in: it is kept quiet while the device is looked for.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(::dup(2)), null_(::open("/dev/null", O_WRONLY | O_CLOEXEC)) {
+    if (saved_ >= 0 && null_ >= 0) ::dup2(null_, 2);
+  }
+  ~QuietStandardError() {
+    if (saved_ >= 0 && null_ >= 0) ::dup2(saved_, 2);
+    if (saved_ >= 0) ::close(saved_);
+    if (null_ >= 0) ::close(null_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+  int null_;
+};
+
 }  // namespace
 
 std::unique_ptr<TonePlayer> TonePlayer::open() {
+  const QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
   const char* driver = SDL_GetCurrentAudioDriver();
   if (driver == nullptr || std::string_view(driver) == "dummy") {
