@@ -34,10 +34,6 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
   return {machine_dump(machine, screen, cause), host::render_picture(machine.adapter())};
 }
 
-}  // namespace app
-
-namespace app {
-
 int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode) {
   host::Machine machine(launch_mode);
   host::terminal::TerminalFrontend frontend(machine, 0, 1, std::move(script));
