@@ -218,6 +218,34 @@ PictureCell classify(const IndexedPicture& picture, int cell_x, int cell_y) {
   return {PictureCell::Kind::drawing};
 }
 
+// Text in the fitted rendering is written one terminal column a character, so that it
+// reads as text although each cell of the picture is wider: a run of characters with
+// gaps of fewer than this many blanks is one phrase, written from where it starts.
+constexpr int kPhraseGap = 3;
+
+using PictureRow = std::vector<PictureCell>;
+
+// The cells where a phrase starts: after a drawing, the row's start or a wide gap.
+std::vector<bool> phrase_starts(const PictureRow& row) {
+  std::vector<bool> starts(row.size(), false);
+  int blanks = kPhraseGap;
+  for (std::size_t cx = 0; cx < row.size(); ++cx) {
+    switch (row[cx].kind) {
+      case PictureCell::Kind::character:
+        starts[cx] = blanks >= kPhraseGap;
+        blanks = 0;
+        break;
+      case PictureCell::Kind::blank:
+        ++blanks;
+        break;
+      case PictureCell::Kind::drawing:
+        blanks = kPhraseGap;
+        break;
+    }
+  }
+  return starts;
+}
+
 void render_fitted(const IndexedPicture& picture, CellGrid& grid) {
   // Each 8 x 8 cell of the picture gets a block of terminal cells: two columns and one
   // row in the 40-column picture (the 80 x 25 layout of text), scaled up whole where the
@@ -233,10 +261,25 @@ void render_fitted(const IndexedPicture& picture, CellGrid& grid) {
   const double pixels_per_column = static_cast<double>(kCell) / block_w;
   const double pixels_per_row = static_cast<double>(kCell) / block_h;
   const std::uint8_t paper = picture.colors[0];
+
+  std::vector<PictureRow> rows(static_cast<std::size_t>(cells_down));
+  std::vector<std::vector<bool>> starts(static_cast<std::size_t>(cells_down));
   for (int cy = 0; cy < cells_down; ++cy) {
-    std::vector<PictureCell> row;
+    PictureRow& row = rows[static_cast<std::size_t>(cy)];
     for (int cx = 0; cx < cells_across; ++cx)
       row.push_back(classify(picture, cx, cy));
+    starts[static_cast<std::size_t>(cy)] = phrase_starts(row);
+  }
+  // A word inside a phrase that starts where a phrase starts on the row above or below
+  // is written there too, so that columns of text (a colon before each value) stay aligned.
+  const auto tab_stop = [&](int cy, int cx) {
+    for (int near = std::max(0, cy - 1); near <= std::min(cells_down - 1, cy + 1); ++near)
+      if (starts[static_cast<std::size_t>(near)][static_cast<std::size_t>(cx)]) return true;
+    return false;
+  };
+
+  for (int cy = 0; cy < cells_down; ++cy) {
+    const PictureRow& row = rows[static_cast<std::size_t>(cy)];
     const int top = at.top + cy * block_h;
     for (int cx = 0; cx < cells_across; ++cx) {
       const int left = at.left + cx * block_w;
@@ -251,31 +294,28 @@ void render_fitted(const IndexedPicture& picture, CellGrid& grid) {
         }
       }
     }
-    // Words: characters with single blanks between them, written one terminal column a
-    // character from where the word starts, so that text reads as text; two blanks part
-    // words, so that columns of text stay aligned.
     const int text_row = top + (block_h - 1) / 2;
-    for (int cx = 0; cx < cells_across;) {
-      if (row[static_cast<std::size_t>(cx)].kind != PictureCell::Kind::character) {
-        ++cx;
+    const auto& row_starts = starts[static_cast<std::size_t>(cy)];
+    int column = 0;  // where the next character of the phrase goes
+    int blanks = 0;  // blanks since the last character
+    for (int cx = 0; cx < cells_across; ++cx) {
+      const PictureCell& cell = row[static_cast<std::size_t>(cx)];
+      if (cell.kind == PictureCell::Kind::blank) {
+        ++blanks;
         continue;
       }
-      int column = at.left + cx * block_w;
-      while (cx < cells_across) {
-        const PictureCell& cell = row[static_cast<std::size_t>(cx)];
-        if (cell.kind == PictureCell::Kind::character) {
-          grid.at(column++, text_row) =
-              TermCell{cell.text.character, picture.colors[cell.text.fg_value],
-                       picture.colors[cell.text.bg_value], false};
-          ++cx;
-        } else if (cell.kind == PictureCell::Kind::blank && cx + 1 < cells_across &&
-                   row[static_cast<std::size_t>(cx + 1)].kind == PictureCell::Kind::character) {
-          ++column;
-          ++cx;
-        } else {
-          break;
-        }
+      if (cell.kind == PictureCell::Kind::drawing) continue;
+      const int anchor = at.left + cx * block_w;
+      if (row_starts[static_cast<std::size_t>(cx)]) {
+        column = anchor;
+      } else {
+        column += blanks;
+        if (blanks > 0 && tab_stop(cy, cx)) column = std::max(column, anchor);
       }
+      blanks = 0;
+      grid.at(column++, text_row) =
+          TermCell{cell.text.character, picture.colors[cell.text.fg_value],
+                   picture.colors[cell.text.bg_value], false};
     }
   }
 }

@@ -46,7 +46,15 @@ TEST(FittedRendering, TheStartScreenReadsAsTextIn80x25) {
   const CellGrid grid = render_screen_cells(adapter, 80, 25, CellRendering::fitted);
   // Each 8 x 8 cell is two columns and one row: text of the picture's row r is on row r.
   EXPECT_EQ(row_with(grid, "Current values:"), 1);
-  EXPECT_EQ(row_with(grid, "Background color (0-15) : 8"), 2);
+  EXPECT_EQ(row_with(grid, "Background color (0-15)"), 2);
+  EXPECT_EQ(row_with(grid, "Palette number (0,1)"), 3);
+  EXPECT_EQ(row_with(grid, "Domino color  (1,2,3)"), 4);
+  // The values stand in one column, each after its colon, where the picture has them:
+  // picture column 31 is terminal column 62.
+  for (const auto& [row, value] : {std::pair{2, U'8'}, std::pair{3, U'1'}, std::pair{4, U'3'}}) {
+    EXPECT_EQ(grid.at(62, row).character, U':') << row;
+    EXPECT_EQ(grid.at(64, row).character, value) << row;
+  }
   EXPECT_EQ(row_with(grid, "Press:"), 5);
   EXPECT_EQ(row_with(grid, "Q to quit"), 7);
   EXPECT_EQ(row_with(grid, "R to enter new values"), 8);

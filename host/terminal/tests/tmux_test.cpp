@@ -192,10 +192,25 @@ TEST_F(TerminalInTmux, TheStartScreenIsReadableIn80x25) {
   TmuxPane pane(80, 25, program() + " --terminal");
   ASSERT_TRUE(pane.wait_for_text("H for help")) << pane.capture();
   const std::string screen = pane.capture();
-  for (const char* text : {"Current values:", "Background color (0-15) : 8", "Palette number (0,1)",
-                           ": 1", "Domino color", ": 3", "Press:", "Q to quit",
-                           "R to enter new values", "H for help", "SCORE", "Me", "You"})
+  for (const char* text : {"Current values:", "Press:", "Q to quit", "R to enter new values",
+                           "H for help", "SCORE", "Me", "You"})
     EXPECT_NE(screen.find(text), std::string::npos) << text << " in\n" << screen;
+  // The three labels with their values 8, 1 and 3, the colons in one column.
+  const auto rows = lines_of(screen);
+  ASSERT_GT(rows.size(), 4u);
+  const struct {
+    std::size_t row;
+    const char *label, *value;
+  } labels[] = {{2, "Background color (0-15)", ": 8"},
+                {3, "Palette number (0,1)", ": 1"},
+                {4, "Domino color  (1,2,3)", ": 3"}};
+  for (const auto& label : labels) {
+    const std::string& row = rows[label.row];
+    EXPECT_NE(row.find(label.label), std::string::npos) << row;
+    const std::size_t value = row.find(label.value);
+    ASSERT_NE(value, std::string::npos) << row;
+    EXPECT_EQ(columns_before(row, value), 62u) << row;
+  }
   EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "1 0");
 }
 
