@@ -25,4 +25,9 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
                                      ToneRecord tones = ToneRecord::on,
                                      host::HostSignals* signals = nullptr);
 
+// A whole run of the tool in the terminal on standard input and output, which must be
+// usable (a terminal that the terminal front-end can draw in). The keys of `script` are typed
+// first. Returns the exit status.
+int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode);
+
 }  // namespace app

@@ -1,11 +1,11 @@
 // The random-key soak: seeded scripts of random keys, breaks and waits, run through the
 // headless front-end, with the machine state checked after every run.
 //
-//   domino-soak [--seed N] [--scripts N] [--max-events N] [--max-seconds S]
+//   random_key_soak [--seed N] [--scripts N] [--max-events N] [--max-seconds S]
 //               [--binary PATH] [--binary-runs N] [--from I]
 //       N scripts in-process; some of them also through the executable, whose exit status
 //       and dump must agree; and a few long runs of the executable stopped by signals.
-//   domino-soak --long EVENTS [--seed N] [--binary PATH] [--stack-kib K]
+//   random_key_soak --long EVENTS [--seed N] [--binary PATH] [--stack-kib K]
 //       one script of EVENTS events that never ends the run, checked in-process; then the
 //       memory and stack of runs of EVENTS/100, EVENTS/10 and EVENTS events, measured in
 //       child processes held to a stack of K KiB.
@@ -59,7 +59,7 @@ struct Settings {
 };
 
 [[noreturn]] void usage_error(const std::string& message) {
-  std::cerr << "domino-soak: " << message << '\n';
+  std::cerr << "random_key_soak: " << message << '\n';
   std::exit(2);
 }
 
@@ -148,7 +148,7 @@ class Watchdog {
     while (!stopping_) {
       changed_.wait_for(lock, std::chrono::milliseconds(200));
       if (deadline_ && Clock::now() > *deadline_) {
-        std::cerr << "domino-soak: HANG: " << what_ << " did not end within the time limit\n";
+        std::cerr << "random_key_soak: HANG: " << what_ << " did not end within the time limit\n";
         if (const pid_t pid = child_.load(); pid > 0) ::kill(pid, SIGKILL);
         std::error_code ignored;
         fs::remove_all(work_dir_, ignored);
@@ -307,7 +307,7 @@ class Soak {
  public:
   explicit Soak(const Settings& settings)
       : settings_(settings),
-        work_dir_(fs::temp_directory_path() / ("domino-soak-" + std::to_string(::getpid()))),
+        work_dir_(fs::temp_directory_path() / ("random_key_soak-" + std::to_string(::getpid()))),
         watchdog_(settings.hang_seconds, work_dir_) {
     fs::create_directories(work_dir_);
   }
@@ -354,14 +354,14 @@ void Soak::report(const Case& c, const std::vector<std::string>& problems, const
   const fs::path kept =
       fs::current_path() / ("soak-failure-" + std::to_string(settings_.seed) + "-" + tag + ".keys");
   write_text(kept, c.script);
-  std::cerr << "domino-soak: FAILED " << where << ": " << c.name << " (launch mode "
+  std::cerr << "random_key_soak: FAILED " << where << ": " << c.name << " (launch mode "
             << int{c.launch_mode} << ")\n";
   for (const std::string& problem : problems)
     std::cerr << "  " << problem << '\n';
   std::cerr << "  again: domino-colors --headless --launch-mode " << int{c.launch_mode}
             << " --keys-file " << kept.string() << " --dump out.json\n";
   if (c.index) {
-    std::cerr << "     or: domino-soak --seed " << settings_.seed << " --from " << *c.index
+    std::cerr << "     or: random_key_soak --seed " << settings_.seed << " --from " << *c.index
               << " --scripts 1\n";
   }
 }
@@ -457,7 +457,7 @@ int Soak::run_scripts() {
   std::int64_t done = 0;
   for (std::int64_t i = 0; i < settings_.scripts && !should_stop(); ++i) {
     if (Clock::now() - started > budget) {
-      std::cout << "domino-soak: time is up after " << done << " scripts\n";
+      std::cout << "random_key_soak: time is up after " << done << " scripts\n";
       break;
     }
     const Case c = make_case(settings_.seed, static_cast<std::uint64_t>(settings_.from + i),
@@ -474,7 +474,7 @@ int Soak::run_scripts() {
       check_signal_run(signal, index++);
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-  std::cout << "domino-soak: seed " << settings_.seed << ": " << done << " scripts, "
+  std::cout << "random_key_soak: seed " << settings_.seed << ": " << done << " scripts, "
             << events_typed_ << " events, " << binary_runs_ << " runs of the executable, in "
             << seconds << " s; ends:";
   for (const auto& [end, count] : ends_)
@@ -562,7 +562,7 @@ int Soak::run_long(std::int64_t events) {
   c.ending = soak::Ending::never;
 
   // Measured first, while the soak is small, since children count its memory.
-  std::cout << "domino-soak: memory and stack of runs that never end, each in a child "
+  std::cout << "random_key_soak: memory and stack of runs that never end, each in a child "
                "process with a stack limit of "
             << settings_.stack_kib << " KiB\n\n"
             << "| events | executable: peak RSS (KiB) | time (s) | smallest stack limit (KiB) "
@@ -614,7 +614,7 @@ int Soak::run_long(std::int64_t events) {
               << " | " << run_seconds << " |\n";
   }
 
-  std::cout << "\ndomino-soak: " << events << " events in one run, with the tone record, "
+  std::cout << "\nrandom_key_soak: " << events << " events in one run, with the tone record, "
             << "checked: ";
   c.script = long_script(settings_.seed, events);
   watchdog_.arm("the long run");
