@@ -46,4 +46,19 @@ class KeyScript {
   std::size_t next_ = 0;
 };
 
+// What a key wait met in the script.
+struct ScriptFeed {
+  enum class Step {
+    delivered,  // a key was typed, or the Ctrl-Break call made: the wait has its answer
+    wait,       // a {Wait}: the front-end lets `wait_ms` pass and the same key wait goes on
+    used_up,    // nothing is left of the script
+  };
+  Step step = Step::used_up;
+  std::int64_t wait_ms = 0;
+};
+
+// Works through the script at a key wait, one event: every front-end that types a script
+// types it the same way, each key at the key wait that would take it.
+ScriptFeed feed_key_wait(KeyScript& script, Keyboard& keyboard);
+
 }  // namespace host
