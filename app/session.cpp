@@ -7,9 +7,7 @@
 #include "screen/screen.hpp"
 
 namespace app {
-namespace {
 
-// Runs the tool until the machine halts: the one place where the end of a run is caught.
 host::Halt::Cause run_tool(screen::Screen& screen) {
   preview::Program program(screen);
   try {
@@ -18,8 +16,6 @@ host::Halt::Cause run_tool(screen::Screen& screen) {
     return halt.cause;
   }
 }
-
-}  // namespace
 
 HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch_mode,
                                      ToneRecord tones) {
@@ -30,6 +26,20 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
   screen::Screen screen(machine);
   const host::Halt::Cause cause = run_tool(screen);
   return {machine_dump(machine, screen, cause), host::render_picture(machine.adapter())};
+}
+
+void run_window_session(host::Machine& machine, host::WindowFrontend& window,
+                        std::ostream& reports) {
+  machine.attach(window);
+  screen::Screen screen(machine);
+  const host::Halt::Cause cause = run_tool(screen);
+  const screen::RunState& run = screen.run_state();
+  if (cause != host::Halt::Cause::returned_to_system || !run.end ||
+      *run.end == screen::EndKind::normal) {
+    return;
+  }
+  reports << run.report << std::endl;
+  window.hold_final_screen();
 }
 
 }  // namespace app

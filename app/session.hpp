@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 
 #include <nlohmann/json.hpp>
 
 #include "host/key_script.hpp"
+#include "host/machine.hpp"
 #include "host/render.hpp"
+#include "host/window/window_frontend.hpp"
+#include "screen/screen.hpp"
 
 namespace app {
 
@@ -16,9 +20,20 @@ struct HeadlessSession {
   host::Image picture;
 };
 
+// Runs the tool on `screen` until its machine halts, whatever the front-end: the one place
+// where the end of a run is caught. Afterwards the screen's RunState tells how the tool
+// ended, if it did.
+host::Halt::Cause run_tool(screen::Screen& screen);
+
 enum class ToneRecord { off, on };
 
 HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch_mode,
                                      ToneRecord tones = ToneRecord::on);
+
+// A whole run of the tool in a window already open on `machine`. A normal end (or a closed
+// window) returns at once; after an error or break end the report also goes to `reports`,
+// and the window keeps the final screen until a key is pressed or it is closed.
+void run_window_session(host::Machine& machine, host::WindowFrontend& window,
+                        std::ostream& reports);
 
 }  // namespace app

@@ -1,0 +1,521 @@
+#include "host/window/window_frontend.hpp"
+
+#include <SDL.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "host/render.hpp"
+#include "host/signals.hpp"
+#include "host/window/key_map.hpp"
+#include "host/window/layout.hpp"
+#include "host/window/speaker_audio.hpp"
+
+namespace host {
+namespace {
+
+using window::KeyAction;
+
+// The adapter's cursor blinks 16 frames on and 16 off at its 60 Hz refresh.
+constexpr MachineTime kBlinkHalfPeriod = 267 * kTimerClockHz;
+
+bool has_value(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// Wakes the event wait when a signal arrives: SDL's wait cannot watch a file descriptor,
+// so a small thread does and pushes an event (which SDL lets any thread do).
+class SignalRelay {
+ public:
+  SignalRelay(int wake_fd, Uint32 event_type) : wake_fd_(wake_fd), event_type_(event_type) {
+    if (::pipe(stop_) != 0) stop_[0] = stop_[1] = -1;
+    thread_ = std::thread([this] { run(); });
+  }
+  ~SignalRelay() {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(stop_[1], &byte, 1);
+    thread_.join();
+    ::close(stop_[0]);
+    ::close(stop_[1]);
+  }
+  SignalRelay(const SignalRelay&) = delete;
+  SignalRelay& operator=(const SignalRelay&) = delete;
+
+ private:
+  void run() {
+    pollfd watched[2] = {{wake_fd_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+    for (;;) {
+      if (::poll(watched, 2, -1) < 0) continue;  // interrupted by the signal itself
+      if (watched[1].revents != 0) return;
+      if (watched[0].revents != 0) {
+        // Empty the pipe here, so the next poll blocks; the signals themselves stay noted
+        // for the main thread to take.
+        char drain[64];
+        while (::read(wake_fd_, drain, sizeof drain) > 0) {
+        }
+        SDL_Event event{};
+        event.type = event_type_;
+        SDL_PushEvent(&event);
+      }
+    }
+  }
+
+  int wake_fd_;
+  Uint32 event_type_;
+  int stop_[2] = {-1, -1};
+  std::thread thread_;
+};
+
+// A 32-bit surface pixel from a colour, by the surface's own layout.
+Uint32 pack(const SDL_PixelFormat& format, Rgb c) {
+  return (static_cast<Uint32>(c.r >> format.Rloss) << format.Rshift) |
+         (static_cast<Uint32>(c.g >> format.Gloss) << format.Gshift) |
+         (static_cast<Uint32>(c.b >> format.Bloss) << format.Bshift) | format.Amask;
+}
+
+// What the events handled in one go came to.
+struct Happened {
+  bool closed = false;
+  bool key = false;  // a key was typed (or Ctrl-Break pressed)
+};
+
+}  // namespace
+
+struct WindowFrontend::Impl {
+  explicit Impl(Machine& m) : machine(m), started(std::chrono::steady_clock::now()) {}
+  ~Impl();
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  MachineTime real_now() const;
+  int timeout_ms(MachineTime wake) const;
+
+  bool feed_script();
+  void take_signals();
+  Happened pump(MachineTime wake);
+  void handle(const SDL_Event& event, Happened& happened);
+  void deliver(Key key, Happened& happened);
+  void toggle_fullscreen();
+
+  bool cursor_on(MachineTime t) const;
+  MachineTime next_blink(MachineTime t) const;
+  void draw(MachineTime t);
+  void paint(SDL_Surface& surface, const Image& image, Rgb border,
+             const window::ScreenLayout& layout);
+
+  Machine& machine;
+  const std::chrono::steady_clock::time_point started;
+  std::optional<MachineTime> pinned;  // the clock of a wait that reached its deadline
+
+  HostSignals signals;
+  std::optional<SignalRelay> relay;
+  Uint32 wake_event = 0;
+  window::SpeakerAudio audio;
+  bool sdl_started = false;
+  SDL_Window* window = nullptr;
+
+  KeyScript script;
+  bool script_running = false;
+  std::optional<MachineTime> script_resume_at;  // the end of a {Wait}
+  std::vector<Key> typed_meanwhile;             // real keys while the script still types
+  bool drop_text = false;
+  bool holding = false;
+
+  bool shown = false;
+  bool stale = true;  // the window needs drawing whatever the picture
+  std::uint64_t drawn_generation = 0;
+  bool drawn_cursor = false;
+  Image last_image;
+  Rgb last_border{};
+  window::ScreenLayout last_layout;
+  std::vector<window::Tap> column_taps, row_taps;
+  std::vector<Rgb> row;
+};
+
+WindowFrontend::Impl::~Impl() {
+  if (window != nullptr) SDL_HideWindow(window);
+  audio.shut_down();
+  relay.reset();
+  if (window != nullptr) SDL_DestroyWindow(window);
+  if (sdl_started) SDL_Quit();
+}
+
+MachineTime WindowFrontend::Impl::real_now() const {
+  constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+  constexpr std::int64_t kUnitsPerSecond = kTimerClockHz * 1000;
+  const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now() - started)
+                              .count();
+  return ns / kNsPerSecond * kUnitsPerSecond + ns % kNsPerSecond * kUnitsPerSecond / kNsPerSecond;
+}
+
+int WindowFrontend::Impl::timeout_ms(MachineTime wake) const {
+  if (wake == kNever) return -1;
+  const MachineTime left = wake - real_now();
+  if (left <= 0) return 0;
+  // Rounded up, so the wait does not end just short of the deadline.
+  return static_cast<int>(
+      std::min<MachineTime>((left + kTimerClockHz - 1) / kTimerClockHz, INT_MAX));
+}
+
+bool WindowFrontend::Impl::feed_script() {
+  while (script_running) {
+    if (script_resume_at) {
+      if (real_now() < *script_resume_at) return false;
+      script_resume_at.reset();
+    }
+    const ScriptFeed fed = feed_key_wait(script, machine.keyboard());
+    switch (fed.step) {
+      case ScriptFeed::Step::delivered:
+        return true;
+      case ScriptFeed::Step::wait:
+        script_resume_at = real_now() + time_from_ms(fed.wait_ms);
+        break;
+      case ScriptFeed::Step::used_up:
+        // The real keyboard takes over, with what was typed on it meanwhile.
+        script_running = false;
+        for (const Key key : typed_meanwhile)
+          machine.keyboard().push(key);
+        typed_meanwhile.clear();
+        return machine.keyboard().key_waiting();
+    }
+  }
+  return false;
+}
+
+void WindowFrontend::Impl::take_signals() {
+  if (!signals.any()) return;
+  const HostSignals::Noted noted = signals.take();
+  for (int i = 0; i < noted.breaks; ++i)
+    machine.keyboard().break_call();
+  if (noted.terminate) throw Halt{Halt::Cause::terminated};
+}
+
+Happened WindowFrontend::Impl::pump(MachineTime wake) {
+  Happened happened;
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, timeout_ms(wake)) != 0) {
+    handle(event, happened);
+    while (SDL_PollEvent(&event) != 0)
+      handle(event, happened);
+  }
+  return happened;
+}
+
+void WindowFrontend::Impl::deliver(Key key, Happened& happened) {
+  happened.key = true;
+  if (holding) return;
+  if (script_running) {
+    typed_meanwhile.push_back(key);
+  } else {
+    machine.keyboard().push(key);
+  }
+}
+
+void WindowFrontend::Impl::handle(const SDL_Event& event, Happened& happened) {
+  switch (event.type) {
+    case SDL_QUIT:
+      happened.closed = true;
+      return;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          happened.closed = true;
+          return;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          stale = true;
+          return;
+        default:
+          return;
+      }
+    case SDL_KEYDOWN: {
+      const window::KeyPress press{
+          event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod,
+          event.key.repeat != 0 ? window::Repeat::yes : window::Repeat::no};
+      const KeyAction action = window::map_key_press(press);
+      drop_text = action.owns_text;
+      switch (action.kind) {
+        case KeyAction::Kind::key:
+          deliver(action.key, happened);
+          return;
+        case KeyAction::Kind::break_call:
+          happened.key = true;
+          if (!holding) machine.keyboard().break_call();
+          return;
+        case KeyAction::Kind::toggle_fullscreen:
+          toggle_fullscreen();
+          return;
+        case KeyAction::Kind::none:
+          return;
+      }
+      return;
+    }
+    case SDL_TEXTINPUT:
+      if (drop_text) {
+        drop_text = false;
+        return;
+      }
+      for (const std::uint8_t code : window::map_text_input(event.text.text))
+        deliver(Key{code, 0}, happened);
+      return;
+    default:
+      return;  // the relay's wake-up: the signals are taken after the events
+  }
+}
+
+void WindowFrontend::Impl::toggle_fullscreen() {
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  stale = true;
+}
+
+bool WindowFrontend::Impl::cursor_on(MachineTime t) const {
+  const ColorGraphicsAdapter& adapter = machine.adapter();
+  if (adapter.is_graphics() || adapter.cursor_shape().hidden) return false;
+  return (t / kBlinkHalfPeriod) % 2 == 0;
+}
+
+MachineTime WindowFrontend::Impl::next_blink(MachineTime t) const {
+  const ColorGraphicsAdapter& adapter = machine.adapter();
+  if (adapter.is_graphics() || adapter.cursor_shape().hidden) return kNever;
+  return (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod;
+}
+
+namespace {
+
+// The display's own cursor in a text mode: the scan lines of its shape across the cell, in
+// the cell's character colour. The monochrome mode's cells are 14 lines high, so its
+// shape is brought down to the 8 lines of the cells shown here.
+void draw_cursor(const ColorGraphicsAdapter& adapter, Image& image) {
+  constexpr int kCell = 8;
+  const auto shape = adapter.cursor_shape();
+  const int cell_lines = adapter.mode() == 7 ? 14 : 8;
+  const int row = adapter.cursor_row();
+  const int column = adapter.cursor_column();
+  if (row < 0 || row >= ColorGraphicsAdapter::kRows || column < 0 ||
+      column >= adapter.text_columns()) {
+    return;
+  }
+  const Rgb colour = kColors[adapter.cell(row, column).attribute & 0x0F];
+  const auto lit = [&](int line) {
+    const int start = shape.start_line & 0x1F;
+    const int end = shape.end_line & 0x1F;
+    // A start below the end wraps round the cell, as the adapter shows it.
+    return start <= end ? line >= start && line <= end : line >= start || line <= end;
+  };
+  for (int line = 0; line < cell_lines; ++line) {
+    if (!lit(line)) continue;
+    const int y = row * kCell + line * kCell / cell_lines;
+    for (int dx = 0; dx < kCell; ++dx) {
+      image.pixels[static_cast<std::size_t>(y * image.width + column * kCell + dx)] = colour;
+    }
+  }
+}
+
+}  // namespace
+
+void WindowFrontend::Impl::draw(MachineTime t) {
+  const ColorGraphicsAdapter& adapter = machine.adapter();
+  const bool with_cursor = cursor_on(t);
+  if (!stale && adapter.generation() == drawn_generation && with_cursor == drawn_cursor) return;
+  drawn_generation = adapter.generation();
+  drawn_cursor = with_cursor;
+
+  Image image = render_picture(adapter);
+  if (with_cursor) draw_cursor(adapter, image);
+  const Rgb border = border_color(adapter);
+  if (!shown) {
+    // Shown only now, so that its first frame is the program's screen.
+    SDL_ShowWindow(window);
+    shown = true;
+    stale = true;
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr) return;
+  const window::ScreenLayout layout = window::layout_screen(surface->w, surface->h);
+  if (!stale && image.width == last_image.width && image.pixels == last_image.pixels &&
+      border == last_border && layout == last_layout) {
+    return;  // the same picture after all
+  }
+  paint(*surface, image, border, layout);
+  if (SDL_UpdateWindowSurface(window) == 0) stale = false;
+  last_image = std::move(image);
+  last_border = border;
+  last_layout = layout;
+}
+
+void WindowFrontend::Impl::paint(SDL_Surface& surface, const Image& image, Rgb border,
+                                 const window::ScreenLayout& layout) {
+  const window::Rect& picture = layout.picture;
+  if (image.width != last_image.width || image.height != last_image.height ||
+      picture != last_layout.picture || column_taps.empty()) {
+    column_taps = window::sharp_taps(image.width, picture.w);
+    row_taps = window::sharp_taps(image.height, picture.h);
+    row.assign(static_cast<std::size_t>(picture.w), Rgb{});
+  }
+  if (SDL_MUSTLOCK(&surface) && SDL_LockSurface(&surface) != 0) return;
+  const SDL_PixelFormat& format = *surface.format;
+  SDL_FillRect(&surface, nullptr, SDL_MapRGB(&format, 0, 0, 0));
+  const SDL_Rect frame{layout.frame.x, layout.frame.y, layout.frame.w, layout.frame.h};
+  SDL_FillRect(&surface, &frame, SDL_MapRGB(&format, border.r, border.g, border.b));
+
+  const int bytes = format.BytesPerPixel;
+  for (int y = 0; y < picture.h; ++y) {
+    const int out_y = picture.y + y;
+    if (out_y < 0 || out_y >= surface.h) continue;
+    window::scale_row(image, column_taps, row_taps[static_cast<std::size_t>(y)], row);
+    auto* line = static_cast<std::uint8_t*>(surface.pixels) + out_y * surface.pitch;
+    for (int x = 0; x < picture.w; ++x) {
+      const int out_x = picture.x + x;
+      if (out_x < 0 || out_x >= surface.w) continue;
+      const Rgb c = row[static_cast<std::size_t>(x)];
+      std::uint8_t* at = line + out_x * bytes;
+      if (bytes == 4) {
+        const Uint32 pixel = pack(format, c);
+        std::memcpy(at, &pixel, sizeof pixel);
+      } else {
+        // Rare surfaces of other depths: the library packs them.
+        const Uint32 pixel = SDL_MapRGB(&format, c.r, c.g, c.b);
+        if (bytes == 2) {
+          const auto short_pixel = static_cast<Uint16>(pixel);
+          std::memcpy(at, &short_pixel, sizeof short_pixel);
+        } else if (bytes == 3) {
+          const Uint8 parts[3] = {static_cast<Uint8>(pixel), static_cast<Uint8>(pixel >> 8),
+                                  static_cast<Uint8>(pixel >> 16)};
+          std::memcpy(at, parts, 3);
+        }
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(&surface)) SDL_UnlockSurface(&surface);
+}
+
+WindowFrontend::WindowFrontend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+WindowFrontend::~WindowFrontend() = default;
+
+std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
+    Machine& machine, const WindowSettings& settings) {
+  // A driver named by the user may need no display variable; otherwise without one there
+  // is nothing to open (and SDL would try a console driver instead).
+  if (!has_value("SDL_VIDEODRIVER") && !has_value("DISPLAY") && !has_value("WAYLAND_DISPLAY")) {
+    return std::string("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+  }
+  // SIGINT is Ctrl-Break, and the host's own signal handling takes it.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A tool waiting at a prompt lets the screen saver do its work, and leaves the desktop's
+  // compositor on.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_APP_NAME, "domino-colors");
+  // The window's surface goes straight to the window system (shared memory on X11):
+  // without this, SDL opens an OpenGL context only to decide that, which costs tens of
+  // milliseconds and megabytes, and threads on a software rasteriser.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "speaker");
+
+  auto impl = std::make_unique<Impl>(machine);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string(SDL_GetError());
+  impl->sdl_started = true;
+
+  int scale = settings.scale;
+  if (scale <= 0) {
+    SDL_Rect usable{};
+    scale =
+        SDL_GetDisplayUsableBounds(0, &usable) == 0 ? window::default_scale(usable.w, usable.h) : 2;
+  }
+  const window::Size size = window::window_size_for_scale(scale);
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (settings.fullscreen == Fullscreen::on) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  impl->window = SDL_CreateWindow("domino-colors", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                  size.w, size.h, flags);
+  if (impl->window == nullptr) return std::string(SDL_GetError());
+  SDL_SetWindowMinimumSize(impl->window, window::kFrameUnitsWide, window::kFrameUnitsHigh);
+
+  // Only the events that mean something here wake the wait.
+  for (const Uint32 type :
+       {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYUP,
+        SDL_TEXTEDITING, SDL_TEXTEDITING_EXT, SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION,
+        SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE, SDL_KEYMAPCHANGED,
+        SDL_CLIPBOARDUPDATE}) {
+    SDL_EventState(type, SDL_IGNORE);
+  }
+  SDL_StartTextInput();
+
+  impl->wake_event = SDL_RegisterEvents(1);
+  if (impl->wake_event == static_cast<Uint32>(-1)) return std::string(SDL_GetError());
+  impl->relay.emplace(impl->signals.wake_fd(), impl->wake_event);
+  return std::unique_ptr<WindowFrontend>(new WindowFrontend(std::move(impl)));
+}
+
+void WindowFrontend::type_first(KeyScript script) {
+  impl_->script = std::move(script);
+  impl_->script_running = !impl_->script.done();
+}
+
+MachineTime WindowFrontend::now() const {
+  return impl_->pinned ? *impl_->pinned : impl_->real_now();
+}
+
+void WindowFrontend::wait(WaitKind kind, MachineTime deadline) {
+  Impl& self = *impl_;
+  self.pinned.reset();
+  self.take_signals();
+  if (kind == WaitKind::key && self.feed_script()) return;
+
+  MachineTime t = self.real_now();
+  self.audio.sync(self.machine.speaker(), t);
+  self.audio.on_time(t);
+  self.draw(t);
+  // A timer wait that has reached its deadline reads the deadline until the program next
+  // waits, so that a tone started at that moment follows the one that ended at it exactly,
+  // as the timer's hand-over does on the PC.
+  if (kind == WaitKind::timer && t >= deadline) {
+    self.pinned = deadline;
+    return;
+  }
+  MachineTime wake = kind == WaitKind::timer ? deadline : kNever;
+  if (self.script_resume_at) wake = std::min(wake, *self.script_resume_at);
+  wake = std::min({wake, self.next_blink(t), self.audio.next_deadline()});
+
+  const Happened happened = self.pump(wake);
+  if (happened.closed) throw Halt{Halt::Cause::closed};
+  self.take_signals();
+  t = self.real_now();
+  // A break may have cut the tone.
+  self.audio.sync(self.machine.speaker(), t);
+  if (kind == WaitKind::timer && t >= deadline) self.pinned = deadline;
+}
+
+void WindowFrontend::hold_final_screen() {
+  Impl& self = *impl_;
+  self.holding = true;
+  self.pinned.reset();
+  for (;;) {
+    // A break or a termination signal ends the wait as a key does.
+    if (self.signals.any()) {
+      self.signals.take();
+      return;
+    }
+    const MachineTime t = self.real_now();
+    self.audio.sync(self.machine.speaker(), t);
+    self.audio.on_time(t);
+    self.draw(t);
+    const Happened happened = self.pump(std::min(self.next_blink(t), self.audio.next_deadline()));
+    if (happened.closed || happened.key) return;
+  }
+}
+
+}  // namespace host
