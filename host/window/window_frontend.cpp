@@ -413,6 +413,12 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   if (!has_value("SDL_VIDEODRIVER") && !has_value("DISPLAY") && !has_value("WAYLAND_DISPLAY")) {
     return std::string("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
   }
+  // Only the window systems that the environment names are tried (in SDL's own order),
+  // so that no other driver's complaints reach the terminal; a driver that the user names
+  // in SDL_VIDEODRIVER comes first.
+  const bool x11 = has_value("DISPLAY");
+  const bool wayland = has_value("WAYLAND_DISPLAY");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
   // SIGINT is Ctrl-Break, and the host's own signal handling takes it.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A tool waiting at a prompt lets the screen saver do its work, and leaves the desktop's
@@ -427,8 +433,19 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "speaker");
 
   auto impl = std::make_unique<Impl>(machine);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string(SDL_GetError());
+  const auto no_answer = [&] {
+    return std::string("no display answers at ") +
+           (x11 ? std::string("DISPLAY=") + std::getenv("DISPLAY")
+                : std::string("WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY"));
+  };
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    return has_value("SDL_VIDEODRIVER") ? std::string(SDL_GetError()) : no_answer();
+  }
   impl->sdl_started = true;
+  // Drivers without a display (offscreen, a console) are no window a person sees, unless
+  // the user asked for one by name.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (!has_value("SDL_VIDEODRIVER") && driver != "x11" && driver != "wayland") return no_answer();
 
   int scale = settings.scale;
   if (scale <= 0) {
