@@ -162,6 +162,8 @@ std::optional<double> to_double(const DecimalNumber& number) {
   char digits[32];
   char* const end = digits + sizeof digits;
   char* out = std::to_chars(digits, end, number.mantissa).ptr;
+  // Always room (the mantissa has at most 20 digits); the check lets the compiler see it.
+  if (end - out < 8) return std::nullopt;
   std::int64_t exponent = number.scale;
   if (number.sticky) {
     *out++ = '1';
