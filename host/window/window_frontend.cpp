@@ -438,10 +438,11 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
            (x11 ? std::string("DISPLAY=") + std::getenv("DISPLAY")
                 : std::string("WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY"));
   };
+  // SDL_Quit tidies up after a failed start too.
+  impl->sdl_started = true;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     return has_value("SDL_VIDEODRIVER") ? std::string(SDL_GetError()) : no_answer();
   }
-  impl->sdl_started = true;
   // Drivers without a display (offscreen, a console) are no window a person sees, unless
   // the user asked for one by name.
   const std::string driver = SDL_GetCurrentVideoDriver();

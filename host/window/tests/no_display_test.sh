@@ -4,6 +4,7 @@
 #   no_display_test.sh DOMINO_COLORS
 set -uo pipefail
 tool=$1
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT
 

@@ -25,6 +25,9 @@ if [ "${DOMINO_UNDER_XVFB:-}" != 1 ]; then
 fi
 shift
 
+# For builds with the sanitizers: what system libraries keep to the end is not ours.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 work=$(mktemp -d)
 tool_pid=
 cleanup() {
