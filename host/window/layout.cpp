@@ -54,31 +54,21 @@ std::vector<Tap> sharp_taps(int source_size, int output_size) {
   return taps;
 }
 
-namespace {
-
-Rgb blend(Rgb a, Rgb b, int weight_b) {
-  const auto mix = [weight_b](std::uint8_t x, std::uint8_t y) {
-    return static_cast<std::uint8_t>((x * (256 - weight_b) + y * weight_b + 128) >> 8);
-  };
-  return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
-}
-
-}  // namespace
-
-void scale_row(const Image& source, std::span<const Tap> columns, const Tap& y,
-               std::span<Rgb> row) {
-  const Rgb* upper = &source.pixels[static_cast<std::size_t>(y.first * source.width)];
-  const Rgb* lower = &source.pixels[static_cast<std::size_t>(y.second * source.width)];
-  for (std::size_t x = 0; x < columns.size() && x < row.size(); ++x) {
+void scale_row(std::span<const std::uint32_t> source, int source_width,
+               std::span<const Tap> columns, const Tap& y, std::span<std::uint32_t> row) {
+  const std::uint32_t* upper = &source[static_cast<std::size_t>(y.first * source_width)];
+  const std::uint32_t* lower = &source[static_cast<std::size_t>(y.second * source_width)];
+  const std::size_t width = std::min(columns.size(), row.size());
+  for (std::size_t x = 0; x < width; ++x) {
     const Tap& tap = columns[x];
-    Rgb colour = upper[tap.first];
-    if (tap.second_weight != 0) colour = blend(colour, upper[tap.second], tap.second_weight);
+    std::uint32_t pixel = upper[tap.first];
+    if (tap.second_weight != 0) pixel = blend_pixels(pixel, upper[tap.second], tap.second_weight);
     if (y.second_weight != 0) {
-      Rgb below = lower[tap.first];
-      if (tap.second_weight != 0) below = blend(below, lower[tap.second], tap.second_weight);
-      colour = blend(colour, below, y.second_weight);
+      std::uint32_t below = lower[tap.first];
+      if (tap.second_weight != 0) below = blend_pixels(below, lower[tap.second], tap.second_weight);
+      pixel = blend_pixels(pixel, below, y.second_weight);
     }
-    row[x] = colour;
+    row[x] = pixel;
   }
 }
 

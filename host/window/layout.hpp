@@ -4,9 +4,6 @@
 #include <span>
 #include <vector>
 
-#include "host/colors.hpp"
-#include "host/render.hpp"
-
 namespace host::window {
 
 // The face of a PC monitor: the picture stretched to 320 x 240 units, the 4:3 shape of the
@@ -59,8 +56,25 @@ struct Tap {
 // no blending at all.
 std::vector<Tap> sharp_taps(int source_size, int output_size);
 
-// Writes one output row of the scaled picture: `row` holds the taps of the output columns
-// in order, `y` the tap of the row.
-void scale_row(const Image& source, std::span<const Tap> columns, const Tap& y, std::span<Rgb> row);
+// Writes one output row of the scaled picture. Pixels are 32 bits of four 8-bit channels
+// in any order (a window surface's own layout), blended channel by channel; `source` holds
+// the picture's rows of `source_width` pixels, `columns` the taps of the output columns and
+// `y` the tap of the row.
+void scale_row(std::span<const std::uint32_t> source, int source_width,
+               std::span<const Tap> columns, const Tap& y, std::span<std::uint32_t> row);
+
+// The blend of two such pixels, `b` weighing `weight_b` / 256.
+constexpr std::uint32_t blend_pixels(std::uint32_t a, std::uint32_t b, int weight_b) {
+  // Two channels at a time, each in 16 bits: 255 x 256 + 128 never carries over.
+  const auto weight_a = static_cast<std::uint32_t>(256 - weight_b);
+  const auto weight = static_cast<std::uint32_t>(weight_b);
+  const std::uint32_t even =
+      (((a & 0x00FF00FFu) * weight_a + (b & 0x00FF00FFu) * weight + 0x00800080u) >> 8) &
+      0x00FF00FFu;
+  const std::uint32_t odd =
+      (((a >> 8) & 0x00FF00FFu) * weight_a + ((b >> 8) & 0x00FF00FFu) * weight + 0x00800080u) &
+      0xFF00FF00u;
+  return even | odd;
+}
 
 }  // namespace host::window

@@ -109,8 +109,11 @@ struct WindowFrontend::Impl {
   bool cursor_on(MachineTime t) const;
   MachineTime next_blink(MachineTime t) const;
   void draw(MachineTime t);
-  void paint(SDL_Surface& surface, const Image& image, Rgb border,
-             const window::ScreenLayout& layout);
+  void paint_frame(SDL_Surface& surface, Rgb border, const window::ScreenLayout& layout);
+  // Paints the output rows that show the source rows marked in `rows`; returns the band of
+  // the surface painted, if any.
+  std::optional<SDL_Rect> paint_picture(SDL_Surface& surface, const Image& image,
+                                        const window::Rect& picture, const std::vector<bool>& rows);
 
   Machine& machine;
   const std::chrono::steady_clock::time_point started;
@@ -131,14 +134,16 @@ struct WindowFrontend::Impl {
   bool holding = false;
 
   bool shown = false;
-  bool stale = true;  // the window needs drawing whatever the picture
+  bool repaint = true;  // the surface is new or resized: paint all of it
+  bool resend = false;  // exposed: the window system needs the surface again
   std::uint64_t drawn_generation = 0;
   bool drawn_cursor = false;
   Image last_image;
   Rgb last_border{};
   window::ScreenLayout last_layout;
   std::vector<window::Tap> column_taps, row_taps;
-  std::vector<Rgb> row;
+  std::vector<std::uint32_t> packed;  // the picture in the surface's pixels
+  std::vector<std::uint32_t> row;
 };
 
 WindowFrontend::Impl::~Impl() {
@@ -232,11 +237,12 @@ void WindowFrontend::Impl::handle(const SDL_Event& event, Happened& happened) {
           happened.closed = true;
           return;
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SHOWN:
+          resend = true;
+          return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-          stale = true;
+          repaint = true;
           return;
         default:
           return;
@@ -279,7 +285,7 @@ void WindowFrontend::Impl::handle(const SDL_Event& event, Happened& happened) {
 void WindowFrontend::Impl::toggle_fullscreen() {
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  stale = true;
+  repaint = true;
 }
 
 bool WindowFrontend::Impl::cursor_on(MachineTime t) const {
@@ -330,7 +336,10 @@ void draw_cursor(const ColorGraphicsAdapter& adapter, Image& image) {
 void WindowFrontend::Impl::draw(MachineTime t) {
   const ColorGraphicsAdapter& adapter = machine.adapter();
   const bool with_cursor = cursor_on(t);
-  if (!stale && adapter.generation() == drawn_generation && with_cursor == drawn_cursor) return;
+  if (!repaint && !resend && adapter.generation() == drawn_generation &&
+      with_cursor == drawn_cursor) {
+    return;
+  }
   drawn_generation = adapter.generation();
   drawn_cursor = with_cursor;
 
@@ -341,66 +350,138 @@ void WindowFrontend::Impl::draw(MachineTime t) {
     // Shown only now, so that its first frame is the program's screen.
     SDL_ShowWindow(window);
     shown = true;
-    stale = true;
+    repaint = true;
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr) return;
   const window::ScreenLayout layout = window::layout_screen(surface->w, surface->h);
-  if (!stale && image.width == last_image.width && image.pixels == last_image.pixels &&
-      border == last_border && layout == last_layout) {
-    return;  // the same picture after all
+  const bool whole = repaint || layout != last_layout || border != last_border ||
+                     image.width != last_image.width || image.height != last_image.height;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  std::optional<SDL_Rect> changed;
+  if (whole) {
+    paint_frame(*surface, border, layout);
+    paint_picture(*surface, image, layout.picture,
+                  std::vector<bool>(static_cast<std::size_t>(image.height), true));
+  } else {
+    // Only the rows of the picture that changed, and only they go to the window system:
+    // a typed character costs a band of the window, not all of it.
+    std::vector<bool> rows(static_cast<std::size_t>(image.height));
+    const auto width = static_cast<std::size_t>(image.width);
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+      rows[y] = !std::equal(image.pixels.begin() + static_cast<std::ptrdiff_t>(y * width),
+                            image.pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * width),
+                            last_image.pixels.begin() + static_cast<std::ptrdiff_t>(y * width));
+    }
+    changed = paint_picture(*surface, image, layout.picture, rows);
   }
-  paint(*surface, image, border, layout);
-  if (SDL_UpdateWindowSurface(window) == 0) stale = false;
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+
+  int sent = 0;
+  if (whole || resend) {
+    sent = SDL_UpdateWindowSurface(window);
+  } else if (changed) {
+    sent = SDL_UpdateWindowSurfaceRects(window, &*changed, 1);
+  }
+  if (sent == 0) repaint = resend = false;
   last_image = std::move(image);
   last_border = border;
   last_layout = layout;
 }
 
-void WindowFrontend::Impl::paint(SDL_Surface& surface, const Image& image, Rgb border,
-                                 const window::ScreenLayout& layout) {
-  const window::Rect& picture = layout.picture;
+namespace {
+
+void fill(SDL_Surface& surface, int x, int y, int w, int h, Uint32 pixel) {
+  if (w <= 0 || h <= 0) return;
+  const SDL_Rect rect{x, y, w, h};
+  SDL_FillRect(&surface, &rect, pixel);
+}
+
+// Fills the band between an outer and an inner rectangle.
+void fill_around(SDL_Surface& surface, const window::Rect& outer, const window::Rect& inner,
+                 Uint32 pixel) {
+  fill(surface, outer.x, outer.y, outer.w, inner.y - outer.y, pixel);
+  fill(surface, outer.x, inner.y + inner.h, outer.w, outer.y + outer.h - inner.y - inner.h, pixel);
+  fill(surface, outer.x, inner.y, inner.x - outer.x, inner.h, pixel);
+  fill(surface, inner.x + inner.w, inner.y, outer.x + outer.w - inner.x - inner.w, inner.h, pixel);
+}
+
+// Whether the surface's pixels are 32 bits of 8-bit channels, which the scaler blends in
+// place; others are scaled as 0x00RRGGBB and converted pixel by pixel.
+bool has_byte_channels(const SDL_PixelFormat& format) {
+  return format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 && format.Bloss == 0;
+}
+
+}  // namespace
+
+void WindowFrontend::Impl::paint_frame(SDL_Surface& surface, Rgb border,
+                                       const window::ScreenLayout& layout) {
+  const window::Rect whole{0, 0, surface.w, surface.h};
+  fill_around(surface, whole, layout.frame, SDL_MapRGB(surface.format, 0, 0, 0));
+  fill_around(surface, layout.frame, layout.picture,
+              SDL_MapRGB(surface.format, border.r, border.g, border.b));
+}
+
+std::optional<SDL_Rect> WindowFrontend::Impl::paint_picture(SDL_Surface& surface,
+                                                            const Image& image,
+                                                            const window::Rect& picture,
+                                                            const std::vector<bool>& rows) {
   if (image.width != last_image.width || image.height != last_image.height ||
       picture != last_layout.picture || column_taps.empty()) {
     column_taps = window::sharp_taps(image.width, picture.w);
     row_taps = window::sharp_taps(image.height, picture.h);
-    row.assign(static_cast<std::size_t>(picture.w), Rgb{});
+    row.assign(static_cast<std::size_t>(picture.w), 0);
   }
-  if (SDL_MUSTLOCK(&surface) && SDL_LockSurface(&surface) != 0) return;
   const SDL_PixelFormat& format = *surface.format;
-  SDL_FillRect(&surface, nullptr, SDL_MapRGB(&format, 0, 0, 0));
-  const SDL_Rect frame{layout.frame.x, layout.frame.y, layout.frame.w, layout.frame.h};
-  SDL_FillRect(&surface, &frame, SDL_MapRGB(&format, border.r, border.g, border.b));
+  const bool in_place = has_byte_channels(format);
+  packed.resize(image.pixels.size());
+  for (std::size_t i = 0; i < packed.size(); ++i) {
+    const Rgb c = image.pixels[i];
+    packed[i] = in_place ? pack(format, c)
+                         : (static_cast<std::uint32_t>(c.r) << 16) |
+                               (static_cast<std::uint32_t>(c.g) << 8) | c.b;
+  }
 
+  // Only the part of the picture inside the surface; the layout keeps it inside anyway.
+  const int left = std::max(0, -picture.x);
+  const int right = std::min(picture.w, surface.w - picture.x);
+  if (right <= left) return std::nullopt;
+  const auto columns =
+      std::span(column_taps)
+          .subspan(static_cast<std::size_t>(left), static_cast<std::size_t>(right - left));
   const int bytes = format.BytesPerPixel;
+  int first_row = -1, last_row = -1;
   for (int y = 0; y < picture.h; ++y) {
     const int out_y = picture.y + y;
-    if (out_y < 0 || out_y >= surface.h) continue;
-    window::scale_row(image, column_taps, row_taps[static_cast<std::size_t>(y)], row);
-    auto* line = static_cast<std::uint8_t*>(surface.pixels) + out_y * surface.pitch;
-    for (int x = 0; x < picture.w; ++x) {
-      const int out_x = picture.x + x;
-      if (out_x < 0 || out_x >= surface.w) continue;
-      const Rgb c = row[static_cast<std::size_t>(x)];
-      std::uint8_t* at = line + out_x * bytes;
-      if (bytes == 4) {
-        const Uint32 pixel = pack(format, c);
-        std::memcpy(at, &pixel, sizeof pixel);
+    const window::Tap& tap = row_taps[static_cast<std::size_t>(y)];
+    const bool dirty = rows[static_cast<std::size_t>(tap.first)] ||
+                       (tap.second_weight != 0 && rows[static_cast<std::size_t>(tap.second)]);
+    if (out_y < 0 || out_y >= surface.h || !dirty) continue;
+    auto* line = static_cast<std::uint8_t*>(surface.pixels) + out_y * surface.pitch +
+                 (picture.x + left) * bytes;
+    if (in_place) {
+      // Most output rows repeat the one above.
+      if (last_row == out_y - 1 && y > 0 && tap == row_taps[static_cast<std::size_t>(y - 1)]) {
+        std::memcpy(line, line - surface.pitch, static_cast<std::size_t>(right - left) * 4);
       } else {
-        // Rare surfaces of other depths: the library packs them.
-        const Uint32 pixel = SDL_MapRGB(&format, c.r, c.g, c.b);
-        if (bytes == 2) {
-          const auto short_pixel = static_cast<Uint16>(pixel);
-          std::memcpy(at, &short_pixel, sizeof short_pixel);
-        } else if (bytes == 3) {
-          const Uint8 parts[3] = {static_cast<Uint8>(pixel), static_cast<Uint8>(pixel >> 8),
-                                  static_cast<Uint8>(pixel >> 16)};
-          std::memcpy(at, parts, 3);
-        }
+        window::scale_row(packed, image.width, columns, tap,
+                          std::span(reinterpret_cast<std::uint32_t*>(line), columns.size()));
+      }
+    } else {
+      window::scale_row(packed, image.width, columns, tap, std::span(row).first(columns.size()));
+      for (std::size_t x = 0; x < columns.size(); ++x) {
+        const std::uint32_t c = row[x];
+        const Uint32 pixel = SDL_MapRGB(&format, static_cast<Uint8>(c >> 16),
+                                        static_cast<Uint8>(c >> 8), static_cast<Uint8>(c));
+        std::memcpy(line + x * static_cast<std::size_t>(bytes), &pixel,
+                    static_cast<std::size_t>(std::min(bytes, 4)));
       }
     }
+    if (first_row < 0) first_row = out_y;
+    last_row = out_y;
   }
-  if (SDL_MUSTLOCK(&surface)) SDL_UnlockSurface(&surface);
+  if (first_row < 0) return std::nullopt;
+  return SDL_Rect{picture.x + left, first_row, right - left, last_row - first_row + 1};
 }
 
 WindowFrontend::WindowFrontend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

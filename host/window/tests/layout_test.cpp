@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace host::window {
 namespace {
 
@@ -69,29 +71,46 @@ TEST(Layout, OtherRatiosBlendAtMostOnePixelBetweenBlocks) {
 
 TEST(Layout, ScaledRowsSampledAtPixelCentresGiveThePictureBack) {
   // A checkerboard of 2 x 2 blocks in four colours, enlarged 5 x 6 and sampled back.
-  Image source{8, 4, {}};
-  for (int y = 0; y < source.height; ++y)
-    for (int x = 0; x < source.width; ++x)
-      source.pixels.push_back(kColors[static_cast<std::size_t>((x / 2 + y / 2) % 2 * 9 + x % 2)]);
+  constexpr std::uint32_t kFour[] = {0x000000AA, 0x00AA5500, 0x00FFFF55, 0x0055FF55};
+  std::vector<std::uint32_t> source;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x)
+      source.push_back(kFour[(x / 2 + y / 2) % 2 * 2 + x % 2]);
   const auto columns = sharp_taps(8, 40);
   const auto rows = sharp_taps(4, 24);
-  std::vector<Rgb> row(40);
+  std::vector<std::uint32_t> row(40);
   for (int y = 0; y < 24; ++y) {
-    scale_row(source, columns, rows[static_cast<std::size_t>(y)], row);
-    for (int x = 0; x < 40; ++x)
-      EXPECT_EQ(row[static_cast<std::size_t>(x)], source.at(x / 5, y / 6)) << x << "," << y;
+    scale_row(source, 8, columns, rows[static_cast<std::size_t>(y)], row);
+    for (int x = 0; x < 40; ++x) {
+      EXPECT_EQ(row[static_cast<std::size_t>(x)],
+                source[static_cast<std::size_t>(y / 6 * 8 + x / 5)])
+          << x << "," << y;
+    }
   }
 }
 
-TEST(Layout, ABlendedPixelLiesBetweenItsTwoColours) {
-  Image source{2, 1, {kColors[0], kColors[15]}};
+TEST(Layout, BlendsMixEachChannelOnItsOwn) {
+  const struct {
+    std::uint32_t a, b;
+    int weight_b;
+    std::uint32_t mixed;
+  } cases[] = {
+      {0x00000000, 0xFFFFFFFF, 0, 0x00000000},   {0x00000000, 0xFFFFFFFF, 128, 0x80808080},
+      {0xFF00FF00, 0x00FF00FF, 64, 0xBF40BF40},  {0x12345678, 0x12345678, 200, 0x12345678},
+      {0x00FF0000, 0x000000FF, 255, 0x000100FE},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(blend_pixels(c.a, c.b, c.weight_b), c.mixed) << std::hex << c.a << " " << c.b;
+  }
+  // A blended output pixel lies between the two colours it stands between.
+  const std::uint32_t two[] = {0x00000000, 0x00FFFFFF};
   const auto columns = sharp_taps(2, 3);
-  std::vector<Rgb> row(3);
-  scale_row(source, columns, Tap{0, 0, 0}, row);
-  EXPECT_EQ(row[0], kColors[0]);
-  EXPECT_EQ(row[2], kColors[15]);
-  EXPECT_GT(row[1].r, 0x20);
-  EXPECT_LT(row[1].r, 0xE0);
+  std::vector<std::uint32_t> row(3);
+  scale_row(two, 2, columns, Tap{0, 0, 0}, row);
+  EXPECT_EQ(row[0], 0x00000000u);
+  EXPECT_EQ(row[2], 0x00FFFFFFu);
+  EXPECT_GT(row[1] & 0xFF, 0x20u);
+  EXPECT_LT(row[1] & 0xFF, 0xE0u);
 }
 
 }  // namespace
