@@ -1,6 +1,7 @@
 #include "host/window/window_frontend.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -36,11 +37,13 @@ bool has_value(const char* name) {
 // so a small thread does and pushes an event (which SDL lets any thread do).
 class SignalRelay {
  public:
+  // Without a pipe to stop it by there is no thread either: signals are then taken at the
+  // next event.
   SignalRelay(int wake_fd, Uint32 event_type) : wake_fd_(wake_fd), event_type_(event_type) {
-    if (::pipe(stop_) != 0) stop_[0] = stop_[1] = -1;
-    thread_ = std::thread([this] { run(); });
+    if (wake_fd_ >= 0 && ::pipe2(stop_, O_CLOEXEC) == 0) thread_ = std::thread([this] { run(); });
   }
   ~SignalRelay() {
+    if (!thread_.joinable()) return;
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(stop_[1], &byte, 1);
     thread_.join();
@@ -340,9 +343,6 @@ void WindowFrontend::Impl::draw(MachineTime t) {
       with_cursor == drawn_cursor) {
     return;
   }
-  drawn_generation = adapter.generation();
-  drawn_cursor = with_cursor;
-
   Image image = render_picture(adapter);
   if (with_cursor) draw_cursor(adapter, image);
   const Rgb border = border_color(adapter);
@@ -353,11 +353,15 @@ void WindowFrontend::Impl::draw(MachineTime t) {
     repaint = true;
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (surface == nullptr) return;
+  if (surface == nullptr || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
+    repaint = true;  // tried again at the next wait
+    return;
+  }
+  drawn_generation = adapter.generation();
+  drawn_cursor = with_cursor;
   const window::ScreenLayout layout = window::layout_screen(surface->w, surface->h);
   const bool whole = repaint || layout != last_layout || border != last_border ||
                      image.width != last_image.width || image.height != last_image.height;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   std::optional<SDL_Rect> changed;
   if (whole) {
     paint_frame(*surface, border, layout);
