@@ -1,5 +1,7 @@
 // domino-colors: the colour-preview tool on a virtual PC.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "app/session.hpp"
 #include "host/headless/screenshot.hpp"
 #include "host/key_script.hpp"
+#include "host/terminal/terminal_frontend.hpp"
 #include "host/window/window_frontend.hpp"
 
 #ifndef DOMINO_COLORS_VERSION
@@ -58,6 +61,20 @@ int run_headless(const app::Options& options, host::KeyScript script) {
     }
   }
   return status;
+}
+
+// The terminal front-end on standard input and output.
+int run_terminal(const app::Options& options, host::KeyScript script) {
+  if (const auto reason = host::terminal::terminal_unusable_reason(0, 1)) {
+    report(*reason);
+    return kHostError;
+  }
+  return app::run_terminal_session(std::move(script),
+                                   static_cast<std::uint8_t>(options.launch_mode));
+}
+
+bool terminal_available() {
+  return ::isatty(0) && ::isatty(1);
 }
 
 bool display_named() {
@@ -131,8 +148,7 @@ int main(int argc, char** argv) {
     case app::FrontendChoice::window:
       return *run_window(options, script, WindowNeeded::yes);
     case app::FrontendChoice::terminal:
-      report("this build has no terminal front-end");
-      return kHostError;
+      return run_terminal(options, std::move(script));
     case app::FrontendChoice::automatic:
       if (display_named()) {
         if (const auto status = run_window(options, script, WindowNeeded::if_it_opens)) {
@@ -141,6 +157,8 @@ int main(int argc, char** argv) {
       }
       break;
   }
-  report("no display and no terminal front-end available; use --headless");
+  // No display: the terminal, when standard input and output are one.
+  if (terminal_available()) return run_terminal(options, std::move(script));
+  report("no display and no terminal to show the screen in; use --headless");
   return kHostError;
 }

@@ -3,11 +3,16 @@
 #include "app/dump.hpp"
 #include "host/headless/headless_frontend.hpp"
 #include "host/machine.hpp"
+#include "host/terminal/terminal_frontend.hpp"
+#include "host/window/window_frontend.hpp"
 #include "preview/program.hpp"
 #include "screen/screen.hpp"
 
 namespace app {
+namespace {
 
+// Runs the tool until the machine halts: the one place where the end of a run is caught,
+// for every front-end.
 host::Halt::Cause run_tool(screen::Screen& screen) {
   preview::Program program(screen);
   try {
@@ -16,6 +21,8 @@ host::Halt::Cause run_tool(screen::Screen& screen) {
     return halt.cause;
   }
 }
+
+}  // namespace
 
 HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch_mode,
                                      ToneRecord tones) {
@@ -26,6 +33,20 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
   screen::Screen screen(machine);
   const host::Halt::Cause cause = run_tool(screen);
   return {machine_dump(machine, screen, cause), host::render_picture(machine.adapter())};
+}
+
+int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode) {
+  host::Machine machine(launch_mode);
+  host::terminal::TerminalFrontend frontend(machine, 0, 1, std::move(script));
+  machine.attach(frontend);
+  screen::Screen screen(machine);
+  const host::Halt::Cause cause = run_tool(screen);
+  // An error or break end leaves its report on the screen, as on the PC: it is printed
+  // after the terminal is given back, so it stays readable there.
+  const bool error_end =
+      cause == host::Halt::Cause::returned_to_system && screen.run_state().completion_code != 0;
+  frontend.finish(error_end ? host::terminal::RunEnd::error_shown : host::terminal::RunEnd::normal);
+  return 0;
 }
 
 void run_window_session(host::Machine& machine, host::WindowFrontend& window,

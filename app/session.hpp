@@ -9,7 +9,6 @@
 #include "host/machine.hpp"
 #include "host/render.hpp"
 #include "host/window/window_frontend.hpp"
-#include "screen/screen.hpp"
 
 namespace app {
 
@@ -20,15 +19,15 @@ struct HeadlessSession {
   host::Image picture;
 };
 
-// Runs the tool on `screen` until its machine halts, whatever the front-end: the one place
-// where the end of a run is caught. Afterwards the screen's RunState tells how the tool
-// ended, if it did.
-host::Halt::Cause run_tool(screen::Screen& screen);
-
 enum class ToneRecord { off, on };
 
 HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch_mode,
                                      ToneRecord tones = ToneRecord::on);
+
+// A whole run of the tool in the terminal on standard input and output, which must be
+// usable (a terminal that the terminal front-end can draw in). The keys of `script` are typed
+// first. Returns the exit status.
+int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode);
 
 // A whole run of the tool in a window already open on `machine`. A normal end (or a closed
 // window) returns at once; after an error or break end the report also goes to `reports`,

@@ -72,6 +72,14 @@ class ColorGraphicsAdapter {
     return static_cast<std::size_t>((y & 1) * 0x2000 + (y >> 1) * 80 + (x >> 2));
   }
   static constexpr int pixel_shift(int x) { return 6 - 2 * (x & 3); }
+  // Sets one pixel of the four-colour mode in display memory; the byte's other three
+  // pixels stay.
+  static void set_pixel(std::span<std::uint8_t, kMemoryBytes> memory, int x, int y,
+                        std::uint8_t value) {
+    std::uint8_t& byte = memory[pixel_offset(x, y)];
+    const int shift = pixel_shift(x);
+    byte = static_cast<std::uint8_t>((byte & ~(3 << shift)) | ((value & 3) << shift));
+  }
 
  private:
   std::array<std::uint8_t, kMemoryBytes> memory_{};

@@ -45,12 +45,14 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
   });
 }
 
-// A whole decimal (or hexadecimal) number in [0, max], or nothing.
+// A whole decimal (or hexadecimal) number in [0, max], digits only, or nothing. A sign is
+// refused, so "-0" is as bad a number as "-1".
 std::optional<std::int64_t> whole_number(std::string_view text, int base, std::int64_t max) {
+  if (text.empty() || text[0] == '-') return std::nullopt;
   std::int64_t value = 0;
   const auto* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value, base);
-  if (text.empty() || error != std::errc{} || stop != end || value < 0 || value > max) {
+  if (error != std::errc{} || stop != end || value > max) {
     return std::nullopt;
   }
   return value;

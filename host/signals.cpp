@@ -11,13 +11,17 @@ namespace {
 
 std::atomic<int> g_breaks{0};
 std::atomic<bool> g_terminate{false};
+std::atomic<bool> g_resized{false};
+bool g_watch_resize = false;
 int g_pipe[2] = {-1, -1};
 
-struct sigaction g_old_int, g_old_term, g_old_hup;
+struct sigaction g_old_int, g_old_term, g_old_hup, g_old_winch;
 
 extern "C" void note_signal(int number) {
   if (number == SIGINT) {
     g_breaks.fetch_add(1);
+  } else if (number == SIGWINCH) {
+    g_resized.store(true);
   } else {
     g_terminate.store(true);
   }
@@ -39,19 +43,23 @@ void install(int number, struct sigaction& old) {
 
 // The handlers must reach their state without an object, so it lives in this file; only
 // one instance exists at a time.
-HostSignals::HostSignals() {
+HostSignals::HostSignals(WatchResize resize) {
   if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_pipe[0] = g_pipe[1] = -1;
   g_breaks = 0;
   g_terminate = false;
   install(SIGINT, g_old_int);
   install(SIGTERM, g_old_term);
   install(SIGHUP, g_old_hup);
+  g_resized = false;
+  g_watch_resize = resize == WatchResize::yes;
+  if (g_watch_resize) install(SIGWINCH, g_old_winch);
 }
 
 HostSignals::~HostSignals() {
   sigaction(SIGINT, &g_old_int, nullptr);
   sigaction(SIGTERM, &g_old_term, nullptr);
   sigaction(SIGHUP, &g_old_hup, nullptr);
+  if (g_watch_resize) sigaction(SIGWINCH, &g_old_winch, nullptr);
   if (g_pipe[0] >= 0) ::close(g_pipe[0]);
   if (g_pipe[1] >= 0) ::close(g_pipe[1]);
   g_pipe[0] = g_pipe[1] = -1;
@@ -65,11 +73,11 @@ HostSignals::Noted HostSignals::take() {
   char drain[64];
   while (g_pipe[0] >= 0 && ::read(g_pipe[0], drain, sizeof drain) > 0) {
   }
-  return {g_breaks.exchange(0), g_terminate.load()};
+  return {g_breaks.exchange(0), g_terminate.load(), g_resized.exchange(false)};
 }
 
 bool HostSignals::any() const {
-  return g_breaks.load() != 0 || g_terminate.load();
+  return g_breaks.load() != 0 || g_terminate.load() || g_resized.load();
 }
 
 }  // namespace host

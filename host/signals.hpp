@@ -6,10 +6,12 @@ namespace host {
 // SIGTERM and SIGHUP end the run. The handlers only note the signal and write a byte to a
 // pipe, so a front-end can wait for a signal beside its other events; it takes the noted
 // signals from its own flow of control. One instance at a time; the destructor puts the
-// old handlers back.
+// old handlers back. A terminal front-end also watches SIGWINCH, the change of its size.
+enum class WatchResize { no, yes };
+
 class HostSignals {
  public:
-  HostSignals();
+  explicit HostSignals(WatchResize resize = WatchResize::no);
   ~HostSignals();
   HostSignals(const HostSignals&) = delete;
   HostSignals& operator=(const HostSignals&) = delete;
@@ -20,6 +22,7 @@ class HostSignals {
   struct Noted {
     int breaks = 0;          // SIGINTs since the last take
     bool terminate = false;  // a SIGTERM or SIGHUP has arrived
+    bool resized = false;    // a SIGWINCH since the last take
   };
   // Takes the signals noted so far and empties the pipe.
   Noted take();

@@ -7,13 +7,6 @@ namespace {
 
 constexpr int kCellPixels = 8;
 
-void set_graphics_pixel(std::span<std::uint8_t, ColorGraphicsAdapter::kMemoryBytes> memory, int x,
-                        int y, std::uint8_t value) {
-  std::uint8_t& byte = memory[ColorGraphicsAdapter::pixel_offset(x, y)];
-  const int shift = ColorGraphicsAdapter::pixel_shift(x);
-  byte = static_cast<std::uint8_t>((byte & ~(3 << shift)) | ((value & 3) << shift));
-}
-
 }  // namespace
 
 void VideoBios::set_mode(std::uint8_t mode) {
@@ -73,8 +66,8 @@ void VideoBios::write_char(std::uint8_t code, std::uint8_t attribute) {
   for (int dy = 0; dy < kCellPixels; ++dy) {
     for (int dx = 0; dx < kCellPixels; ++dx) {
       const bool lit = (glyph[static_cast<std::size_t>(dy)] & (0x80 >> dx)) != 0;
-      set_graphics_pixel(memory, column * kCellPixels + dx, row * kCellPixels + dy,
-                         lit ? color : std::uint8_t{0});
+      ColorGraphicsAdapter::set_pixel(memory, column * kCellPixels + dx, row * kCellPixels + dy,
+                                      lit ? color : std::uint8_t{0});
     }
   }
 }
@@ -107,7 +100,7 @@ void VideoBios::fill_cell_rows(int top, int bottom, int left, int right, std::ui
   if (!adapter_.is_four_color_graphics()) return;
   for (int y = top * kCellPixels; y < (bottom + 1) * kCellPixels; ++y) {
     for (int x = left * kCellPixels; x < (right + 1) * kCellPixels; ++x) {
-      set_graphics_pixel(memory, x, y, fill);
+      ColorGraphicsAdapter::set_pixel(memory, x, y, fill);
     }
   }
 }

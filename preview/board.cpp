@@ -33,11 +33,16 @@ void Program::draw_board() {
   screen_.draw_box(52, 115, 138, 195, 1);   // the domino box
   screen_.draw_box(180, 116, 260, 148, 1);  // the score box
   draw_scores();
-  // The dominoes on the screen are already in this colour.
-  if (previous_domino_color == domino_color && display_only == kFalse) return;
+  // The dominoes on the screen are already in this colour. V sets the domino colour
+  // without drawing, so an entry after it that keeps colour 3 must still draw them in it.
+  if (previous_domino_color == domino_color && drawn_domino_color == domino_color &&
+      display_only == kFalse) {
+    return;
+  }
   for (int j = 1; j <= domino_count; ++j) {
     draw_domino(position_x[j], position_y[j], left_pips[j], right_pips[j]);
   }
+  drawn_domino_color = domino_color;
 }
 
 void Program::draw_scores() {

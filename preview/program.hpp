@@ -38,6 +38,9 @@ class Program {
   std::int16_t display_only = 0;   // a flag: -1 true, 0 false
   std::int16_t entry_started = 0;  // a flag: set to 1 by the first R
   std::int16_t previous_domino_color = 0;
+  // The colour in which the dominoes on the screen were last drawn (0: not yet). It differs
+  // from previous_domino_color only after V, which changes domino_color without drawing.
+  std::int16_t drawn_domino_color = 0;
   std::int16_t my_score = 0;
   std::int16_t your_score = 0;
   screen::Text reply;

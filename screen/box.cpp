@@ -11,19 +11,13 @@ namespace {
 using Adapter = host::ColorGraphicsAdapter;
 using Memory = std::span<std::uint8_t, Adapter::kMemoryBytes>;
 
-void set_pixel(Memory memory, int x, int y, std::uint8_t color) {
-  std::uint8_t& byte = memory[Adapter::pixel_offset(x, y)];
-  const int shift = Adapter::pixel_shift(x);
-  byte = static_cast<std::uint8_t>((byte & ~(3 << shift)) | (color << shift));
-}
-
 // One edge from (x1, y1) to (x2, y2), both ends included; edges are horizontal or
 // vertical and run in either direction.
 void draw_edge(Memory memory, int x1, int y1, int x2, int y2, std::uint8_t color) {
   const int step_x = x2 > x1 ? 1 : (x2 < x1 ? -1 : 0);
   const int step_y = y2 > y1 ? 1 : (y2 < y1 ? -1 : 0);
   for (int x = x1, y = y1;; x += step_x, y += step_y) {
-    set_pixel(memory, x, y, color);
+    Adapter::set_pixel(memory, x, y, color);
     if (x == x2 && y == y2) break;
   }
 }

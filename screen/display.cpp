@@ -31,11 +31,15 @@ void Screen::set_screen_mode(std::int16_t mode, Where where) {
   const std::uint8_t bios_mode = bios_mode_of(target);
   if (bios_mode == machine_.adapter().mode()) return;
 
-  display_.display_mode = target;
-  if (target == DisplayMode::graphics) display_.text_width = 40;
-  display_.text_attribute = 7;
-  display_.clear_attribute = target == DisplayMode::graphics ? 0 : 7;
+  switch_mode(target, bios_mode);
+}
+
+void Screen::switch_mode(DisplayMode mode, std::uint8_t bios_mode) {
   video().set_mode(bios_mode);
+  display_.display_mode = mode;
+  display_.text_width = static_cast<std::uint8_t>(video().read_columns());
+  display_.text_attribute = 7;
+  display_.clear_attribute = mode == DisplayMode::graphics ? 0 : 7;
   // The mode switch leaves the adapter's colour select register at 0.
   display_.screen_background = 0;
   display_.screen_palette = 0;

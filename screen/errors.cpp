@@ -21,8 +21,8 @@ std::string_view message_of(ErrorCode code) {
   return "Unprintable error";
 }
 
-// A fixed offset for each calling place: a hash of its file name and line, folded to
-// 16 bits.
+// A fixed offset for each calling place: a hash of its file name, line and column (two
+// calls on one line are two places), folded to 16 bits.
 std::uint16_t offset_of(const std::source_location& where) {
   std::uint32_t hash = 2166136261u;
   const std::string_view file = where.file_name();
@@ -31,6 +31,7 @@ std::uint16_t offset_of(const std::source_location& where) {
     hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   }
   hash = (hash ^ where.line()) * 16777619u;
+  hash = (hash ^ where.column()) * 16777619u;
   return static_cast<std::uint16_t>(hash ^ (hash >> 16));
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <string>
 #include <system_error>
 
 namespace screen {
@@ -157,25 +158,19 @@ std::optional<double> to_double(const DecimalNumber& number) {
   if (number.scale > max_scale) return std::nullopt;
   if (number.mantissa == 0 || number.scale < min_scale) return 0.0;
 
-  // At most 20 mantissa digits, the remainder digit, "e" and an exponent of at most 3 digits
-  // with its sign.
-  char digits[32];
-  char* const end = digits + sizeof digits;
-  char* out = std::to_chars(digits, end, number.mantissa).ptr;
-  // Always room (the mantissa has at most 20 digits); the check lets the compiler see it.
-  if (end - out < 8) return std::nullopt;
+  std::string text = std::to_string(number.mantissa);
   std::int64_t exponent = number.scale;
   if (number.sticky) {
-    *out++ = '1';
+    text += '1';
     --exponent;
   }
-  *out++ = 'e';
-  out = std::to_chars(out, end, exponent).ptr;
+  text += 'e';
+  text += std::to_string(exponent);
 
   // The text is a well-formed positive number between 1e-55 and 2e57, so reading it cannot
   // fail; from_chars rounds it correctly.
   double magnitude = 0.0;
-  const auto result = std::from_chars(digits, out, magnitude);
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), magnitude);
   if (result.ec != std::errc{}) return std::nullopt;
 
   if (magnitude >= max_magnitude) return std::nullopt;

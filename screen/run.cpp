@@ -31,10 +31,8 @@ void Screen::start_layer() {
 
   const std::uint8_t found = video().read_mode();
   const std::uint8_t launch_mode = found < 8 ? kLaunchModeFor[found] : 3;
-  video().set_mode(launch_mode);
+  switch_mode(DisplayMode::launch, launch_mode);
   run_.launch_mode = launch_mode;
-  display_.display_mode = DisplayMode::launch;
-  display_.text_width = static_cast<std::uint8_t>(launch_mode <= 1 ? 40 : 80);
   const CursorLines lines = cursor_lines_for(launch_mode);
   video().set_cursor_shape(lines.start_line | kNoCursor, lines.end_line);
 
@@ -61,13 +59,7 @@ void Screen::finish_run(EndKind kind) {
   line_end();
   run_.completion_code = kind == EndKind::normal ? 0 : 3;
   if (kind == EndKind::normal && video().read_mode() != run_.launch_mode) {
-    video().set_mode(run_.launch_mode);
-    display_.display_mode = DisplayMode::launch;
-    display_.text_width = static_cast<std::uint8_t>(video().read_columns());
-    display_.text_attribute = 7;
-    display_.clear_attribute = 7;
-    display_.cursor_row = 1;
-    display_.cursor_column = 1;
+    switch_mode(DisplayMode::launch, run_.launch_mode);
   }
   machine_.set_status_byte(run_.completion_code);
   machine_.speaker().silence(machine_.now());

@@ -121,6 +121,9 @@ class Screen {
  private:
   struct LineEditor;
 
+  // Sets a BIOS mode, which clears the screen, and the display state it leaves.
+  void switch_mode(DisplayMode mode, std::uint8_t bios_mode);
+
   // Text output.
   void line_end();
   void advance();

@@ -1,0 +1,95 @@
+// What the terminal front-end sends: the bytes of a typed key and of a whole redraw in
+// each rendering, and the time to work them out.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "host/terminal/painter.hpp"
+#include "host/terminal/tests/dump_adapter.hpp"
+
+namespace {
+
+using host::terminal::ColorDepth;
+using host::terminal::GraphicsSupport;
+using host::terminal::ScreenPainter;
+using host::terminal::TerminalGeometry;
+using host::terminal::testing::adapter_from_dump;
+using host::terminal::testing::headless_dump;
+
+struct Rendering {
+  GraphicsSupport support;
+  TerminalGeometry geometry;
+};
+
+// 0: fitted characters in 80 x 25; 1: half blocks in 320 x 100; 2: sixel and 3: kitty in
+// 80 x 25 cells of 10 x 20 pixels.
+Rendering rendering(std::int64_t index) {
+  switch (index) {
+    case 1:
+      return {{}, {320, 100, 0, 0}};
+    case 2:
+      return {{.sixel = true}, {80, 25, 800, 500}};
+    case 3:
+      return {{.kitty = true}, {80, 25, 800, 500}};
+    default:
+      return {{}, {80, 25, 0, 0}};
+  }
+}
+
+const char* rendering_name(std::int64_t index) {
+  static const char* const kNames[] = {"fitted", "half_blocks", "sixel", "kitty"};
+  return kNames[index];
+}
+
+// The bytes for one change of the screen, `before` shown and `after` to show.
+void paint_change(benchmark::State& state, std::string_view before_keys,
+                  std::string_view after_keys) {
+  const Rendering r = rendering(state.range(0));
+  const auto before = adapter_from_dump(headless_dump(before_keys));
+  auto after = adapter_from_dump(headless_dump(after_keys));
+  after.memory_for_write();  // a later generation, as on one machine
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    ScreenPainter painter(r.support, ColorDepth::truecolor);
+    painter.paint(before, r.geometry);
+    const std::string out = painter.paint(after, r.geometry);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetLabel(rendering_name(state.range(0)));
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// A digit typed at a field: its echo and the cursor mark moving on.
+void BM_TypedDigit(benchmark::State& state) {
+  paint_change(state, "R", "R1");
+}
+
+// The last Enter of an entry: a new background colour, the whole board drawn again.
+void BM_NewColours(benchmark::State& state) {
+  paint_change(state, "R12{Enter}0{Enter}", "R12{Enter}0{Enter}2{Enter}");
+}
+
+// Everything drawn again, as after a change of the terminal's size.
+void BM_WholeRedraw(benchmark::State& state) {
+  const Rendering r = rendering(state.range(0));
+  const auto adapter = adapter_from_dump(headless_dump(""));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    ScreenPainter painter(r.support, ColorDepth::truecolor);
+    const std::string out = painter.paint(adapter, r.geometry);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetLabel(rendering_name(state.range(0)));
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+BENCHMARK(BM_TypedDigit)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewColours)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeRedraw)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

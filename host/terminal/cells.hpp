@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host::terminal {
+
+// How many colours the terminal shows: 24-bit, the xterm 256-colour palette, or the 16
+// ANSI colours (which map one to one onto the PC's sixteen).
+enum class ColorDepth { ansi16, palette256, truecolor };
+
+// The colour depth that the environment announces: COLORTERM "truecolor" or "24bit" for
+// 24-bit colour, a TERM naming 256 colours for the palette, else the 16 colours.
+ColorDepth color_depth_from_environment(const char* colorterm, const char* term);
+
+// The xterm 256-colour palette entry (16-255) nearest to a PC colour.
+std::uint8_t nearest_palette256(std::uint8_t pc_color);
+
+// One character cell of the terminal: a character in a PC colour (0-15) on a PC colour.
+// A blank shows only its background, so blanks keep foreground == background.
+struct TermCell {
+  char32_t character = U' ';
+  std::uint8_t fg = 0;
+  std::uint8_t bg = 0;
+  bool blink = false;
+  friend bool operator==(const TermCell&, const TermCell&) = default;
+};
+
+constexpr TermCell blank_cell(std::uint8_t bg) {
+  return TermCell{U' ', bg, bg, false};
+}
+
+// What the terminal should show: a grid of cells the size of the terminal.
+class CellGrid {
+ public:
+  CellGrid() = default;
+  CellGrid(int width, int height, TermCell fill)
+      : width_(width), height_(height), cells_(static_cast<std::size_t>(width * height), fill) {}
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  TermCell& at(int x, int y) { return cells_[static_cast<std::size_t>(y * width_ + x)]; }
+  const TermCell& at(int x, int y) const {
+    return cells_[static_cast<std::size_t>(y * width_ + x)];
+  }
+  friend bool operator==(const CellGrid&, const CellGrid&) = default;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<TermCell> cells_;
+};
+
+// The escape sequences that bring a terminal showing `before` to `after`: only the cells
+// that differ are written, each run of them after one cursor move, with a colour change
+// only where the colours change. Without `before` (or with another size) every cell is
+// written. The terminal's automatic wrap must be off, so the last cell cannot scroll.
+std::string paint_changes(const CellGrid* before, const CellGrid& after, ColorDepth depth);
+
+}  // namespace host::terminal

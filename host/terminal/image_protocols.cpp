@@ -1,0 +1,112 @@
+#include "host/terminal/image_protocols.hpp"
+
+#include <sixel.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace host::terminal {
+namespace {
+
+constexpr int kKittyImageId = 1;
+constexpr std::size_t kKittyChunkBytes = 4096;  // the protocol's largest payload chunk
+
+std::uint8_t color_number(Rgb rgb) {
+  const auto found = std::find(kColors.begin(), kColors.end(), rgb);
+  return static_cast<std::uint8_t>(found == kColors.end() ? 0 : found - kColors.begin());
+}
+
+int append_output(char* data, int size, void* priv) {
+  static_cast<std::string*>(priv)->append(data, static_cast<std::size_t>(size));
+  return size;
+}
+
+std::string base64(const std::vector<unsigned char>& bytes) {
+  static constexpr std::string_view kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::uint32_t a = bytes[i];
+    const std::uint32_t b = i + 1 < bytes.size() ? bytes[i + 1] : 0;
+    const std::uint32_t c = i + 2 < bytes.size() ? bytes[i + 2] : 0;
+    const std::uint32_t triple = (a << 16) | (b << 8) | c;
+    out += kDigits[(triple >> 18) & 63];
+    out += kDigits[(triple >> 12) & 63];
+    out += i + 1 < bytes.size() ? kDigits[(triple >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[triple & 63] : '=';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string encode_sixel_picture(const Image& picture, int width_px, int height_px,
+                                 int first_row_px, int rows_px) {
+  width_px = std::max(1, width_px);
+  height_px = std::max(1, height_px);
+  first_row_px = std::clamp(first_row_px, 0, height_px - 1);
+  rows_px = std::clamp(rows_px, 1, height_px - first_row_px);
+  std::vector<unsigned char> indexed(static_cast<std::size_t>(width_px * rows_px));
+  for (int y = 0; y < rows_px; ++y) {
+    const int source_y = (first_row_px + y) * picture.height / height_px;
+    for (int x = 0; x < width_px; ++x) {
+      const int source_x = x * picture.width / width_px;
+      indexed[static_cast<std::size_t>(y * width_px + x)] =
+          color_number(picture.at(source_x, source_y));
+    }
+  }
+  std::array<unsigned char, 3 * 16> palette{};
+  for (std::size_t i = 0; i < 16; ++i) {
+    palette[3 * i] = kColors[i].r;
+    palette[3 * i + 1] = kColors[i].g;
+    palette[3 * i + 2] = kColors[i].b;
+  }
+  std::string out;
+  sixel_output_t* output = nullptr;
+  sixel_dither_t* dither = nullptr;
+  if (SIXEL_SUCCEEDED(sixel_output_new(&output, append_output, &out, nullptr)) &&
+      SIXEL_SUCCEEDED(sixel_dither_new(&dither, 16, nullptr))) {
+    sixel_dither_set_palette(dither, palette.data());
+    sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
+    if (SIXEL_FAILED(sixel_encode(indexed.data(), width_px, rows_px, 8, dither, output)))
+      out.clear();
+  }
+  if (dither) sixel_dither_unref(dither);
+  if (output) sixel_output_unref(output);
+  return out;
+}
+
+std::string encode_kitty_picture(const Image& picture, int columns, int rows) {
+  const auto* rgb = reinterpret_cast<const Bytef*>(picture.pixels.data());
+  const uLong rgb_bytes = static_cast<uLong>(picture.pixels.size() * sizeof(Rgb));
+  uLongf packed_bytes = compressBound(rgb_bytes);
+  std::vector<unsigned char> packed(packed_bytes);
+  if (compress2(packed.data(), &packed_bytes, rgb, rgb_bytes, Z_BEST_SPEED) != Z_OK) return {};
+  packed.resize(packed_bytes);
+  const std::string payload = base64(packed);
+
+  std::string out;
+  for (std::size_t at = 0; at < payload.size() || at == 0; at += kKittyChunkBytes) {
+    const bool last = at + kKittyChunkBytes >= payload.size();
+    out += "\x1b_G";
+    if (at == 0) {
+      out += "a=T,q=2,C=1,f=24,o=z,i=" + std::to_string(kKittyImageId) +
+             ",s=" + std::to_string(picture.width) + ",v=" + std::to_string(picture.height) +
+             ",c=" + std::to_string(columns) + ",r=" + std::to_string(rows) + ',';
+    }
+    out += last ? "m=0;" : "m=1;";
+    out += payload.substr(at, kKittyChunkBytes);
+    out += "\x1b\\";
+    if (payload.empty()) break;
+  }
+  return out;
+}
+
+std::string_view kitty_delete_picture() {
+  return "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
+}
+
+}  // namespace host::terminal

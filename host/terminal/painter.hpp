@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/adapter.hpp"
+#include "host/render.hpp"
+#include "host/terminal/cells.hpp"
+#include "host/terminal/probe.hpp"
+#include "host/terminal/screen_cells.hpp"
+
+namespace host::terminal {
+
+// The terminal's size in cells, and in pixels where the terminal tells it (0 otherwise).
+struct TerminalGeometry {
+  int columns = 80;
+  int rows = 25;
+  int width_px = 0;
+  int height_px = 0;
+  friend bool operator==(const TerminalGeometry&, const TerminalGeometry&) = default;
+};
+
+// Where an image of the picture stands on the terminal.
+struct ImageBox {
+  int column = 0, row = 0;    // top-left cell, from 0
+  int columns = 0, rows = 0;  // cells covered
+  int width_px = 0, height_px = 0;
+  int cell_height_px = 0;
+  friend bool operator==(const ImageBox&, const ImageBox&) = default;
+};
+
+// How the graphics picture is shown, the best the terminal can do.
+enum class PictureRendering { sixel, kitty, half_blocks, fitted };
+
+PictureRendering choose_picture_rendering(GraphicsSupport support, TerminalGeometry geometry);
+
+// Turns the display into what to send the terminal, keeping what the terminal shows so
+// that only what changed is sent again.
+class ScreenPainter {
+ public:
+  ScreenPainter(GraphicsSupport support, ColorDepth depth) : support_(support), depth_(depth) {}
+
+  // The bytes that bring the terminal up to date with the display; empty when nothing
+  // changed. A new geometry draws everything again.
+  std::string paint(const ColorGraphicsAdapter& adapter, TerminalGeometry geometry);
+  // Forget what the terminal shows (it was cleared or resized): the next paint is whole.
+  void invalidate();
+  // What removes the painter's own traces (an image of the kitty protocol) at the end.
+  std::string clear_images() const;
+
+  PictureRendering rendering_for(const ColorGraphicsAdapter& adapter,
+                                 TerminalGeometry geometry) const;
+
+ private:
+  std::string paint_picture_image(const ColorGraphicsAdapter& adapter, TerminalGeometry geometry,
+                                  PictureRendering rendering);
+  std::string paint_cursor(const ColorGraphicsAdapter& adapter, TerminalGeometry geometry);
+
+  GraphicsSupport support_;
+  ColorDepth depth_;
+  std::optional<CellGrid> shown_;  // the cells the terminal shows
+  std::optional<std::uint64_t> painted_generation_;
+  std::optional<TerminalGeometry> painted_geometry_;
+  bool image_shown_ = false;  // the picture as an image, intact
+  std::optional<Image> shown_picture_;
+  std::optional<ImageBox> shown_box_;
+  bool kitty_image_shown_ = false;
+  std::optional<std::string> cursor_shown_;  // the cursor sequence last sent
+};
+
+// The notice shown while the terminal is smaller than the screen needs.
+std::string too_small_notice(TerminalGeometry geometry);
+
+}  // namespace host::terminal

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include <termios.h>
+
+#include "host/key_script.hpp"
+#include "host/machine.hpp"
+#include "host/signals.hpp"
+#include "host/terminal/painter.hpp"
+#include "host/terminal/tone_player.hpp"
+
+namespace host::terminal {
+
+// Why the terminal front-end cannot run on these file descriptors (not a terminal, or one
+// too small to draw the screen in), as one line; nothing when it can.
+std::optional<std::string> terminal_unusable_reason(int input_fd, int output_fd);
+
+// How the run ended, for what the terminal shows afterwards.
+enum class RunEnd {
+  normal,       // the screen is left as it was before the run
+  error_shown,  // an error or break end: the final screen's rows are printed as text
+};
+
+// The front-end for a text terminal: the terminal is taken over for the run (raw input,
+// the alternate screen, the cursor hidden) and given back at its end, whatever the end.
+// It shows the display in the best way the terminal allows, types the keys into the
+// machine, plays the tones on the machine's audio device (or, where there is none or the
+// terminal is far away over SSH, rings the terminal's bell once for each), and keeps real
+// time.
+class TerminalFrontend final : public Frontend {
+ public:
+  // Takes over the terminal on `input_fd` and `output_fd`. The keys of `script` are typed
+  // first, one at each key wait, then the real keyboard takes over.
+  TerminalFrontend(Machine& machine, int input_fd, int output_fd, KeyScript script);
+  ~TerminalFrontend() override;
+  TerminalFrontend(const TerminalFrontend&) = delete;
+  TerminalFrontend& operator=(const TerminalFrontend&) = delete;
+
+  MachineTime now() const override;
+  void wait(WaitKind kind, MachineTime deadline) override;
+
+  // Gives the terminal back; after an error end the final screen stays readable as text.
+  void finish(RunEnd end);
+
+ private:
+  void take_signals();
+  bool type_from_script();
+  void read_input(bool readable);
+  void deliver(std::string_view bytes, bool quiet);
+  void redraw();
+  void play_sound();
+  void give_back();
+  void send(std::string_view bytes);
+  TerminalGeometry query_geometry() const;
+  GraphicsSupport probe_graphics();
+
+  Machine& machine_;
+  int input_fd_;
+  int output_fd_;
+  KeyScript script_;
+  std::optional<MachineTime> script_wait_until_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  HostSignals signals_{WatchResize::yes};
+  termios saved_mode_{};
+  bool mode_saved_ = false;  // the terminal's own mode, to be put back
+  bool taken_over_ = false;
+  bool output_broken_ = false;
+  std::string pending_input_;  // an unfinished escape sequence or UTF-8 character
+  std::chrono::steady_clock::time_point last_input_;
+  TerminalGeometry geometry_;
+  std::optional<ScreenPainter> painter_;
+  std::unique_ptr<TonePlayer> player_;
+  std::optional<MachineTime> sounded_tone_start_;  // the tone last played or rung
+  MachineTime sounded_tone_end_ = 0;
+};
+
+}  // namespace host::terminal

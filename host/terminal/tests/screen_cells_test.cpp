@@ -1,0 +1,183 @@
+#include "host/terminal/screen_cells.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/colors.hpp"
+#include "host/cp437.hpp"
+#include "host/terminal/painter.hpp"
+#include "host/terminal/tests/dump_adapter.hpp"
+
+namespace host::terminal {
+namespace {
+
+using testing::adapter_from_dump;
+using testing::headless_dump;
+
+std::string row_text(const CellGrid& grid, int y) {
+  std::string text;
+  for (int x = 0; x < grid.width(); ++x)
+    text += utf8_encode(grid.at(x, y).character);
+  while (!text.empty() && text.back() == ' ')
+    text.pop_back();
+  return text;
+}
+
+// The row that holds `needle`, or -1.
+int row_with(const CellGrid& grid, const std::string& needle) {
+  for (int y = 0; y < grid.height(); ++y)
+    if (row_text(grid, y).find(needle) != std::string::npos) return y;
+  return -1;
+}
+
+TEST(GlyphLookup, EveryPrintableCharacterIsFoundFromItsGlyph) {
+  const Font& font = character_font();
+  for (int code = 33; code <= 126; ++code)
+    EXPECT_EQ(character_of_glyph(font[static_cast<std::size_t>(code)]), char32_t(code)) << code;
+  EXPECT_EQ(character_of_glyph(Glyph{}), std::nullopt);
+  // The placeholder that the font shows for the other codes.
+  EXPECT_EQ(character_of_glyph(font[200]), U'\u25A1');
+  EXPECT_EQ(character_of_glyph(Glyph{0xFF, 0, 0, 0, 0, 0, 0, 0x01}), std::nullopt);
+}
+
+TEST(FittedRendering, TheStartScreenReadsAsTextIn80x25) {
+  const auto adapter = adapter_from_dump(headless_dump(""));
+  const CellGrid grid = render_screen_cells(adapter, 80, 25, CellRendering::fitted);
+  // Each 8 x 8 cell is two columns and one row: text of the picture's row r is on row r.
+  EXPECT_EQ(row_with(grid, "Current values:"), 1);
+  EXPECT_EQ(row_with(grid, "Background color (0-15)"), 2);
+  EXPECT_EQ(row_with(grid, "Palette number (0,1)"), 3);
+  EXPECT_EQ(row_with(grid, "Domino color  (1,2,3)"), 4);
+  // The values stand in one column, each after its colon, where the picture has them:
+  // picture column 31 is terminal column 62.
+  for (const auto& [row, value] : {std::pair{2, U'8'}, std::pair{3, U'1'}, std::pair{4, U'3'}}) {
+    EXPECT_EQ(grid.at(62, row).character, U':') << row;
+    EXPECT_EQ(grid.at(64, row).character, value) << row;
+  }
+  EXPECT_EQ(row_with(grid, "Press:"), 5);
+  EXPECT_EQ(row_with(grid, "Q to quit"), 7);
+  EXPECT_EQ(row_with(grid, "R to enter new values"), 8);
+  EXPECT_EQ(row_with(grid, "H for help"), 9);
+  EXPECT_EQ(row_with(grid, "SCORE"), 15);
+  EXPECT_EQ(row_with(grid, "Me"), 16);
+  EXPECT_EQ(row_with(grid, "You"), 17);
+  // Text is white on the grey background (bright palette 1, background 8).
+  EXPECT_EQ(grid.at(2, 1), (TermCell{U'C', 15, 8, false}));
+  // The frame's top edge is drawn: braille in cyan (pixel value 1) over the first row.
+  EXPECT_EQ(grid.at(40, 0).fg, 11);
+  EXPECT_GE(grid.at(40, 0).character, U'\u2801');
+  EXPECT_LE(grid.at(40, 0).character, U'\u28FF');
+}
+
+TEST(FittedRendering, ALargerTerminalScalesTheLayoutUpWhole) {
+  const auto adapter = adapter_from_dump(headless_dump(""));
+  // 200 x 60: scale 2, the 160 x 50 layout centred.
+  const CellGrid grid = render_screen_cells(adapter, 200, 60, CellRendering::fitted);
+  EXPECT_EQ(row_with(grid, "Current values:"), 5 + 2 * 1);
+  EXPECT_EQ(grid.at(20 + 4, 5 + 2).character, U'C');
+  EXPECT_EQ(grid.at(0, 0), blank_cell(8));  // the border
+}
+
+TEST(HalfBlockRendering, EveryCellShowsTwoPixelsInTheirColours) {
+  const auto dump = headless_dump("R12{Enter}0{Enter}2{Enter}");
+  const auto adapter = adapter_from_dump(dump);
+  const CellGrid grid = render_screen_cells(adapter, 320, 100, CellRendering::half_blocks);
+  const ColorSelect select = adapter.color_select();
+  int mismatches = 0;
+  for (int y = 0; y < 200; ++y) {
+    const std::string row = dump["pixels"][static_cast<std::size_t>(y)].get<std::string>();
+    for (int x = 0; x < 320; ++x) {
+      const TermCell& cell = grid.at(x, y / 2);
+      const std::uint8_t shown = cell.character == U' ' ? cell.bg : (y % 2 ? cell.bg : cell.fg);
+      const auto value = static_cast<std::uint8_t>(row[static_cast<std::size_t>(x)] - '0');
+      if (shown != graphics_color(select, value)) ++mismatches;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(TextRendering, FortyColumnCellsAreTwoColumnsWide) {
+  // Launched in mode 1, the tool's first screen is the cleared 40-column text screen;
+  // the help page is 80 columns in white on blue.
+  ColorGraphicsAdapter adapter;
+  adapter.set_mode_register(1);
+  auto memory = adapter.memory_for_write();
+  memory[0] = 'H';
+  memory[1] = 0x1E;  // yellow on blue
+  memory[2] = 0xDB;  // a full block in code page 437
+  memory[3] = 0x84;  // blinking red on black
+  const CellGrid grid = render_screen_cells(adapter, 80, 25, CellRendering::fitted);
+  EXPECT_EQ(grid.at(0, 0), (TermCell{U'H', 14, 1, false}));
+  EXPECT_EQ(grid.at(1, 0), blank_cell(1));
+  EXPECT_EQ(grid.at(2, 0), (TermCell{U'\u2588', 4, 0, true}));
+
+  const auto help = adapter_from_dump(headless_dump("H"));
+  const CellGrid page = render_screen_cells(help, 80, 25, CellRendering::fitted);
+  EXPECT_EQ(row_text(page, 24), "Press any key to continue");
+  EXPECT_EQ(page.at(0, 24), (TermCell{U'P', 15, 1, false}));
+}
+
+TEST(ScreenText, TheFinalScreenReadsAsText) {
+  const auto broken = adapter_from_dump(headless_dump("R5{Break}"));
+  const auto rows = screen_rows_as_text(broken);
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_EQ(rows[0], "");  // the frame's top edge: a drawing
+  EXPECT_EQ(rows[2], " Enter Background color (0-15) : 5 ?");
+  EXPECT_TRUE(rows[3].starts_with("*Break*")) << rows[3];
+
+  const auto help = adapter_from_dump(headless_dump("H"));
+  const auto help_rows = screen_rows_as_text(help);
+  ASSERT_EQ(help_rows.size(), 25u);
+  EXPECT_EQ(help_rows[0], "     The  background color may be any of the following:");
+  EXPECT_EQ(help_rows[24], "Press any key to continue");
+}
+
+TEST(Painter, AKeyRedrawsFarLessThanTheWholeScreen) {
+  const auto before = adapter_from_dump(headless_dump("R"));
+  auto after = adapter_from_dump(headless_dump("R1"));
+  after.memory_for_write();  // a later generation than `before`, as on one machine
+  for (const TerminalGeometry geometry : {TerminalGeometry{80, 25}, TerminalGeometry{320, 100}}) {
+    ScreenPainter painter({}, ColorDepth::truecolor);
+    const std::string whole = painter.paint(before, geometry);
+    // The same screen again (a new adapter, so a new generation) sends only the cursor.
+    ScreenPainter again({}, ColorDepth::truecolor);
+    again.paint(before, geometry);
+    const std::string key = again.paint(after, geometry);
+    EXPECT_GT(whole.size(), 10 * key.size()) << geometry.columns;
+    EXPECT_FALSE(key.empty());
+  }
+}
+
+TEST(Painter, ImagesGoAgainOnlyWhereThePictureChanged) {
+  const auto before = adapter_from_dump(headless_dump("R"));
+  auto after = adapter_from_dump(headless_dump("R1"));
+  after.memory_for_write();
+  auto help = adapter_from_dump(headless_dump("H"));
+  help.memory_for_write();
+  help.memory_for_write();
+  // 80 x 25 cells of 10 x 20 pixels: the 4:3 image is 640 x 480, from column 8, row 0.
+  const TerminalGeometry geometry{80, 25, 800, 500};
+
+  ScreenPainter sixel(GraphicsSupport{.sixel = true}, ColorDepth::truecolor);
+  const std::string whole = sixel.paint(before, geometry);
+  EXPECT_NE(whole.find("\x1b[1;9H\x1bP"), std::string::npos);
+  const std::string key = sixel.paint(after, geometry);
+  // The echo is on picture row 3 (pixels 16-23), image rows 38-57: cell rows 1 and 2.
+  EXPECT_TRUE(key.starts_with("\x1b[0m\x1b[2;9H\x1bP"))
+      << ::testing::PrintToString(key.substr(0, 20));
+  EXPECT_LT(key.size() * 4, whole.size());
+  // The help page is text: cells over the image wipe it.
+  const std::string page = sixel.paint(help, geometry);
+  EXPECT_NE(page.find("Press any key to continue"), std::string::npos);
+  EXPECT_EQ(page.find("\x1bP"), std::string::npos);
+
+  ScreenPainter kitty(GraphicsSupport{.kitty = true}, ColorDepth::truecolor);
+  EXPECT_NE(kitty.paint(before, geometry).find("\x1b_Ga=T"), std::string::npos);
+  EXPECT_NE(kitty.paint(after, geometry).find("\x1b_Ga=T"), std::string::npos);
+  // A kitty image lies over the text: it is deleted for the text screen.
+  EXPECT_NE(kitty.paint(help, geometry).find("\x1b_Ga=d"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace host::terminal

@@ -1,0 +1,567 @@
+// The whole program in a real terminal: tmux runs it in a pane of a given size, types into
+// it with send-keys and reads its screen back with capture-pane.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/colors.hpp"
+#include "host/terminal/tests/dump_adapter.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct CommandResult {
+  int status = -1;
+  std::string output;
+};
+
+CommandResult run(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 4096> buffer{};
+  std::size_t got = 0;
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    result.output.append(buffer.data(), got);
+  result.status = ::pclose(pipe);
+  return result;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// The terminal columns that the UTF-8 text before byte `at` takes.
+std::size_t columns_before(const std::string& text, std::size_t at) {
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < at; ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++columns;
+  return columns;
+}
+
+std::string program() {
+  return std::string("env COLORTERM=truecolor LC_ALL=C.UTF-8 ") + DOMINO_COLORS_EXECUTABLE;
+}
+
+// A tmux server of its own, on a private socket, with one pane; killed at the end.
+class TmuxPane {
+ public:
+  TmuxPane(int columns, int rows, const std::string& command) {
+    static int count = 0;
+    socket_ = ::testing::TempDir() + "domino-tmux-" + std::to_string(::getpid()) + "-" +
+              std::to_string(++count);
+    tmux("-f /dev/null new-session -d -s t -x " + std::to_string(columns) + " -y " +
+         std::to_string(rows) + " " + quoted(command));
+  }
+  ~TmuxPane() {
+    tmux("kill-server");
+    std::remove(socket_.c_str());
+  }
+
+  CommandResult tmux(const std::string& arguments) const {
+    return run("tmux -S " + quoted(socket_) + " " + arguments);
+  }
+  std::string capture(bool with_colors = false) const {
+    // -N keeps the blanks at the ends of lines, which have colours too.
+    return tmux(std::string("capture-pane -t t -p") + (with_colors ? " -e -N" : "")).output;
+  }
+  std::string display(const std::string& format) const {
+    auto text = tmux("display-message -t t -p " + quoted(format)).output;
+    while (!text.empty() && text.back() == '\n')
+      text.pop_back();
+    return text;
+  }
+  void type(const std::string& text) const { tmux("send-keys -t t -l " + quoted(text)); }
+  void press(const std::string& keys) const { tmux("send-keys -t t " + keys); }
+
+  // Waits, a bounded time, until `ready` holds for the screen.
+  bool wait_until(const std::function<bool(const std::string&)>& ready,
+                  std::chrono::milliseconds limit = 10s, bool with_colors = false) const {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < give_up) {
+      if (ready(capture(with_colors))) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+  bool wait_for_text(const std::string& text, std::chrono::milliseconds limit = 10s) const {
+    return wait_until(
+        [&](const std::string& screen) { return screen.find(text) != std::string::npos; }, limit);
+  }
+
+ private:
+  std::string socket_;
+};
+
+class TerminalInTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (run("tmux -V").status != 0) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+// A cell of capture-pane -e: its character and its 24-bit colours, if any were set.
+struct StyledCell {
+  char32_t character = U' ';
+  std::optional<host::Rgb> fg, bg;
+};
+
+char32_t next_utf8(const std::string& text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  if (lead < 0x80) return lead;
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  char32_t value = lead & (0x3F >> extra);
+  for (int i = 0; i < extra && at < text.size(); ++i)
+    value = (value << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+  return value;
+}
+
+std::vector<std::vector<StyledCell>> styled_rows(const std::string& capture) {
+  std::vector<std::vector<StyledCell>> rows;
+  std::optional<host::Rgb> fg, bg;
+  for (const std::string& line : lines_of(capture)) {
+    std::vector<StyledCell> row;
+    for (std::size_t at = 0; at < line.size();) {
+      if (line[at] == '\x1b' && at + 1 < line.size() && line[at + 1] == '[') {
+        const std::size_t end = line.find('m', at);
+        std::vector<int> codes;
+        std::stringstream parameters(line.substr(at + 2, end - at - 2));
+        for (std::string code; std::getline(parameters, code, ';');)
+          codes.push_back(code.empty() ? 0 : std::stoi(code));
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+          const int code = codes[i];
+          if (code == 0) fg = bg = std::nullopt;
+          if (code == 39) fg = std::nullopt;
+          if (code == 49) bg = std::nullopt;
+          if ((code == 38 || code == 48) && i + 4 < codes.size() + 0 && codes[i + 1] == 2) {
+            const host::Rgb rgb{static_cast<std::uint8_t>(codes[i + 2]),
+                                static_cast<std::uint8_t>(codes[i + 3]),
+                                static_cast<std::uint8_t>(codes[i + 4])};
+            (code == 38 ? fg : bg) = rgb;
+            i += 4;
+          }
+        }
+        at = end + 1;
+        continue;
+      }
+      row.push_back({next_utf8(line, at), fg, bg});
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+TEST_F(TerminalInTmux, TheStartScreenIsReadableIn80x25) {
+  TmuxPane pane(80, 25, program() + " --terminal");
+  ASSERT_TRUE(pane.wait_for_text("H for help")) << pane.capture();
+  const std::string screen = pane.capture();
+  for (const char* text : {"Current values:", "Press:", "Q to quit", "R to enter new values",
+                           "H for help", "SCORE", "Me", "You"})
+    EXPECT_NE(screen.find(text), std::string::npos) << text << " in\n" << screen;
+  // The three labels with their values 8, 1 and 3, the colons in one column.
+  const auto rows = lines_of(screen);
+  ASSERT_GT(rows.size(), 4u);
+  const struct {
+    std::size_t row;
+    const char *label, *value;
+  } labels[] = {{2, "Background color (0-15)", ": 8"},
+                {3, "Palette number (0,1)", ": 1"},
+                {4, "Domino color  (1,2,3)", ": 3"}};
+  for (const auto& label : labels) {
+    const std::string& row = rows[label.row];
+    EXPECT_NE(row.find(label.label), std::string::npos) << row;
+    const std::size_t value = row.find(label.value);
+    ASSERT_NE(value, std::string::npos) << row;
+    EXPECT_EQ(columns_before(row, value), 62u) << row;
+  }
+  EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "1 0");
+}
+
+TEST_F(TerminalInTmux, NewValuesAreShownAfterTheirEntry) {
+  TmuxPane pane(80, 25, program() + " --terminal");
+  ASSERT_TRUE(pane.wait_for_text("H for help"));
+  pane.type("R12");
+  pane.press("Enter");
+  pane.type("0");
+  pane.press("Enter");
+  pane.type("2");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_until([](const std::string& screen) {
+    const auto rows = lines_of(screen);
+    return rows.size() > 4 && rows[2].find(": 12") != std::string::npos &&
+           rows[3].find(": 0") != std::string::npos && rows[4].find(": 2") != std::string::npos;
+  })) << pane.capture();
+}
+
+TEST_F(TerminalInTmux, TheHelpPageIsShownExactlyInItsColours) {
+  const char* const kHelp[22] = {
+      "     The  background color may be any of the following:",
+      "",
+      "            0 - black           8  - gray",
+      "            1 - blue            9  - light blue",
+      "            2 - green           10 - light green",
+      "            3 - cyan            11 - light cyan",
+      "            4 - red             12 - light red",
+      "            5 - magenta         13 - light magenta",
+      "            6 - brown           14 - yellow",
+      "            7 - white           15 - high intensity white",
+      "",
+      "     The 'palette' is a set  of  three  IBM-selected colors from which",
+      "     the domino color must be chosen, and the 'domino color' merely ",
+      "     specifies which of the pallette colors to use. (Some  combinations",
+      "     result  in  totally illegible screens; pressing 'V' will restore ",
+      "     the screen to visibility, though not in the selected colors.) ",
+      "",
+      "     The palettes are:",
+      "           0 - green, red, brown        1 - cyan, magenta, white",
+      "",
+      "     There are not many pleasing combinations of colors available. This",
+      "     program allows you to preview possible choices.",
+  };
+  TmuxPane pane(80, 25, program() + " --terminal");
+  ASSERT_TRUE(pane.wait_for_text("H for help"));
+  pane.type("H");
+  ASSERT_TRUE(pane.wait_for_text("Press any key to continue")) << pane.capture();
+  const auto rows = lines_of(pane.capture());
+  ASSERT_GE(rows.size(), 25u);
+  for (std::size_t row = 0; row < 22; ++row) {
+    std::string expected = kHelp[row];
+    while (!expected.empty() && expected.back() == ' ')
+      expected.pop_back();
+    EXPECT_EQ(rows[row], expected) << "row " << row + 1;
+  }
+  EXPECT_EQ(rows[22], "");
+  EXPECT_EQ(rows[23], "");
+  EXPECT_EQ(rows[24], "Press any key to continue");
+
+  // High intensity white on blue, every character and every blank.
+  const host::Rgb white = host::kColors[15];
+  const host::Rgb blue = host::kColors[1];
+  const auto styled = styled_rows(pane.capture(true));
+  int characters = 0;
+  for (std::size_t row = 0; row < 25 && row < styled.size(); ++row) {
+    for (const StyledCell& cell : styled[row]) {
+      EXPECT_EQ(cell.bg, blue) << "row " << row + 1;
+      if (cell.character != U' ') {
+        EXPECT_EQ(cell.fg, white) << "row " << row + 1;
+        ++characters;
+      }
+    }
+  }
+  int expected_characters = 0;
+  for (const char* line : kHelp)
+    for (const char* c = line; *c; ++c)
+      expected_characters += *c != ' ';
+  expected_characters += 21;  // "Press any key to continue"
+  EXPECT_EQ(characters, expected_characters);
+
+  pane.type("x");
+  ASSERT_TRUE(pane.wait_for_text("H for help"));
+}
+
+// A shell in the pane, so that what the terminal is left in can be seen after the run.
+class ShellRun {
+ public:
+  explicit ShellRun(const std::string& options)
+      : pane_(80, 25, "env PS1='$ ' bash --norc --noprofile"),
+        before_(temporary("before")),
+        after_(temporary("after")) {
+    pane_.type("stty -g >" + before_ + "; " + program() + " " + options +
+               "; echo EXIT=$?; stty -g >" + after_ + "; echo DO''NE");
+    pane_.press("Enter");
+  }
+  ~ShellRun() {
+    std::remove(before_.c_str());
+    std::remove(after_.c_str());
+  }
+  const TmuxPane& pane() const { return pane_; }
+  // The marker is typed as DO''NE, so only the shell's output shows it whole.
+  bool finished() const { return pane_.wait_for_text("DONE"); }
+  bool terminal_settings_restored() const {
+    return file_text(before_) == file_text(after_) && !file_text(before_).empty();
+  }
+  // The process that runs the tool: the shell's child.
+  pid_t tool_pid() const {
+    const std::string shell = pane_.display("#{pane_pid}");
+    const auto found = run("pgrep -P " + shell).output;
+    return found.empty() ? -1 : static_cast<pid_t>(std::stol(found));
+  }
+
+ private:
+  static std::string temporary(const std::string& name) {
+    static int count = 0;
+    return ::testing::TempDir() + "stty-" + std::to_string(::getpid()) + "-" +
+           std::to_string(++count) + "-" + name;
+  }
+  TmuxPane pane_;
+  std::string before_, after_;
+};
+
+TEST_F(TerminalInTmux, QuitGivesTheTerminalBackAsItWas) {
+  ShellRun shell("--terminal");
+  ASSERT_TRUE(shell.pane().wait_for_text("H for help"));
+  EXPECT_EQ(shell.pane().display("#{alternate_on} #{cursor_flag}"), "1 0");
+  shell.pane().type("Q");
+  ASSERT_TRUE(shell.finished()) << shell.pane().capture();
+  const std::string screen = shell.pane().capture();
+  EXPECT_NE(screen.find("$ stty -g"), std::string::npos) << screen;  // the normal screen
+  EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
+  EXPECT_EQ(shell.pane().display("#{alternate_on} #{cursor_flag}"), "0 1");
+  EXPECT_TRUE(shell.terminal_settings_restored());
+}
+
+TEST_F(TerminalInTmux, CtrlCAtATypedLineEndsWithBreakPrintedAfterTheRun) {
+  ShellRun shell("--terminal");
+  ASSERT_TRUE(shell.pane().wait_for_text("H for help"));
+  shell.pane().type("R5");
+  shell.pane().press("C-c");
+  ASSERT_TRUE(shell.finished()) << shell.pane().capture();
+  const std::string screen = shell.pane().capture();
+  EXPECT_NE(screen.find("*Break*"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Enter Background color (0-15) : 5 ?"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
+  EXPECT_EQ(shell.pane().display("#{alternate_on} #{cursor_flag}"), "0 1");
+  EXPECT_TRUE(shell.terminal_settings_restored());
+}
+
+TEST_F(TerminalInTmux, SigtermAndSighupGiveTheTerminalBack) {
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    ShellRun shell("--terminal");
+    ASSERT_TRUE(shell.pane().wait_for_text("H for help"));
+    const pid_t tool = shell.tool_pid();
+    ASSERT_GT(tool, 0);
+    ASSERT_EQ(::kill(tool, signal_number), 0);
+    ASSERT_TRUE(shell.finished()) << shell.pane().capture();
+    EXPECT_EQ(shell.pane().display("#{alternate_on} #{cursor_flag}"), "0 1") << signal_number;
+    EXPECT_TRUE(shell.terminal_settings_restored()) << signal_number;
+  }
+}
+
+TEST_F(TerminalInTmux, EachToneRingsTheBellOnce) {
+  const std::string bells = ::testing::TempDir() + "bells-" + std::to_string(::getpid());
+  std::remove(bells.c_str());
+  // No audio device (SDL's dummy driver is none): the bell stands in for the speaker.
+  TmuxPane pane(80, 25, "env SDL_AUDIODRIVER=dummy " + program() + " --terminal");
+  pane.tmux("set -g bell-action any");
+  pane.tmux("set-hook -g alert-bell " + quoted("run-shell " + quoted("echo >>" + bells)));
+  ASSERT_TRUE(pane.wait_for_text("H for help"));
+  // x is no command: a beep. Up at a field: the refusal sound, two tones.
+  pane.type("x");
+  pane.type("R");
+  pane.press("Up");
+  const auto count = [&] { return lines_of(file_text(bells)).size(); };
+  const auto give_up = std::chrono::steady_clock::now() + 5s;
+  while (count() < 3 && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(count(), 3u);
+  std::remove(bells.c_str());
+}
+
+// A stretch of sound in raw 16-bit mono PCM: where it starts and ends, and its pitch.
+struct SoundRun {
+  std::size_t first_sample, end_sample;
+  double frequency_hz;
+};
+
+std::vector<SoundRun> sound_runs(const std::string& pcm, int sample_rate) {
+  std::vector<std::int16_t> samples(pcm.size() / 2);
+  std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
+  std::vector<SoundRun> runs;
+  for (std::size_t at = 0; at < samples.size();) {
+    if (samples[at] == 0) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    int flips = 0;
+    while (end < samples.size() && samples[end] != 0) {
+      if (end > at && (samples[end] > 0) != (samples[end - 1] > 0)) ++flips;
+      ++end;
+    }
+    const double seconds = static_cast<double>(end - at) / sample_rate;
+    runs.push_back({at, end, flips / 2.0 / seconds});
+    at = end;
+  }
+  return runs;
+}
+
+TEST_F(TerminalInTmux, TonesPlayOnTheAudioDeviceWhereThereIsOne) {
+  // SDL's disk driver stands in for a sound card: it writes what it plays to a file.
+  const std::string pcm_path = ::testing::TempDir() + "tones-" + std::to_string(::getpid());
+  const std::string bells = pcm_path + ".bells";
+  std::remove(pcm_path.c_str());
+  std::remove(bells.c_str());
+  {
+    TmuxPane pane(80, 25,
+                  "env -u SSH_CONNECTION -u SSH_TTY SDL_AUDIODRIVER=disk "
+                  "SDL_DISKAUDIOFILE=" +
+                      pcm_path + " " + program() + " --terminal");
+    pane.tmux("set -g bell-action any");
+    pane.tmux("set-hook -g alert-bell " + quoted("run-shell " + quoted("echo >>" + bells)));
+    ASSERT_TRUE(pane.wait_for_text("H for help"));
+    pane.type("x");  // a beep: 800 Hz for 128 units
+    std::this_thread::sleep_for(400ms);
+    pane.type("R");
+    pane.press("Up");  // the refusal sound: 1000 Hz then 500 Hz, 32 units each
+    std::this_thread::sleep_for(400ms);
+    pane.press("Enter Enter Enter");
+    pane.type("Q");
+    ASSERT_TRUE(pane.wait_until(
+        [](const std::string& screen) { return screen.find("H for help") == std::string::npos; }));
+    std::this_thread::sleep_for(300ms);
+  }
+  const std::string pcm = file_text(pcm_path);
+  const int rate = 48000;
+  const auto runs = sound_runs(pcm, rate);
+  ASSERT_EQ(runs.size(), 2u) << "the beep, then the two tones of the refusal without a gap";
+  const double unit_s = 2048.0 / 1193180.0;
+  const auto seconds = [&](const SoundRun& run) {
+    return static_cast<double>(run.end_sample - run.first_sample) / rate;
+  };
+  EXPECT_NEAR(runs[0].frequency_hz, 1193180 / (1193180 / 800), 8);
+  EXPECT_NEAR(seconds(runs[0]), 128 * unit_s, 0.005);
+  EXPECT_NEAR(seconds(runs[1]), 64 * unit_s, 0.005);
+  // The refusal's halves: 1000 Hz, then 500 Hz.
+  const std::size_t half = (runs[1].first_sample + runs[1].end_sample) / 2;
+  const auto first_half =
+      sound_runs(pcm.substr(2 * runs[1].first_sample, 2 * (half - runs[1].first_sample)), rate);
+  const auto second_half = sound_runs(pcm.substr(2 * half, 2 * (runs[1].end_sample - half)), rate);
+  ASSERT_EQ(first_half.size(), 1u);
+  ASSERT_EQ(second_half.size(), 1u);
+  EXPECT_NEAR(first_half[0].frequency_hz, 1000, 20);
+  EXPECT_NEAR(second_half[0].frequency_hz, 500, 10);
+  // With sound, no bell.
+  EXPECT_EQ(file_text(bells), "");
+  std::remove(pcm_path.c_str());
+  std::remove(bells.c_str());
+}
+
+TEST_F(TerminalInTmux, AKeyScriptIsTypedFirst) {
+  TmuxPane pane(80, 25, program() + " --terminal --keys 'R7{Enter}{Enter}{Enter}'");
+  ASSERT_TRUE(pane.wait_until([](const std::string& screen) {
+    const auto rows = lines_of(screen);
+    return rows.size() > 2 && rows[2].find(": 7") != std::string::npos &&
+           screen.find("H for help") != std::string::npos;
+  })) << pane.capture();
+  // The real keyboard takes over.
+  pane.type("H");
+  ASSERT_TRUE(pane.wait_for_text("Press any key to continue"));
+}
+
+TEST_F(TerminalInTmux, ALoneEscIsTheEscKeyAndArrowsAreTheirKeys) {
+  TmuxPane pane(80, 25, program() + " --terminal");
+  ASSERT_TRUE(pane.wait_for_text("H for help"));
+  pane.type("R123");
+  ASSERT_TRUE(pane.wait_for_text(": 123"));
+  pane.press("Escape");  // blanks the typed text once the terminal has been quiet
+  ASSERT_TRUE(pane.wait_until([](const std::string& screen) {
+    return screen.find(": 123") == std::string::npos;
+  })) << pane.capture();
+  // Left, then 5 overwrites the 2 of "12": the line reads 15.
+  pane.type("12");
+  pane.press("Left");
+  pane.type("5");
+  pane.press("Enter Enter Enter");
+  ASSERT_TRUE(pane.wait_until([](const std::string& screen) {
+    const auto rows = lines_of(screen);
+    return rows.size() > 2 && rows[2].find(": 15") != std::string::npos &&
+           screen.find("H for help") != std::string::npos;
+  })) << pane.capture();
+}
+
+TEST_F(TerminalInTmux, AResizeRedrawsEverythingInTheNewSize) {
+  TmuxPane pane(80, 25, program() + " --terminal");
+  ASSERT_TRUE(pane.wait_for_text("H for help"));
+  pane.tmux("resize-window -t t -x 60 -y 20");
+  ASSERT_TRUE(pane.wait_for_text("at least 80 x 25")) << pane.capture();
+  pane.tmux("resize-window -t t -x 120 -y 40");
+  // The 80 x 25 layout centred: 20 columns and 7 rows in.
+  ASSERT_TRUE(pane.wait_until([](const std::string& screen) {
+    const auto rows = lines_of(screen);
+    if (rows.size() <= 8) return false;
+    const std::size_t at = rows[8].find("Current values:");
+    return at != std::string::npos && columns_before(rows[8], at) == 22;
+  })) << pane.capture();
+}
+
+TEST_F(TerminalInTmux, HalfBlocksMatchTheHeadlessPicturePixelForPixel) {
+  const std::string keys = "R12{Enter}0{Enter}2{Enter}";
+  const auto dump = host::terminal::testing::headless_dump(keys);
+  const auto adapter = host::terminal::testing::adapter_from_dump(dump);
+  std::vector<std::string> pixels;
+  for (const auto& row : dump["pixels"])
+    pixels.push_back(row.get<std::string>());
+
+  TmuxPane pane(320, 100, program() + " --terminal");
+  ASSERT_TRUE(pane.wait_for_text("\u2580"));
+  pane.type("R12");
+  pane.press("Enter");
+  pane.type("0");
+  pane.press("Enter");
+  pane.type("2");
+  pane.press("Enter");
+  int mismatches = 0;
+  const bool matched = pane.wait_until(
+      [&](const std::string& capture) {
+        const auto rows = styled_rows(capture);
+        mismatches = 0;
+        for (int y = 0; y < 200; ++y) {
+          for (int x = 0; x < 320; ++x) {
+            const auto& row = rows.size() > std::size_t(y / 2) ? rows[std::size_t(y / 2)]
+                                                               : std::vector<StyledCell>{};
+            std::optional<host::Rgb> shown;
+            if (std::size_t(x) < row.size()) {
+              const StyledCell& cell = row[std::size_t(x)];
+              shown = cell.character == U'\u2580' && y % 2 == 0 ? cell.fg : cell.bg;
+            }
+            const auto value =
+                static_cast<std::uint8_t>(pixels[std::size_t(y)][std::size_t(x)] - '0');
+            if (shown != host::kColors[host::graphics_color(adapter.color_select(), value)])
+              ++mismatches;
+          }
+        }
+        return mismatches == 0;
+      },
+      10s, true);
+  EXPECT_TRUE(matched) << mismatches << " pixels differ";
+}
+
+}  // namespace

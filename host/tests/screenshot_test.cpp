@@ -1,0 +1,126 @@
+// The screenshot: the picture written as a PNG and read back.
+
+#include "host/headless/screenshot.hpp"
+
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/adapter.hpp"
+#include "host/render.hpp"
+#include "host/video_bios.hpp"
+
+namespace {
+
+struct Png {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+
+  std::uint32_t at(int x, int y) const {
+    const auto* p = &rgb[static_cast<std::size_t>(3 * (y * width + x))];
+    return static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
+  }
+};
+
+Png read_png(const std::string& path) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  Png png;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+    ADD_FAILURE() << path << ": " << image.message;
+    return png;
+  }
+  image.format = PNG_FORMAT_RGB;
+  png.width = static_cast<int>(image.width);
+  png.height = static_cast<int>(image.height);
+  png.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr) == 0) {
+    ADD_FAILURE() << path << ": " << image.message;
+  }
+  return png;
+}
+
+Png written(const host::ColorGraphicsAdapter& adapter) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() /
+       ("domino-screenshot-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
+          .string();
+  std::string error;
+  EXPECT_TRUE(host::write_png(host::render_picture(adapter), path, error)) << error;
+  Png png = read_png(path);
+  std::filesystem::remove(path);
+  return png;
+}
+
+TEST(Screenshot, GraphicsModeIsThePictureInItsColours) {
+  host::ColorGraphicsAdapter adapter;
+  host::VideoBios video(adapter);
+  video.set_mode(4);
+  video.set_color_palette(0, 1);  // blue background, normal set
+  video.set_color_palette(1, 0);  // palette 0
+  // Pixel values 1, 2, 3 at x 1, 2, 3 of line 0, and 3 at the bottom right (an odd line).
+  auto memory = adapter.memory_for_write();
+  memory[0] = 0x1B;  // 00 01 10 11
+  memory[0x2000 + 99 * 80 + 79] = 0x03;
+
+  const Png png = written(adapter);
+  ASSERT_EQ(png.width, 320);
+  ASSERT_EQ(png.height, 200);
+  EXPECT_EQ(png.at(0, 0), 0x0000AAu);
+  EXPECT_EQ(png.at(1, 0), 0x00AA00u);
+  EXPECT_EQ(png.at(2, 0), 0xAA0000u);
+  EXPECT_EQ(png.at(3, 0), 0xAA5500u);
+  EXPECT_EQ(png.at(319, 199), 0xAA5500u);
+  EXPECT_EQ(png.at(318, 199), 0x0000AAu);
+
+  video.set_color_palette(0, 8 + 16);  // gray background, bright set
+  video.set_color_palette(1, 1);
+  const Png bright = written(adapter);
+  EXPECT_EQ(bright.at(0, 0), 0x555555u);
+  EXPECT_EQ(bright.at(1, 0), 0x55FFFFu);
+  EXPECT_EQ(bright.at(2, 0), 0xFF55FFu);
+  EXPECT_EQ(bright.at(3, 0), 0xFFFFFFu);
+}
+
+TEST(Screenshot, TextModesAreEightByEightPixelsACell) {
+  struct Case {
+    std::uint8_t mode;
+    int width;
+  };
+  for (const auto& [mode, width] : {Case{0, 320}, Case{2, 640}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << int{mode});
+    host::ColorGraphicsAdapter adapter;
+    host::VideoBios video(adapter);
+    video.set_mode(mode);
+    const int columns = width / 8;
+    // An A in light red on brown in the last cell of the bottom row, and a blank in
+    // blinking yellow on blue (shown in its visible phase) in the cell before it.
+    video.set_cursor_position(24, columns - 1);
+    video.write_char('A', 0x6C);
+    video.set_cursor_position(24, columns - 2);
+    video.write_char(' ', 0x9E);
+
+    const Png png = written(adapter);
+    ASSERT_EQ(png.width, width);
+    ASSERT_EQ(png.height, 200);
+    EXPECT_EQ(png.at(0, 0), 0x000000u);
+    const host::Glyph& glyph = adapter.font()['A'];
+    for (int dy = 0; dy < 8; ++dy) {
+      for (int dx = 0; dx < 8; ++dx) {
+        const bool lit = (glyph[static_cast<std::size_t>(dy)] & (0x80 >> dx)) != 0;
+        EXPECT_EQ(png.at(width - 8 + dx, 192 + dy), lit ? 0xFF5555u : 0xAA5500u);
+        EXPECT_EQ(png.at(width - 16 + dx, 192 + dy), 0x0000AAu);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#pragma once
+
+// A virtual PC with the headless front-end and a key script, the screen layer started on
+// it in graphics mode and the text cursor at the first field's typing place (3, 34): the
+// place from which the tool reads its typed lines.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "host/headless/headless_frontend.hpp"
+#include "host/key_script.hpp"
+#include "host/machine.hpp"
+#include "screen/screen.hpp"
+
+namespace input_test {
+
+// What a read gave: its text, or the reason the machine halted instead (the end of the run
+// after a break, or the script running out at a key wait).
+using Read = std::variant<screen::Text, host::Halt::Cause>;
+
+inline constexpr int kFieldRow = 3;
+inline constexpr int kFieldColumn = 34;
+
+// The 320 x 200 pixel values, row by row.
+using Picture = std::vector<std::uint8_t>;
+
+// Stands between the machine and the headless front-end: counts the waits and lets a test
+// look at the machine at each key wait, before the key arrives.
+class WatchingFrontend final : public host::Frontend {
+ public:
+  explicit WatchingFrontend(host::Frontend& inner) : inner_(inner) {}
+
+  host::MachineTime now() const override { return inner_.now(); }
+  void wait(host::WaitKind kind, host::MachineTime deadline) override {
+    if (kind == host::WaitKind::key) {
+      ++key_waits;
+      if (at_key_wait) at_key_wait();
+    } else {
+      ++timer_waits;
+    }
+    inner_.wait(kind, deadline);
+  }
+
+  std::function<void()> at_key_wait;
+  int key_waits = 0;
+  int timer_waits = 0;
+
+ private:
+  host::Frontend& inner_;
+};
+
+struct InputRig {
+  explicit InputRig(std::string_view script)
+      : headless(machine, host::KeyScript(host::parse_key_script(script))), watch(headless) {
+    machine.attach(watch);
+    machine.speaker().keep_record(true);
+    screen.start_layer();
+    screen.set_screen_mode(1);
+    screen.locate(kFieldRow, kFieldColumn);
+  }
+
+  // Each read is the top of a run here, so it is where the end of the run is caught.
+  Read read_line() {
+    return read([this] { return screen.read_line(); });
+  }
+  Read read_key() {
+    return read([this] { return screen.read_key(); });
+  }
+  Read read(const std::function<screen::Text()>& step) {
+    try {
+      return step();
+    } catch (const host::Halt& halt) {
+      return halt.cause;
+    }
+  }
+
+  // Writes `text` at (row, column) and puts the cursor back there, as an old value stands
+  // in a field before it is typed over.
+  void write_at(int row, int column, std::string_view text) {
+    screen.locate(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
+    screen.print_string(text, screen::EndsLine::no);
+    screen.locate(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
+  }
+
+  Picture picture() const {
+    Picture pixels;
+    for (int y = 0; y < host::ColorGraphicsAdapter::kGraphicsHeight; ++y) {
+      for (int x = 0; x < host::ColorGraphicsAdapter::kGraphicsWidth; ++x) {
+        pixels.push_back(machine.adapter().pixel(x, y));
+      }
+    }
+    return pixels;
+  }
+
+  // The characters shown in `count` cells from (row, column) on, wrapping at column 40, read
+  // back from the pixels: a cell is a character when its pixels are exactly the glyph in
+  // pixel value 3 on 0. Printable characters are preferred where glyphs are shared (the
+  // blank for code 0, the placeholder box for codes without a shape of their own); a cell
+  // that matches no glyph reads as '?'.
+  std::string text_at(int row, int column, int count) const {
+    std::string shown;
+    for (int i = 0; i < count; ++i) {
+      const int at = (column - 1) + i;
+      shown += char_at(row + at / 40, at % 40 + 1);
+    }
+    return shown;
+  }
+
+  char char_at(int row, int column) const {
+    const host::ColorGraphicsAdapter& adapter = machine.adapter();
+    host::Glyph cell{};
+    for (int dy = 0; dy < 8; ++dy) {
+      for (int dx = 0; dx < 8; ++dx) {
+        const std::uint8_t value = adapter.pixel(8 * (column - 1) + dx, 8 * (row - 1) + dy);
+        if (value == 3) {
+          cell[static_cast<std::size_t>(dy)] |= static_cast<std::uint8_t>(0x80 >> dx);
+        } else if (value != 0) {
+          return '?';
+        }
+      }
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int code = 0; code < 256; ++code) {
+        const bool printable = code >= 32 && code <= 126;
+        if (printable == (pass == 0) && adapter.font()[static_cast<std::size_t>(code)] == cell) {
+          return static_cast<char>(code);
+        }
+      }
+    }
+    return '?';
+  }
+
+  const std::vector<host::Tone>& tones() const { return machine.speaker().record(); }
+  double now_ms() const { return host::time_to_ms(machine.now()); }
+
+  host::Machine machine{3};
+  host::HeadlessFrontend headless;
+  WatchingFrontend watch;
+  screen::Screen screen{machine};
+};
+
+// The length of a tone of `units` tone units, from its definition: 2048 periods of the
+// 1,193,180 Hz timer clock a unit.
+constexpr double tone_ms(int units) {
+  return units * 2048.0 * 1000.0 / 1193180.0;
+}
+
+}  // namespace input_test

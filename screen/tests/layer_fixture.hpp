@@ -1,0 +1,97 @@
+#pragma once
+
+// The screen layer running on a real virtual PC with the headless front-end, started as a
+// run starts, for tests that drive the layer's operations and then look at the machine.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/headless/headless_frontend.hpp"
+#include "host/key_script.hpp"
+#include "host/machine.hpp"
+#include "screen/screen.hpp"
+
+namespace screen::testing {
+
+struct Layer {
+  host::Machine machine;
+  host::HeadlessFrontend frontend;
+  Screen screen;
+
+  // `launch_mode` is the BIOS mode found at launch; `keys` a key script for key waits.
+  explicit Layer(std::uint8_t launch_mode = 3, std::string_view keys = "")
+      : machine(launch_mode),
+        frontend(machine, host::KeyScript(host::parse_key_script(keys))),
+        screen(machine) {
+    machine.attach(frontend);
+    machine.speaker().keep_record(true);
+    screen.start_layer();
+  }
+
+  // Runs `steps` as the rest of the run. An operation that ends the run throws host::Halt;
+  // this is the top of the run, where it is caught. Returns why the machine stopped, or
+  // nothing when the steps returned.
+  std::optional<host::Halt::Cause> run(const std::function<void(Screen&)>& steps) {
+    try {
+      steps(screen);
+    } catch (const host::Halt& halt) {
+      return halt.cause;
+    }
+    return std::nullopt;
+  }
+
+  // The two modes the tool works in: graphics as at its start-up, and the 80-column
+  // text mode as at its help page.
+  void enter_graphics() {
+    screen.set_screen_mode(1);
+    screen.clear_screen();
+  }
+  void enter_text80() {
+    screen.set_screen_mode(0);
+    screen.set_width(80);
+  }
+
+  const DisplayState& state() const { return screen.display_state(); }
+  const host::ColorGraphicsAdapter& adapter() const { return machine.adapter(); }
+  std::uint8_t pixel(int x, int y) const { return machine.adapter().pixel(x, y); }
+
+  // The text of a row (counted from 1). In graphics mode each cell is read back by its
+  // glyph, drawn in pixel value 3 on 0; a cell that shows no character of the font reads
+  // as '?'.
+  std::string text_at(int row) const {
+    const host::ColorGraphicsAdapter& a = machine.adapter();
+    std::string text;
+    for (int column = 0; column < a.text_columns(); ++column) {
+      if (!a.is_graphics()) {
+        text += static_cast<char>(a.cell(row - 1, column).code);
+        continue;
+      }
+      char shown = '?';
+      for (int code = 32; code < 127 && shown == '?'; ++code) {
+        if (cell_shows(row, column + 1, static_cast<std::uint8_t>(code))) {
+          shown = static_cast<char>(code);
+        }
+      }
+      text += shown;
+    }
+    return text;
+  }
+
+  // Graphics mode: whether the 8 x 8 cell at (row, column) holds exactly the glyph of
+  // `code` in pixel value 3, every other pixel 0.
+  bool cell_shows(int row, int column, std::uint8_t code) const {
+    const host::Glyph& glyph = machine.adapter().font()[code];
+    for (int dy = 0; dy < 8; ++dy) {
+      for (int dx = 0; dx < 8; ++dx) {
+        const bool lit = (glyph[static_cast<std::size_t>(dy)] & (0x80 >> dx)) != 0;
+        if (pixel(8 * (column - 1) + dx, 8 * (row - 1) + dy) != (lit ? 3 : 0)) return false;
+      }
+    }
+    return true;
+  }
+};
+
+}  // namespace screen::testing
