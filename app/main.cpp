@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
   }
   host::KeyScript script;
   try {
-    script = host::KeyScript(host::parse_key_script(script_text));
+    script = host::KeyScript(std::move(script_text));
   } catch (const host::KeyScriptError& error) {
     report(error.what());
     return kHostError;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,20 +30,27 @@ class KeyScriptError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Throws KeyScriptError naming the first bad token.
+// The next event of a script from `at`, which moves past it; nothing at the end. Throws
+// KeyScriptError naming a bad token.
+std::optional<ScriptEvent> next_script_event(std::string_view script, std::size_t& at);
+// Every event of a script. Throws KeyScriptError naming the first bad token.
 std::vector<ScriptEvent> parse_key_script(std::string_view script);
 
 // Hands the events of a script out one at a time.
 class KeyScript {
  public:
   KeyScript() = default;
-  explicit KeyScript(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+  // Throws KeyScriptError naming the first bad token.
+  explicit KeyScript(std::string text);
 
-  bool done() const { return next_ == events_.size(); }
-  const ScriptEvent& take() { return events_[next_++]; }
+  bool done() const { return next_ == text_.size(); }
+  // The next event; only called when not done.
+  ScriptEvent take();
 
  private:
-  std::vector<ScriptEvent> events_;
+  void skip_layout();
+
+  std::string text_;
   std::size_t next_ = 0;
 };
 
