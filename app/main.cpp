@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "host/key_script.hpp"
 #include "host/signals.hpp"
 #include "host/terminal/terminal_frontend.hpp"
+#include "host/window/window_frontend.hpp"
 
 #ifndef DOMINO_COLORS_VERSION
 #define DOMINO_COLORS_VERSION "0"
@@ -79,6 +81,35 @@ bool terminal_available() {
   return ::isatty(0) && ::isatty(1);
 }
 
+bool display_named() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+enum class WindowNeeded { yes, if_it_opens };
+
+// Runs the tool in a window; without one, the exit status of the one-line error, or nothing
+// when a window was only worth a try.
+std::optional<int> run_window(const app::Options& options, host::KeyScript& script,
+                              WindowNeeded needed) {
+  host::Machine machine(static_cast<std::uint8_t>(options.launch_mode));
+  const host::WindowSettings settings{
+      options.scale, options.fullscreen ? host::Fullscreen::on : host::Fullscreen::off};
+  auto opened = host::WindowFrontend::open(machine, settings);
+  if (const auto* error = std::get_if<std::string>(&opened)) {
+    if (needed == WindowNeeded::if_it_opens) return std::nullopt;
+    report("cannot open a window: " + *error);
+    return kHostError;
+  }
+  auto& window = *std::get<std::unique_ptr<host::WindowFrontend>>(opened);
+  window.type_first(std::move(script));
+  app::run_window_session(machine, window, std::cerr);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,7 +140,7 @@ int main(int argc, char** argv) {
   }
   host::KeyScript script;
   try {
-    script = host::KeyScript(host::parse_key_script(script_text));
+    script = host::KeyScript(std::move(script_text));
   } catch (const host::KeyScriptError& error) {
     report(error.what());
     return kHostError;
@@ -119,11 +150,15 @@ int main(int argc, char** argv) {
     case app::FrontendChoice::headless:
       return run_headless(options, std::move(script));
     case app::FrontendChoice::window:
-      report("cannot open a window: this build has no window front-end");
-      return kHostError;
+      return *run_window(options, script, WindowNeeded::yes);
     case app::FrontendChoice::terminal:
       return run_terminal(options, std::move(script));
     case app::FrontendChoice::automatic:
+      if (display_named()) {
+        if (const auto status = run_window(options, script, WindowNeeded::if_it_opens)) {
+          return *status;
+        }
+      }
       break;
   }
   // No display: the terminal, when standard input and output are one.

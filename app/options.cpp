@@ -32,7 +32,7 @@ Host options:
   --launch-mode N        the BIOS video mode (0-7) found at launch; default 3
   --dump FILE.json       headless: write the machine state at the end
   --screenshot FILE.png  headless: write the picture at the end
-  --scale N              window: starting size, N x 320 x 240 (1-16)
+  --scale N              window: starting size, the picture N x 320 x 240 (1-16)
   --fullscreen           window: start full screen (Alt+Enter toggles)
   --help                 show this help and exit
   --version              show the version and exit
@@ -119,6 +119,11 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
   }
   if (options.keys && options.keys_file) {
     return OptionError{"options '--keys' and '--keys-file' cannot be used together"};
+  }
+  // Only the headless front-end stops a run where it can write the state or the picture.
+  if (options.frontend != FrontendChoice::headless) {
+    if (options.dump_path) return OptionError{"option '--dump' needs '--headless'"};
+    if (options.screenshot_path) return OptionError{"option '--screenshot' needs '--headless'"};
   }
   return options;
 }

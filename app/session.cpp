@@ -4,6 +4,7 @@
 #include "host/headless/headless_frontend.hpp"
 #include "host/machine.hpp"
 #include "host/terminal/terminal_frontend.hpp"
+#include "host/window/window_frontend.hpp"
 #include "preview/program.hpp"
 #include "screen/screen.hpp"
 
@@ -46,6 +47,20 @@ int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode) {
       cause == host::Halt::Cause::returned_to_system && screen.run_state().completion_code != 0;
   frontend.finish(error_end ? host::terminal::RunEnd::error_shown : host::terminal::RunEnd::normal);
   return 0;
+}
+
+void run_window_session(host::Machine& machine, host::WindowFrontend& window,
+                        std::ostream& reports) {
+  machine.attach(window);
+  screen::Screen screen(machine);
+  const host::Halt::Cause cause = run_tool(screen);
+  const screen::RunState& run = screen.run_state();
+  if (cause != host::Halt::Cause::returned_to_system || !run.end ||
+      *run.end == screen::EndKind::normal) {
+    return;
+  }
+  reports << run.report << std::endl;
+  window.hold_final_screen();
 }
 
 }  // namespace app

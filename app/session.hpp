@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 
 #include <nlohmann/json.hpp>
 
 #include "host/key_script.hpp"
+#include "host/machine.hpp"
 #include "host/render.hpp"
 #include "host/signals.hpp"
+#include "host/window/window_frontend.hpp"
 
 namespace app {
 
@@ -29,5 +32,11 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
 // usable (a terminal that the terminal front-end can draw in). The keys of `script` are typed
 // first. Returns the exit status.
 int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode);
+
+// A whole run of the tool in a window already open on `machine`. A normal end (or a closed
+// window) returns at once; after an error or break end the report also goes to `reports`,
+// and the window keeps the final screen until a key is pressed or it is closed.
+void run_window_session(host::Machine& machine, host::WindowFrontend& window,
+                        std::ostream& reports);
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -19,5 +20,9 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t c);
 // UTF-8 encoding of one character, for the terminal. A surrogate or a value above U+10FFFF
 // is not a character and is encoded as U+FFFD.
 std::string utf8_encode(char32_t c);
+
+// Decodes the UTF-8 character at the front of `text` (which is not empty) into `c`;
+// returns its length in bytes, or 0 when the bytes there are no UTF-8 character.
+std::size_t decode_utf8(std::string_view text, char32_t& c);
 
 }  // namespace host

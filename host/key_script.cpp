@@ -95,69 +95,74 @@ std::optional<ScriptEvent> named_event(std::string_view name) {
   return std::nullopt;
 }
 
-// Decodes one UTF-8 character at the front of `text`; returns its length, or 0.
-std::size_t decode_utf8(std::string_view text, char32_t& c) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 0;
-  if (lead < 0x80) {
-    c = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    c = lead & 0x1F;
-    length = 2;
-  } else if ((lead & 0xF0) == 0xE0) {
-    c = lead & 0x0F;
-    length = 3;
-  } else if ((lead & 0xF8) == 0xF0) {
-    c = lead & 0x07;
-    length = 4;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (next & 0x3F);
-  }
-  return length;
-}
-
 }  // namespace
+
+std::optional<ScriptEvent> next_script_event(std::string_view script, std::size_t& at) {
+  while (at < script.size() && (script[at] == '\n' || script[at] == '\r'))
+    ++at;
+  if (at == script.size()) return std::nullopt;
+  if (script[at] == '{') {
+    const auto close = script.find('}', at);
+    if (close == std::string_view::npos) {
+      throw KeyScriptError("unclosed key-script token '" + std::string(script.substr(at)) + "'");
+    }
+    const std::string_view token = script.substr(at, close - at + 1);
+    const auto event = named_event(token.substr(1, token.size() - 2));
+    if (!event) throw KeyScriptError("unknown key-script token '" + std::string(token) + "'");
+    at = close + 1;
+    return event;
+  }
+  char32_t character = 0;
+  const std::size_t length = decode_utf8(script.substr(at), character);
+  const auto code = length == 0 ? std::nullopt : unicode_to_cp437(character);
+  if (!code) {
+    throw KeyScriptError("key-script character '" +
+                         std::string(script.substr(at, std::max<std::size_t>(length, 1))) +
+                         "' is not in code page 437");
+  }
+  at += length;
+  return Key{*code, 0};
+}
 
 std::vector<ScriptEvent> parse_key_script(std::string_view script) {
   std::vector<ScriptEvent> events;
   std::size_t at = 0;
-  while (at < script.size()) {
-    const char c = script[at];
-    if (c == '\n' || c == '\r') {
-      ++at;
-      continue;
-    }
-    if (c == '{') {
-      const auto close = script.find('}', at);
-      if (close == std::string_view::npos) {
-        throw KeyScriptError("unclosed key-script token '" + std::string(script.substr(at)) + "'");
-      }
-      const std::string_view token = script.substr(at, close - at + 1);
-      const auto event = named_event(token.substr(1, token.size() - 2));
-      if (!event) throw KeyScriptError("unknown key-script token '" + std::string(token) + "'");
-      events.push_back(*event);
-      at = close + 1;
-      continue;
-    }
-    char32_t character = 0;
-    const std::size_t length = decode_utf8(script.substr(at), character);
-    const auto code = length == 0 ? std::nullopt : unicode_to_cp437(character);
-    if (!code) {
-      throw KeyScriptError("key-script character '" +
-                           std::string(script.substr(at, std::max<std::size_t>(length, 1))) +
-                           "' is not in code page 437");
-    }
-    events.push_back(Key{*code, 0});
-    at += length;
-  }
+  while (const auto event = next_script_event(script, at))
+    events.push_back(*event);
   return events;
+}
+
+KeyScript::KeyScript(std::string text) : text_(std::move(text)) {
+  // Every token is checked before anything runs; the events are read again one at a time
+  // as the keys are typed, so a long script costs only its text.
+  for (std::size_t at = 0; next_script_event(text_, at);) {
+  }
+  skip_layout();
+}
+
+ScriptEvent KeyScript::take() {
+  auto event = next_script_event(text_, next_);
+  skip_layout();
+  return *event;
+}
+
+void KeyScript::skip_layout() {
+  while (next_ < text_.size() && (text_[next_] == '\n' || text_[next_] == '\r'))
+    ++next_;
+}
+
+ScriptFeed feed_key_wait(KeyScript& script, Keyboard& keyboard) {
+  if (script.done()) return {ScriptFeed::Step::used_up};
+  const ScriptEvent event = script.take();
+  if (const auto* key = std::get_if<Key>(&event)) {
+    keyboard.push(*key);
+    return {ScriptFeed::Step::delivered};
+  }
+  if (std::holds_alternative<BreakEvent>(event)) {
+    keyboard.break_call();
+    return {ScriptFeed::Step::delivered};
+  }
+  return {ScriptFeed::Step::wait, std::get<WaitEvent>(event).ms};
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,21 +30,43 @@ class KeyScriptError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Throws KeyScriptError naming the first bad token.
+// The next event of a script from `at`, which moves past it; nothing at the end. Throws
+// KeyScriptError naming a bad token.
+std::optional<ScriptEvent> next_script_event(std::string_view script, std::size_t& at);
+// Every event of a script. Throws KeyScriptError naming the first bad token.
 std::vector<ScriptEvent> parse_key_script(std::string_view script);
 
 // Hands the events of a script out one at a time.
 class KeyScript {
  public:
   KeyScript() = default;
-  explicit KeyScript(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+  // Throws KeyScriptError naming the first bad token.
+  explicit KeyScript(std::string text);
 
-  bool done() const { return next_ == events_.size(); }
-  const ScriptEvent& take() { return events_[next_++]; }
+  bool done() const { return next_ == text_.size(); }
+  // The next event; only called when not done.
+  ScriptEvent take();
 
  private:
-  std::vector<ScriptEvent> events_;
+  void skip_layout();
+
+  std::string text_;
   std::size_t next_ = 0;
 };
+
+// What a key wait met in the script.
+struct ScriptFeed {
+  enum class Step {
+    delivered,  // a key was typed, or the Ctrl-Break call made: the wait has its answer
+    wait,       // a {Wait}: the front-end lets `wait_ms` pass and the same key wait goes on
+    used_up,    // nothing is left of the script
+  };
+  Step step = Step::used_up;
+  std::int64_t wait_ms = 0;
+};
+
+// Works through the script at a key wait, one event: every front-end that types a script
+// types it the same way, each key at the key wait that would take it.
+ScriptFeed feed_key_wait(KeyScript& script, Keyboard& keyboard);
 
 }  // namespace host

@@ -38,14 +38,14 @@ std::uint16_t offset_of(const std::source_location& where) {
 }  // namespace
 
 void Screen::raise_error(ErrorCode code, Where where) {
-  put_char('\r');
-  for (const char c : message_of(code))
-    put_char(static_cast<std::uint8_t>(c));
   char location[32];
   std::snprintf(location, sizeof location, " at address %04X:%04X", kCodeSegment, offset_of(where));
-  for (const char* c = location; *c != '\0'; ++c)
-    put_char(static_cast<std::uint8_t>(*c));
+  const Text report = Text(message_of(code)) + location;
   put_char('\r');
+  for (const char c : report)
+    put_char(static_cast<std::uint8_t>(c));
+  put_char('\r');
+  run_.report = report;
   finish_run(EndKind::error);
 }
 

@@ -329,9 +329,11 @@ void Screen::on_break() {
 }
 
 void Screen::stop_on_break() {
+  constexpr std::string_view kReport = "*Break*";
   put_char(kEnter);
-  for (const char c : std::string_view("*Break*"))
+  for (const char c : kReport)
     put_char(static_cast<std::uint8_t>(c));
+  run_.report = kReport;
   finish_run(EndKind::break_key);
 }
 

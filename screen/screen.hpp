@@ -41,6 +41,9 @@ struct RunState {
   std::uint8_t launch_mode = 0;
   std::uint8_t completion_code = 0;
   std::optional<EndKind> end;  // set once the run has ended
+  // The words of an error end's report as the screen shows them ("*Break*", or the
+  // message with its location), for a host that also writes them elsewhere.
+  Text report;
 };
 
 enum class ErrorCode : std::uint8_t {

@@ -14,7 +14,7 @@ namespace soak {
 namespace {
 
 nlohmann::json dump_of(std::string_view keys, std::uint8_t launch_mode = 3) {
-  return app::run_headless_session(host::KeyScript(host::parse_key_script(keys)), launch_mode).dump;
+  return app::run_headless_session(host::KeyScript(std::string(keys)), launch_mode).dump;
 }
 
 std::string joined(const std::vector<std::string>& problems) {

@@ -370,7 +370,7 @@ void Soak::check_in_process(const Case& c, nlohmann::json* dump_out) {
   watchdog_.arm(c.name);
   std::vector<std::string> problems;
   try {
-    host::KeyScript script(host::parse_key_script(c.script));
+    host::KeyScript script(c.script);
     const app::HeadlessSession session =
         app::run_headless_session(std::move(script), c.launch_mode);
     problems = expectations(c, session.dump);
@@ -500,7 +500,7 @@ std::int64_t status_kib(std::string_view field) {
 // memory of the process, the memory the run adds at its peak over the parsed script, the
 // run's time and its end.
 int probe(const Settings& settings, std::int64_t events) {
-  host::KeyScript script(host::parse_key_script(long_script(settings.seed, events)));
+  host::KeyScript script(long_script(settings.seed, events));
   const std::int64_t peak_before_kib = status_kib("VmHWM");
   const std::int64_t rss_before_kib = status_kib("VmRSS");
   // From here on VmHWM is the peak of the run alone.
@@ -619,7 +619,7 @@ int Soak::run_long(std::int64_t events) {
   c.script = long_script(settings_.seed, events);
   watchdog_.arm("the long run");
   const auto started = Clock::now();
-  host::KeyScript script(host::parse_key_script(c.script));
+  host::KeyScript script(c.script);
   const app::HeadlessSession session = app::run_headless_session(std::move(script), 3);
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
   watchdog_.disarm();

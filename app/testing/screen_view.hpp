@@ -29,7 +29,7 @@ inline constexpr char kNotText = '\0';
 
 // Runs the tool headless on `keys` (key-script syntax) and returns the dump.
 inline Json run_keys(std::string_view keys, std::uint8_t launch_mode = 3) {
-  return run_headless_session(host::KeyScript(host::parse_key_script(keys)), launch_mode).dump;
+  return run_headless_session(host::KeyScript(std::string(keys)), launch_mode).dump;
 }
 
 // The font of a dump: 256 glyphs, eight rows each, the high bit of a row its left pixel.

@@ -15,7 +15,7 @@ namespace app {
 namespace {
 
 host::KeyScript script_of(std::string_view text) {
-  return host::KeyScript(host::parse_key_script(text));
+  return host::KeyScript(std::string(text));
 }
 
 TEST(HeadlessSignals, BreaksComeBeforeTheScriptAndPileUpIntoOne) {

@@ -46,6 +46,8 @@ TEST(Options, BadOptionsAreNamed) {
       {{"--window", "--headless"}, "--headless"},
       {{"--keys", "a", "--keys-file", "f"}, "--keys-file"},
       {{"headless"}, "headless"},
+      {{"--dump", "out.json"}, "--dump"},
+      {{"--window", "--screenshot", "out.png"}, "--screenshot"},
   };
   for (const auto& c : cases) {
     const auto parsed = parse(c.arguments);

@@ -11,7 +11,7 @@
 namespace {
 
 app::HeadlessSession run(const std::string& script) {
-  return app::run_headless_session(host::KeyScript(host::parse_key_script(script)), 3);
+  return app::run_headless_session(host::KeyScript(std::string(script)), 3);
 }
 
 constexpr double kBeepMs = 128 * 2048.0 * 1000.0 / 1193180.0;

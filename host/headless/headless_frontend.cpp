@@ -1,7 +1,5 @@
 #include "host/headless/headless_frontend.hpp"
 
-#include <type_traits>
-
 namespace host {
 
 bool HeadlessFrontend::take_signals() {
@@ -22,18 +20,12 @@ void HeadlessFrontend::wait(WaitKind kind, MachineTime deadline) {
   // A key wait takes script events until one of them reaches the machine: a key, or a
   // break. A {Wait} only moves the clock on, and the same key wait goes on; a signal may
   // arrive during a long run of them.
-  while (!script_.done()) {
+  for (;;) {
     if (take_signals()) return;
-    const ScriptEvent& event = script_.take();
-    if (const auto* key = std::get_if<Key>(&event)) {
-      machine_.keyboard().push(*key);
-      return;
-    }
-    if (std::holds_alternative<BreakEvent>(event)) {
-      machine_.keyboard().break_call();
-      return;
-    }
-    clock_ += time_from_ms(std::get<WaitEvent>(event).ms);
+    const ScriptFeed fed = feed_key_wait(script_, machine_.keyboard());
+    if (fed.step == ScriptFeed::Step::delivered) return;
+    if (fed.step == ScriptFeed::Step::used_up) break;
+    clock_ += time_from_ms(fed.wait_ms);
   }
   throw Halt{Halt::Cause::stopped_waiting};
 }

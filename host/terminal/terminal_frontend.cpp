@@ -201,7 +201,7 @@ bool TerminalFrontend::type_from_script() {
     script_wait_until_.reset();
   }
   if (script_.done()) return false;
-  const ScriptEvent& event = script_.take();
+  const ScriptEvent event = script_.take();
   if (const auto* key = std::get_if<Key>(&event)) {
     machine_.keyboard().push(*key);
     return true;

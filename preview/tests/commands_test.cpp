@@ -28,7 +28,7 @@ TEST(VisibilityReset, BlackensTheBackgroundAndKeepsThePicture) {
   const std::string entry = "R5{Enter}0{Enter}2{Enter}";
   const Json before = run_keys(entry);
   const auto session =
-      app::run_headless_session(host::KeyScript(host::parse_key_script(entry + "V")), 3);
+      app::run_headless_session(host::KeyScript(std::string(entry + "V")), 3);
   const Json& after = session.dump;
 
   EXPECT_EQ(after["pixels"], before["pixels"]);

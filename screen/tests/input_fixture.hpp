@@ -55,7 +55,7 @@ class WatchingFrontend final : public host::Frontend {
 
 struct InputRig {
   explicit InputRig(std::string_view script)
-      : headless(machine, host::KeyScript(host::parse_key_script(script))), watch(headless) {
+      : headless(machine, host::KeyScript(std::string(script))), watch(headless) {
     machine.attach(watch);
     machine.speaker().keep_record(true);
     screen.start_layer();

@@ -24,7 +24,7 @@ struct Layer {
   // `launch_mode` is the BIOS mode found at launch; `keys` a key script for key waits.
   explicit Layer(std::uint8_t launch_mode = 3, std::string_view keys = "")
       : machine(launch_mode),
-        frontend(machine, host::KeyScript(host::parse_key_script(keys))),
+        frontend(machine, host::KeyScript(std::string(keys))),
         screen(machine) {
     machine.attach(frontend);
     machine.speaker().keep_record(true);

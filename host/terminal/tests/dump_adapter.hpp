@@ -48,7 +48,7 @@ inline ColorGraphicsAdapter adapter_from_dump(const nlohmann::json& dump) {
 }
 
 inline nlohmann::json headless_dump(std::string_view keys, std::uint8_t launch_mode = 3) {
-  return app::run_headless_session(host::KeyScript(host::parse_key_script(keys)), launch_mode,
+  return app::run_headless_session(host::KeyScript(std::string(keys)), launch_mode,
                                    app::ToneRecord::off)
       .dump;
 }

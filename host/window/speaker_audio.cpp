@@ -1,0 +1,145 @@
+#include "host/window/speaker_audio.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <span>
+
+namespace host::window {
+namespace {
+
+bool same_tone(const Tone& a, const Tone& b) {
+  return a.start == b.start && a.frequency_hz == b.frequency_hz &&
+         a.duration_units == b.duration_units;
+}
+
+// Holds the device's lock, under which its callback renders.
+class DeviceLock {
+ public:
+  explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device_); }
+  ~DeviceLock() { SDL_UnlockAudioDevice(device_); }
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+
+ private:
+  SDL_AudioDeviceID device_;
+};
+
+}  // namespace
+
+SpeakerAudio::~SpeakerAudio() {
+  shut_down();
+}
+
+namespace {
+
+double samples_of(MachineTime t, int sample_rate) {
+  return static_cast<double>(t) * sample_rate / (static_cast<double>(kTimerClockHz) * 1000.0);
+}
+
+}  // namespace
+
+double SpeakerAudio::stream_position(MachineTime t) const {
+  return samples_of(t, kSampleRate) + offset_samples_;
+}
+
+void SpeakerAudio::render(void* self, std::uint8_t* stream, int length_bytes) {
+  auto& audio = *static_cast<SpeakerAudio*>(self);
+  audio.synth_->render(std::span(reinterpret_cast<std::int16_t*>(stream),
+                                 static_cast<std::size_t>(length_bytes) / sizeof(std::int16_t)));
+}
+
+bool SpeakerAudio::open_device() {
+  if (device_ != 0) return true;
+  if (unavailable_) return false;
+  if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    unavailable_ = true;
+    return false;
+  }
+  synth_.emplace(kSampleRate);
+  SDL_AudioSpec wanted{};
+  wanted.freq = kSampleRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = kBufferSamples;
+  wanted.callback = &SpeakerAudio::render;
+  wanted.userdata = this;
+  SDL_AudioSpec obtained{};
+  // No changes allowed: SDL converts to the device's own format if it must, and the
+  // synth's numbers hold.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (device_ == 0) {
+    unavailable_ = true;
+    return false;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SpeakerAudio::close_device() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  close_at_ = kNever;
+}
+
+void SpeakerAudio::sync(const Speaker& speaker, MachineTime now) {
+  if (speaker.generation() == seen_generation_) return;
+  seen_generation_ = speaker.generation();
+  const std::optional<Tone>& tone = speaker.last_tone();
+  if (!tone) return;
+  const bool is_new = !scheduled_ || !same_tone(*scheduled_, *tone);
+  const bool was_cut = !is_new && tone->end < scheduled_->end;
+  if (!is_new && !was_cut) return;
+  const std::optional<Tone> before = scheduled_;
+  scheduled_ = *tone;
+  if (!open_device()) return;
+  close_at_ = std::max(now, tone->end) + kLinger;
+
+  const DeviceLock lock(device_);
+  if (was_cut) {
+    synth_->cut(stream_position(tone->end));
+    return;
+  }
+  if (synth_->idle()) {
+    // A sound after silence starts as soon as the device can play it, plus the lead.
+    offset_samples_ = static_cast<double>(synth_->position()) + kLeadSamples -
+                      samples_of(tone->start, kSampleRate);
+  } else if (before && before->end > tone->start) {
+    // The tone before was cut before this one started, and that was not seen.
+    synth_->cut(stream_position(tone->start));
+  }
+  synth_->play(stream_position(tone->start), stream_position(tone->end), tone->sounding_hz());
+}
+
+void SpeakerAudio::on_time(MachineTime now) {
+  if (device_ == 0 || now < close_at_) return;
+  bool silent = false;
+  {
+    const DeviceLock lock(device_);
+    silent = synth_->idle();
+  }
+  if (silent) {
+    close_device();
+  } else {
+    close_at_ = now + kLinger / 10;
+  }
+}
+
+void SpeakerAudio::shut_down() {
+  if (device_ == 0) return;
+  double left_samples = 0;
+  {
+    const DeviceLock lock(device_);
+    synth_->cut(0);
+    if (!synth_->idle())
+      left_samples = synth_->sound_end() - static_cast<double>(synth_->position());
+  }
+  // Let the fade and what the device still holds play out, so the sound does not stop
+  // with a click.
+  const double wait_samples = std::max(0.0, left_samples) + 2.0 * kBufferSamples;
+  SDL_Delay(static_cast<Uint32>(wait_samples * 1000 / kSampleRate) + 1);
+  close_device();
+}
+
+}  // namespace host::window

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <SDL_audio.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "host/speaker.hpp"
+#include "host/time.hpp"
+#include "host/window/tone_synth.hpp"
+
+namespace host::window {
+
+// Plays the machine's speaker through SDL audio. The device is opened when a tone starts
+// and closed again after a second of silence, so that a silent tool has no audio thread
+// waking up; without a device the tool simply stays silent, its timing untouched (the
+// machine's clock, not the sound, decides when a tone ends).
+//
+// The sound runs a few milliseconds behind the machine's clock, so that a tone started the
+// moment the one before it ends, as the machine notices that end, still joins it without
+// a gap.
+class SpeakerAudio {
+ public:
+  SpeakerAudio() = default;
+  ~SpeakerAudio();
+  SpeakerAudio(const SpeakerAudio&) = delete;
+  SpeakerAudio& operator=(const SpeakerAudio&) = delete;
+
+  // Brings the sound up to date with the speaker: schedules a tone that has started, cuts
+  // one that a break or the end of the run has stopped.
+  void sync(const Speaker& speaker, MachineTime now);
+  // When the device is next to be looked at (to close it), or kNever.
+  MachineTime next_deadline() const { return close_at_; }
+  // Closes the device once its linger after the last sound has run out.
+  void on_time(MachineTime now);
+  // Stops the sound at once, lets the fade play out, and closes the device.
+  void shut_down();
+
+ private:
+  static constexpr int kSampleRate = 48'000;
+  static constexpr int kBufferSamples = 512;  // about 11 ms
+  static constexpr double kLeadSamples = 2.0 * kBufferSamples;
+  static constexpr MachineTime kLinger = kTimerClockHz * 1000;  // one second
+
+  static void render(void* self, std::uint8_t* stream, int length_bytes);
+  bool open_device();
+  void close_device();
+  double stream_position(MachineTime t) const;
+
+  SDL_AudioDeviceID device_ = 0;
+  bool unavailable_ = false;  // no audio: the run stays silent
+  std::optional<ToneSynth> synth_;
+  double offset_samples_ = 0;  // stream position = machine time in samples + offset
+  std::uint64_t seen_generation_ = 0;
+  std::optional<Tone> scheduled_;  // the tone last handed to the synth, as it stood then
+  MachineTime close_at_ = kNever;
+};
+
+}  // namespace host::window

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Without a display the window cannot open: one clear line and exit status 2, also for
+# the front-end chosen by what is there.
+#   no_display_test.sh DOMINO_COLORS
+set -uo pipefail
+tool=$1
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+err=$(mktemp)
+trap 'rm -f "$err"' EXIT
+
+expect_one_line() {  # STATUS PATTERN ARGS...
+  local expected=$1 pattern=$2 status=0
+  shift 2
+  "$@" </dev/null >/dev/null 2>"$err" || status=$?
+  if [ "$status" -ne "$expected" ] || [ "$(wc -l <"$err")" -ne 1 ] || ! grep -q -e "$pattern" "$err"; then
+    echo "FAIL: '${*:2}' gave status $status and:" >&2
+    cat "$err" >&2
+    exit 1
+  fi
+}
+
+no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER)
+expect_one_line 2 'cannot open a window' "${no_display[@]}" "$tool" --window
+expect_one_line 2 '--headless' "${no_display[@]}" "$tool"
+# A display named but not there.
+expect_one_line 2 'cannot open a window' env -u WAYLAND_DISPLAY DISPLAY=:4321 "$tool" --window
+echo "no display: ok"

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The ends of a run in a window: Ctrl-Break from SIGINT and from Ctrl+Pause or
+# Ctrl+ScrollLock (the report on stderr, the final screen kept until a key or a close),
+# closing the window in the middle of the run, and SIGTERM. Every end has exit status 0.
+#   window_end_test.sh DOMINO_COLORS CLOSE_WINDOW
+source "$(dirname "$0")/window_test_lib.sh" "$0" "$@"
+tool=$1
+close_window=$2
+
+headless_shot broken 'R{Break}'
+
+await_report() {
+  for _ in $(seq 50); do
+    grep -qx '\*Break\*' "$work/stderr" && return 0
+    sleep 0.2
+  done
+  fail "no *Break* report on stderr"
+}
+
+# SIGINT while a typed line waits: *Break*, and the screen stays until a key.
+start_tool --window --scale 5 --keys R
+sleep 0.3
+kill -INT "$tool_pid"
+await_report
+await_picture "$work/broken.png"
+sleep 0.5
+kill -0 "$tool_pid" 2>/dev/null || fail "the window did not wait for a key after the break"
+xdotool key space
+expect_exit 0
+
+# Ctrl+Pause, then the window closed instead of a key.
+start_tool --window --scale 5 --keys R
+xdotool key ctrl+Pause
+await_report
+await_picture "$work/broken.png"
+"$close_window" "$window_id"
+expect_exit 0
+
+# Ctrl+ScrollLock, for keyboards without Pause.
+start_tool --window --scale 1 --keys R
+xdotool key ctrl+Scroll_Lock
+await_report
+xdotool key space
+expect_exit 0
+
+# Closed at the command prompt, and while a tone plays.
+start_tool --window --scale 1
+"$close_window" "$window_id"
+expect_exit 0
+start_tool --window --scale 1
+xdotool key x
+"$close_window" "$window_id"
+expect_exit 0
+grep -q Break "$work/stderr" && fail "a report after closing the window"
+
+# SIGTERM ends the run cleanly.
+start_tool --window --scale 1
+kill -TERM "$tool_pid"
+expect_exit 0
+echo "window ends: ok"

@@ -1,0 +1,101 @@
+# Shared by the window's tests: each runs the real tool in a real X server (Xvfb) and
+# drives it with real key events (xdotool, through the XTEST extension).
+#   source window_test_lib.sh "$0" "$@"   (re-runs the calling script under xvfb-run)
+
+set -euo pipefail
+
+# Picture geometry at --scale 5: the window 352 x 264 units of 5 pixels, the picture
+# 320 x 240 units inside a border of 16 x 12 units. 5 x 6 screen pixels a graphics pixel.
+readonly picture_crop=1600x1200+80+60
+
+if [ "${DOMINO_UNDER_XVFB:-}" != 1 ]; then
+  missing=()
+  for tool in xvfb-run xdotool import convert compare; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+  done
+  if [ ${#missing[@]} -ne 0 ]; then
+    echo "not installed: ${missing[*]} (scripts/dev installs them)" >&2
+    # CI must run these; elsewhere they are skipped.
+    [ "${CI:-}" = true ] && exit 1
+    exit 77
+  fi
+  # A screen of its own, never the desktop the tests were started from.
+  DOMINO_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1920x1440x24 -nolisten tcp" \
+    bash "$1" "${@:2}"
+fi
+shift
+
+# For builds with the sanitizers: what system libraries keep to the end is not ours.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+work=$(mktemp -d)
+tool_pid=
+cleanup() {
+  [ -n "$tool_pid" ] && kill -9 "$tool_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/stderr" ] && sed 's/^/  tool stderr: /' "$work/stderr" >&2
+  exit 1
+}
+
+# start_tool ARGS...: runs the tool in the background; sets tool_pid and window_id.
+start_tool() {
+  : >"$work/stderr"
+  "$tool" "$@" 2>"$work/stderr" &
+  tool_pid=$!
+  window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^domino-colors$' | head -1) ||
+    fail "no window appeared"
+  xdotool windowfocus --sync "$window_id"
+}
+
+# expect_exit STATUS: the tool ends by itself within 10 s with that status.
+expect_exit() {
+  local status=0
+  for _ in $(seq 100); do
+    kill -0 "$tool_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$tool_pid" 2>/dev/null && fail "the tool did not end"
+  wait "$tool_pid" || status=$?
+  tool_pid=
+  [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
+}
+
+# picture_matches EXPECTED.png: the window's picture, sampled at the centre of each
+# display pixel, equals the headless screenshot pixel for pixel.
+picture_matches() {
+  local expected=$1 size
+  size=$(identify -format '%wx%h' "$expected")
+  import -window "$window_id" "$work/shot.png" 2>/dev/null || return 1
+  convert "$work/shot.png" -crop "$picture_crop" +repage -sample "$size!" "$work/sampled.png"
+  compare -metric AE "$work/sampled.png" "$expected" null: 2>/dev/null
+}
+
+# await_picture EXPECTED.png: waits up to 10 s for the window to show it.
+await_picture() {
+  for _ in $(seq 50); do
+    picture_matches "$1" && return 0
+    sleep 0.2
+  done
+  local differ
+  differ=$(compare -metric AE "$work/sampled.png" "$1" null: 2>&1 || true)
+  cp "$work/shot.png" "${TMPDIR:-/tmp}/domino-window-last-shot.png" 2>/dev/null || true
+  fail "the window never showed $(basename "$1") ($differ pixels differ)"
+}
+
+# border_colour: the colour of the window's border band, as RRGGBB.
+border_colour() {
+  import -window "$window_id" "$work/shot.png" 2>/dev/null
+  convert "$work/shot.png" -crop 1x1+20+20 +repage -depth 8 txt:- |
+    sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | head -1
+}
+
+# headless_shot NAME SCRIPT: the headless screenshot of the same key script.
+headless_shot() {
+  "$tool" --headless --keys "$2" --screenshot "$work/$1.png" ||
+    fail "headless run of '$2' failed"
+}

@@ -1,0 +1,624 @@
+#include "host/window/window_frontend.hpp"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "host/render.hpp"
+#include "host/signals.hpp"
+#include "host/window/key_map.hpp"
+#include "host/window/layout.hpp"
+#include "host/window/speaker_audio.hpp"
+
+namespace host {
+namespace {
+
+using window::KeyAction;
+
+// The adapter's cursor blinks 16 frames on and 16 off at its 60 Hz refresh.
+constexpr MachineTime kBlinkHalfPeriod = 267 * kTimerClockHz;
+
+bool has_value(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// Wakes the event wait when a signal arrives: SDL's wait cannot watch a file descriptor,
+// so a small thread does and pushes an event (which SDL lets any thread do).
+class SignalRelay {
+ public:
+  // Without a pipe to stop it by there is no thread either: signals are then taken at the
+  // next event.
+  SignalRelay(int wake_fd, Uint32 event_type) : wake_fd_(wake_fd), event_type_(event_type) {
+    if (wake_fd_ >= 0 && ::pipe2(stop_, O_CLOEXEC) == 0) thread_ = std::thread([this] { run(); });
+  }
+  ~SignalRelay() {
+    if (!thread_.joinable()) return;
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(stop_[1], &byte, 1);
+    thread_.join();
+    ::close(stop_[0]);
+    ::close(stop_[1]);
+  }
+  SignalRelay(const SignalRelay&) = delete;
+  SignalRelay& operator=(const SignalRelay&) = delete;
+
+ private:
+  void run() {
+    pollfd watched[2] = {{wake_fd_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+    for (;;) {
+      if (::poll(watched, 2, -1) < 0) continue;  // interrupted by the signal itself
+      if (watched[1].revents != 0) return;
+      if (watched[0].revents != 0) {
+        // Empty the pipe here, so the next poll blocks; the signals themselves stay noted
+        // for the main thread to take.
+        char drain[64];
+        while (::read(wake_fd_, drain, sizeof drain) > 0) {
+        }
+        SDL_Event event{};
+        event.type = event_type_;
+        SDL_PushEvent(&event);
+      }
+    }
+  }
+
+  int wake_fd_;
+  Uint32 event_type_;
+  int stop_[2] = {-1, -1};
+  std::thread thread_;
+};
+
+// A 32-bit surface pixel from a colour, by the surface's own layout.
+Uint32 pack(const SDL_PixelFormat& format, Rgb c) {
+  return (static_cast<Uint32>(c.r >> format.Rloss) << format.Rshift) |
+         (static_cast<Uint32>(c.g >> format.Gloss) << format.Gshift) |
+         (static_cast<Uint32>(c.b >> format.Bloss) << format.Bshift) | format.Amask;
+}
+
+// What the events handled in one go came to.
+struct Happened {
+  bool closed = false;
+  bool key = false;  // a key was typed (or Ctrl-Break pressed)
+};
+
+}  // namespace
+
+struct WindowFrontend::Impl {
+  explicit Impl(Machine& m) : machine(m), started(std::chrono::steady_clock::now()) {}
+  ~Impl();
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  MachineTime real_now() const;
+  int timeout_ms(MachineTime wake) const;
+
+  bool feed_script();
+  void take_signals();
+  Happened pump(MachineTime wake);
+  void handle(const SDL_Event& event, Happened& happened);
+  void deliver(Key key, Happened& happened);
+  void toggle_fullscreen();
+
+  bool cursor_on(MachineTime t) const;
+  MachineTime next_blink(MachineTime t) const;
+  void draw(MachineTime t);
+  void paint_frame(SDL_Surface& surface, Rgb border, const window::ScreenLayout& layout);
+  // Paints the output rows that show the source rows marked in `rows`; returns the band of
+  // the surface painted, if any.
+  std::optional<SDL_Rect> paint_picture(SDL_Surface& surface, const Image& image,
+                                        const window::Rect& picture, const std::vector<bool>& rows);
+
+  Machine& machine;
+  const std::chrono::steady_clock::time_point started;
+  std::optional<MachineTime> pinned;  // the clock of a wait that reached its deadline
+
+  HostSignals signals;
+  std::optional<SignalRelay> relay;
+  Uint32 wake_event = 0;
+  window::SpeakerAudio audio;
+  bool sdl_started = false;
+  SDL_Window* window = nullptr;
+
+  KeyScript script;
+  bool script_running = false;
+  std::optional<MachineTime> script_resume_at;  // the end of a {Wait}
+  std::vector<Key> typed_meanwhile;             // real keys while the script still types
+  bool drop_text = false;
+  bool holding = false;
+
+  bool shown = false;
+  bool repaint = true;  // the surface is new or resized: paint all of it
+  bool resend = false;  // exposed: the window system needs the surface again
+  std::uint64_t drawn_generation = 0;
+  bool drawn_cursor = false;
+  Image last_image;
+  Rgb last_border{};
+  window::ScreenLayout last_layout;
+  std::vector<window::Tap> column_taps, row_taps;
+  std::vector<std::uint32_t> packed;  // the picture in the surface's pixels
+  std::vector<std::uint32_t> row;
+};
+
+WindowFrontend::Impl::~Impl() {
+  if (window != nullptr) SDL_HideWindow(window);
+  audio.shut_down();
+  relay.reset();
+  if (window != nullptr) SDL_DestroyWindow(window);
+  if (sdl_started) SDL_Quit();
+}
+
+MachineTime WindowFrontend::Impl::real_now() const {
+  constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+  constexpr std::int64_t kUnitsPerSecond = kTimerClockHz * 1000;
+  const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now() - started)
+                              .count();
+  return ns / kNsPerSecond * kUnitsPerSecond + ns % kNsPerSecond * kUnitsPerSecond / kNsPerSecond;
+}
+
+int WindowFrontend::Impl::timeout_ms(MachineTime wake) const {
+  if (wake == kNever) return -1;
+  const MachineTime left = wake - real_now();
+  if (left <= 0) return 0;
+  // Rounded up, so the wait does not end just short of the deadline.
+  return static_cast<int>(
+      std::min<MachineTime>((left + kTimerClockHz - 1) / kTimerClockHz, INT_MAX));
+}
+
+bool WindowFrontend::Impl::feed_script() {
+  while (script_running) {
+    if (script_resume_at) {
+      if (real_now() < *script_resume_at) return false;
+      script_resume_at.reset();
+    }
+    const ScriptFeed fed = feed_key_wait(script, machine.keyboard());
+    switch (fed.step) {
+      case ScriptFeed::Step::delivered:
+        return true;
+      case ScriptFeed::Step::wait:
+        script_resume_at = real_now() + time_from_ms(fed.wait_ms);
+        break;
+      case ScriptFeed::Step::used_up:
+        // The real keyboard takes over, with what was typed on it meanwhile.
+        script_running = false;
+        for (const Key key : typed_meanwhile)
+          machine.keyboard().push(key);
+        typed_meanwhile.clear();
+        return machine.keyboard().key_waiting();
+    }
+  }
+  return false;
+}
+
+void WindowFrontend::Impl::take_signals() {
+  if (!signals.any()) return;
+  const HostSignals::Noted noted = signals.take();
+  for (int i = 0; i < noted.breaks; ++i)
+    machine.keyboard().break_call();
+  if (noted.terminate) throw Halt{Halt::Cause::terminated};
+}
+
+Happened WindowFrontend::Impl::pump(MachineTime wake) {
+  Happened happened;
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, timeout_ms(wake)) != 0) {
+    handle(event, happened);
+    while (SDL_PollEvent(&event) != 0)
+      handle(event, happened);
+  }
+  return happened;
+}
+
+void WindowFrontend::Impl::deliver(Key key, Happened& happened) {
+  happened.key = true;
+  if (holding) return;
+  if (script_running) {
+    typed_meanwhile.push_back(key);
+  } else {
+    machine.keyboard().push(key);
+  }
+}
+
+void WindowFrontend::Impl::handle(const SDL_Event& event, Happened& happened) {
+  switch (event.type) {
+    case SDL_QUIT:
+      happened.closed = true;
+      return;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          happened.closed = true;
+          return;
+        case SDL_WINDOWEVENT_EXPOSED:
+          resend = true;
+          return;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          repaint = true;
+          return;
+        default:
+          return;
+      }
+    case SDL_KEYDOWN: {
+      const window::KeyPress press{
+          event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod,
+          event.key.repeat != 0 ? window::Repeat::yes : window::Repeat::no};
+      const KeyAction action = window::map_key_press(press);
+      drop_text = action.owns_text;
+      switch (action.kind) {
+        case KeyAction::Kind::key:
+          deliver(action.key, happened);
+          return;
+        case KeyAction::Kind::break_call:
+          happened.key = true;
+          if (!holding) machine.keyboard().break_call();
+          return;
+        case KeyAction::Kind::toggle_fullscreen:
+          toggle_fullscreen();
+          return;
+        case KeyAction::Kind::none:
+          return;
+      }
+      return;
+    }
+    case SDL_TEXTINPUT:
+      if (drop_text) {
+        drop_text = false;
+        return;
+      }
+      for (const std::uint8_t code : window::map_text_input(event.text.text))
+        deliver(Key{code, 0}, happened);
+      return;
+    default:
+      return;  // the relay's wake-up: the signals are taken after the events
+  }
+}
+
+void WindowFrontend::Impl::toggle_fullscreen() {
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  repaint = true;
+}
+
+bool WindowFrontend::Impl::cursor_on(MachineTime t) const {
+  const ColorGraphicsAdapter& adapter = machine.adapter();
+  if (adapter.is_graphics() || adapter.cursor_shape().hidden) return false;
+  return (t / kBlinkHalfPeriod) % 2 == 0;
+}
+
+MachineTime WindowFrontend::Impl::next_blink(MachineTime t) const {
+  const ColorGraphicsAdapter& adapter = machine.adapter();
+  if (adapter.is_graphics() || adapter.cursor_shape().hidden) return kNever;
+  return (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod;
+}
+
+namespace {
+
+// The display's own cursor in a text mode: the scan lines of its shape across the cell, in
+// the cell's character colour. The monochrome mode's cells are 14 lines high, so its
+// shape is brought down to the 8 lines of the cells shown here.
+void draw_cursor(const ColorGraphicsAdapter& adapter, Image& image) {
+  constexpr int kCell = 8;
+  const auto shape = adapter.cursor_shape();
+  const int cell_lines = adapter.mode() == 7 ? 14 : 8;
+  const int row = adapter.cursor_row();
+  const int column = adapter.cursor_column();
+  if (row < 0 || row >= ColorGraphicsAdapter::kRows || column < 0 ||
+      column >= adapter.text_columns()) {
+    return;
+  }
+  const Rgb colour = kColors[adapter.cell(row, column).attribute & 0x0F];
+  const auto lit = [&](int line) {
+    const int start = shape.start_line & 0x1F;
+    const int end = shape.end_line & 0x1F;
+    // A start below the end wraps round the cell, as the adapter shows it.
+    return start <= end ? line >= start && line <= end : line >= start || line <= end;
+  };
+  for (int line = 0; line < cell_lines; ++line) {
+    if (!lit(line)) continue;
+    const int y = row * kCell + line * kCell / cell_lines;
+    for (int dx = 0; dx < kCell; ++dx) {
+      image.pixels[static_cast<std::size_t>(y * image.width + column * kCell + dx)] = colour;
+    }
+  }
+}
+
+}  // namespace
+
+void WindowFrontend::Impl::draw(MachineTime t) {
+  const ColorGraphicsAdapter& adapter = machine.adapter();
+  const bool with_cursor = cursor_on(t);
+  if (!repaint && !resend && adapter.generation() == drawn_generation &&
+      with_cursor == drawn_cursor) {
+    return;
+  }
+  Image image = render_picture(adapter);
+  if (with_cursor) draw_cursor(adapter, image);
+  const Rgb border = border_color(adapter);
+  if (!shown) {
+    // Shown only now, so that its first frame is the program's screen.
+    SDL_ShowWindow(window);
+    shown = true;
+    repaint = true;
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
+    repaint = true;  // tried again at the next wait
+    return;
+  }
+  drawn_generation = adapter.generation();
+  drawn_cursor = with_cursor;
+  const window::ScreenLayout layout = window::layout_screen(surface->w, surface->h);
+  const bool whole = repaint || layout != last_layout || border != last_border ||
+                     image.width != last_image.width || image.height != last_image.height;
+  std::optional<SDL_Rect> changed;
+  if (whole) {
+    paint_frame(*surface, border, layout);
+    paint_picture(*surface, image, layout.picture,
+                  std::vector<bool>(static_cast<std::size_t>(image.height), true));
+  } else {
+    // Only the rows of the picture that changed, and only they go to the window system:
+    // a typed character costs a band of the window, not all of it.
+    std::vector<bool> rows(static_cast<std::size_t>(image.height));
+    const auto width = static_cast<std::size_t>(image.width);
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+      rows[y] = !std::equal(image.pixels.begin() + static_cast<std::ptrdiff_t>(y * width),
+                            image.pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * width),
+                            last_image.pixels.begin() + static_cast<std::ptrdiff_t>(y * width));
+    }
+    changed = paint_picture(*surface, image, layout.picture, rows);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+
+  int sent = 0;
+  if (whole || resend) {
+    sent = SDL_UpdateWindowSurface(window);
+  } else if (changed) {
+    sent = SDL_UpdateWindowSurfaceRects(window, &*changed, 1);
+  }
+  if (sent == 0) repaint = resend = false;
+  last_image = std::move(image);
+  last_border = border;
+  last_layout = layout;
+}
+
+namespace {
+
+void fill(SDL_Surface& surface, int x, int y, int w, int h, Uint32 pixel) {
+  if (w <= 0 || h <= 0) return;
+  const SDL_Rect rect{x, y, w, h};
+  SDL_FillRect(&surface, &rect, pixel);
+}
+
+// Fills the band between an outer and an inner rectangle.
+void fill_around(SDL_Surface& surface, const window::Rect& outer, const window::Rect& inner,
+                 Uint32 pixel) {
+  fill(surface, outer.x, outer.y, outer.w, inner.y - outer.y, pixel);
+  fill(surface, outer.x, inner.y + inner.h, outer.w, outer.y + outer.h - inner.y - inner.h, pixel);
+  fill(surface, outer.x, inner.y, inner.x - outer.x, inner.h, pixel);
+  fill(surface, inner.x + inner.w, inner.y, outer.x + outer.w - inner.x - inner.w, inner.h, pixel);
+}
+
+// Whether the surface's pixels are 32 bits of 8-bit channels, which the scaler blends in
+// place; others are scaled as 0x00RRGGBB and converted pixel by pixel.
+bool has_byte_channels(const SDL_PixelFormat& format) {
+  return format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 && format.Bloss == 0;
+}
+
+}  // namespace
+
+void WindowFrontend::Impl::paint_frame(SDL_Surface& surface, Rgb border,
+                                       const window::ScreenLayout& layout) {
+  const window::Rect whole{0, 0, surface.w, surface.h};
+  fill_around(surface, whole, layout.frame, SDL_MapRGB(surface.format, 0, 0, 0));
+  fill_around(surface, layout.frame, layout.picture,
+              SDL_MapRGB(surface.format, border.r, border.g, border.b));
+}
+
+std::optional<SDL_Rect> WindowFrontend::Impl::paint_picture(SDL_Surface& surface,
+                                                            const Image& image,
+                                                            const window::Rect& picture,
+                                                            const std::vector<bool>& rows) {
+  if (image.width != last_image.width || image.height != last_image.height ||
+      picture != last_layout.picture || column_taps.empty()) {
+    column_taps = window::sharp_taps(image.width, picture.w);
+    row_taps = window::sharp_taps(image.height, picture.h);
+    row.assign(static_cast<std::size_t>(picture.w), 0);
+  }
+  const SDL_PixelFormat& format = *surface.format;
+  const bool in_place = has_byte_channels(format);
+  packed.resize(image.pixels.size());
+  for (std::size_t i = 0; i < packed.size(); ++i) {
+    const Rgb c = image.pixels[i];
+    packed[i] = in_place ? pack(format, c)
+                         : (static_cast<std::uint32_t>(c.r) << 16) |
+                               (static_cast<std::uint32_t>(c.g) << 8) | c.b;
+  }
+
+  // Only the part of the picture inside the surface; the layout keeps it inside anyway.
+  const int left = std::max(0, -picture.x);
+  const int right = std::min(picture.w, surface.w - picture.x);
+  if (right <= left) return std::nullopt;
+  const auto columns =
+      std::span(column_taps)
+          .subspan(static_cast<std::size_t>(left), static_cast<std::size_t>(right - left));
+  const int bytes = format.BytesPerPixel;
+  int first_row = -1, last_row = -1;
+  for (int y = 0; y < picture.h; ++y) {
+    const int out_y = picture.y + y;
+    const window::Tap& tap = row_taps[static_cast<std::size_t>(y)];
+    const bool dirty = rows[static_cast<std::size_t>(tap.first)] ||
+                       (tap.second_weight != 0 && rows[static_cast<std::size_t>(tap.second)]);
+    if (out_y < 0 || out_y >= surface.h || !dirty) continue;
+    auto* line = static_cast<std::uint8_t*>(surface.pixels) + out_y * surface.pitch +
+                 (picture.x + left) * bytes;
+    if (in_place) {
+      // Most output rows repeat the one above.
+      if (last_row == out_y - 1 && y > 0 && tap == row_taps[static_cast<std::size_t>(y - 1)]) {
+        std::memcpy(line, line - surface.pitch, static_cast<std::size_t>(right - left) * 4);
+      } else {
+        window::scale_row(packed, image.width, columns, tap,
+                          std::span(reinterpret_cast<std::uint32_t*>(line), columns.size()));
+      }
+    } else {
+      window::scale_row(packed, image.width, columns, tap, std::span(row).first(columns.size()));
+      for (std::size_t x = 0; x < columns.size(); ++x) {
+        const std::uint32_t c = row[x];
+        const Uint32 pixel = SDL_MapRGB(&format, static_cast<Uint8>(c >> 16),
+                                        static_cast<Uint8>(c >> 8), static_cast<Uint8>(c));
+        std::memcpy(line + x * static_cast<std::size_t>(bytes), &pixel,
+                    static_cast<std::size_t>(std::min(bytes, 4)));
+      }
+    }
+    if (first_row < 0) first_row = out_y;
+    last_row = out_y;
+  }
+  if (first_row < 0) return std::nullopt;
+  return SDL_Rect{picture.x + left, first_row, right - left, last_row - first_row + 1};
+}
+
+WindowFrontend::WindowFrontend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+WindowFrontend::~WindowFrontend() = default;
+
+std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
+    Machine& machine, const WindowSettings& settings) {
+  // A driver named by the user may need no display variable; otherwise without one there
+  // is nothing to open (and SDL would try a console driver instead).
+  if (!has_value("SDL_VIDEODRIVER") && !has_value("DISPLAY") && !has_value("WAYLAND_DISPLAY")) {
+    return std::string("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+  }
+  // Only the window systems that the environment names are tried (in SDL's own order),
+  // so that no other driver's complaints reach the terminal; a driver that the user names
+  // in SDL_VIDEODRIVER comes first.
+  const bool x11 = has_value("DISPLAY");
+  const bool wayland = has_value("WAYLAND_DISPLAY");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
+  // SIGINT is Ctrl-Break, and the host's own signal handling takes it.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A tool waiting at a prompt lets the screen saver do its work, and leaves the desktop's
+  // compositor on.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_APP_NAME, "domino-colors");
+  // The window's surface goes straight to the window system (shared memory on X11):
+  // without this, SDL opens an OpenGL context only to decide that, which costs tens of
+  // milliseconds and megabytes, and threads on a software rasteriser.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "speaker");
+
+  auto impl = std::make_unique<Impl>(machine);
+  const auto no_answer = [&] {
+    return std::string("no display answers at ") +
+           (x11 ? std::string("DISPLAY=") + std::getenv("DISPLAY")
+                : std::string("WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY"));
+  };
+  // SDL_Quit tidies up after a failed start too.
+  impl->sdl_started = true;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    return has_value("SDL_VIDEODRIVER") ? std::string(SDL_GetError()) : no_answer();
+  }
+  // Drivers without a display (offscreen, a console) are no window a person sees, unless
+  // the user asked for one by name.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (!has_value("SDL_VIDEODRIVER") && driver != "x11" && driver != "wayland") return no_answer();
+
+  int scale = settings.scale;
+  if (scale <= 0) {
+    SDL_Rect usable{};
+    scale =
+        SDL_GetDisplayUsableBounds(0, &usable) == 0 ? window::default_scale(usable.w, usable.h) : 2;
+  }
+  const window::Size size = window::window_size_for_scale(scale);
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (settings.fullscreen == Fullscreen::on) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  impl->window = SDL_CreateWindow("domino-colors", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                  size.w, size.h, flags);
+  if (impl->window == nullptr) return std::string(SDL_GetError());
+  SDL_SetWindowMinimumSize(impl->window, window::kFrameUnitsWide, window::kFrameUnitsHigh);
+
+  // Only the events that mean something here wake the wait.
+  for (const Uint32 type :
+       {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYUP,
+        SDL_TEXTEDITING, SDL_TEXTEDITING_EXT, SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION,
+        SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE, SDL_KEYMAPCHANGED,
+        SDL_CLIPBOARDUPDATE}) {
+    SDL_EventState(type, SDL_IGNORE);
+  }
+  SDL_StartTextInput();
+
+  impl->wake_event = SDL_RegisterEvents(1);
+  if (impl->wake_event == static_cast<Uint32>(-1)) return std::string(SDL_GetError());
+  impl->relay.emplace(impl->signals.wake_fd(), impl->wake_event);
+  return std::unique_ptr<WindowFrontend>(new WindowFrontend(std::move(impl)));
+}
+
+void WindowFrontend::type_first(KeyScript script) {
+  impl_->script = std::move(script);
+  impl_->script_running = !impl_->script.done();
+}
+
+MachineTime WindowFrontend::now() const {
+  return impl_->pinned ? *impl_->pinned : impl_->real_now();
+}
+
+void WindowFrontend::wait(WaitKind kind, MachineTime deadline) {
+  Impl& self = *impl_;
+  self.pinned.reset();
+  self.take_signals();
+  if (kind == WaitKind::key && self.feed_script()) return;
+
+  MachineTime t = self.real_now();
+  self.audio.sync(self.machine.speaker(), t);
+  self.audio.on_time(t);
+  self.draw(t);
+  // A timer wait that has reached its deadline reads the deadline until the program next
+  // waits, so that a tone started at that moment follows the one that ended at it exactly,
+  // as the timer's hand-over does on the PC.
+  if (kind == WaitKind::timer && t >= deadline) {
+    self.pinned = deadline;
+    return;
+  }
+  MachineTime wake = kind == WaitKind::timer ? deadline : kNever;
+  if (self.script_resume_at) wake = std::min(wake, *self.script_resume_at);
+  wake = std::min({wake, self.next_blink(t), self.audio.next_deadline()});
+
+  const Happened happened = self.pump(wake);
+  if (happened.closed) throw Halt{Halt::Cause::closed};
+  self.take_signals();
+  t = self.real_now();
+  // A break may have cut the tone.
+  self.audio.sync(self.machine.speaker(), t);
+  if (kind == WaitKind::timer && t >= deadline) self.pinned = deadline;
+}
+
+void WindowFrontend::hold_final_screen() {
+  Impl& self = *impl_;
+  self.holding = true;
+  self.pinned.reset();
+  for (;;) {
+    // A break or a termination signal ends the wait as a key does.
+    if (self.signals.any()) {
+      self.signals.take();
+      return;
+    }
+    const MachineTime t = self.real_now();
+    self.audio.sync(self.machine.speaker(), t);
+    self.audio.on_time(t);
+    self.draw(t);
+    const Happened happened = self.pump(std::min(self.next_blink(t), self.audio.next_deadline()));
+    if (happened.closed || happened.key) return;
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "host/key_script.hpp"
+#include "host/machine.hpp"
+
+namespace host {
+
+enum class Fullscreen { off, on };
+
+struct WindowSettings {
+  int scale =
+      0;  // the starting size: the picture scale x 320 x 240; 0 picks one to suit the desktop
+  Fullscreen fullscreen = Fullscreen::off;
+};
+
+// The front-end for a person at a Linux desktop: an SDL window that shows the display as a
+// PC monitor does (4:3, sharp pixels, the border around the picture), the speaker through
+// SDL audio, the keyboard with Ctrl+Pause or Ctrl+ScrollLock (or SIGINT) as Ctrl-Break, and
+// the machine's clock in real time.
+//
+// While the program waits the process sleeps in the window system's event wait, woken only
+// by an event or by the next thing due (a tone's end, a blink of the cursor); the window
+// is drawn again only when the picture has changed, and answers moves, resizes, exposes and
+// closes at every wait, also while a tone plays.
+class WindowFrontend final : public Frontend {
+ public:
+  // Opens the window, which shows itself with the first frame; or says in one line why no
+  // window can be opened.
+  static std::variant<std::unique_ptr<WindowFrontend>, std::string> open(
+      Machine& machine, const WindowSettings& settings);
+  ~WindowFrontend() override;
+  WindowFrontend(const WindowFrontend&) = delete;
+  WindowFrontend& operator=(const WindowFrontend&) = delete;
+
+  // Keys typed before the real keyboard takes over, one at each key wait.
+  void type_first(KeyScript script);
+
+  MachineTime now() const override;
+  void wait(WaitKind kind, MachineTime deadline) override;
+
+  // After the run: keeps the final screen up until a key is pressed, the window is closed
+  // or a signal arrives.
+  void hold_final_screen();
+
+ private:
+  struct Impl;
+  explicit WindowFrontend(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace host
