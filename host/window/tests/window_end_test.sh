@@ -17,10 +17,15 @@ await_report() {
   fail "no *Break* report on stderr"
 }
 
-# SIGINT while a typed line waits: *Break*, and the screen stays until a key.
+# SIGINT while a typed line waits: *Break*, and the screen stays until a key. A SIGINT
+# that lands before the script's R has been typed is a break at the command prompt,
+# which only beeps, so it is sent again until the report comes.
 start_tool --window --scale 5 --keys R
-sleep 0.3
-kill -INT "$tool_pid"
+for _ in $(seq 20); do
+  kill -INT "$tool_pid"
+  sleep 0.5
+  grep -qx '\*Break\*' "$work/stderr" && break
+done
 await_report
 await_picture "$work/broken.png"
 sleep 0.5
