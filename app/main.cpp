@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   if (options.keys_file) {
     const auto text = read_file(*options.keys_file);
     if (!text) {
-      report("cannot read the key script '" + *options.keys_file + "'");
+      report("option '--keys-file': cannot read '" + *options.keys_file + "'");
       return kHostError;
     }
     script_text = *text;
