@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -38,6 +39,27 @@ std::optional<std::string> read_file(const std::string& path) {
   text << file.rdbuf();
   if (file.bad()) return std::nullopt;
   return text.str();
+}
+
+// An output file that cannot be made is a bad value of its option, told before the run
+// rather than after it. Files made only to find that out go again when another one fails.
+std::optional<std::string> unwritable_output(const app::Options& options) {
+  const std::pair<std::string_view, const std::optional<std::string>*> outputs[] = {
+      {"--dump", &options.dump_path}, {"--screenshot", &options.screenshot_path}};
+  std::vector<std::string> made;
+  for (const auto& [option, path] : outputs) {
+    if (!*path) continue;
+    std::error_code ignored;
+    const bool existed = std::filesystem::exists(**path, ignored);
+    // Appending leaves a file that is there as it is until the run writes it.
+    if (!std::ofstream(**path, std::ios::binary | std::ios::app)) {
+      for (const std::string& file : made)
+        std::filesystem::remove(file, ignored);
+      return "option '" + std::string(option) + "': cannot write '" + **path + "'";
+    }
+    if (!existed) made.push_back(**path);
+  }
+  return std::nullopt;
 }
 
 int run_headless(const app::Options& options, host::KeyScript script) {
@@ -143,6 +165,10 @@ int main(int argc, char** argv) {
     script = host::KeyScript(std::move(script_text));
   } catch (const host::KeyScriptError& error) {
     report(error.what());
+    return kHostError;
+  }
+  if (const auto error = unwritable_output(options)) {
+    report(*error);
     return kHostError;
   }
 

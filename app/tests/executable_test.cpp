@@ -50,6 +50,8 @@ TEST(Executable, BadHostValuesAreOneNamedLineAndStatus2BeforeAnythingRuns) {
       {"--launch-mode 8", "--launch-mode"},
       {"--headless --keys '{Char 256}' --dump " + dump, "{Char 256}"},
       {"--headless --keys-file /nonexistent/keys --dump " + dump, "--keys-file"},
+      {"--headless --keys Q --dump /nonexistent/out.json", "--dump"},
+      {"--headless --keys Q --dump " + dump + " --screenshot /nonexistent/out.png", "--screenshot"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
