@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "app/testing/help_page.hpp"
 #include "app/testing/screen_view.hpp"
 #include "host/colors.hpp"
 #include "preview/tests/board_picture.hpp"
@@ -27,8 +28,7 @@ std::array<std::string, 3> shown_values(const ScreenView& screen) {
 TEST(VisibilityReset, BlackensTheBackgroundAndKeepsThePicture) {
   const std::string entry = "R5{Enter}0{Enter}2{Enter}";
   const Json before = run_keys(entry);
-  const auto session =
-      app::run_headless_session(host::KeyScript(std::string(entry + "V")), 3);
+  const auto session = app::run_headless_session(host::KeyScript(std::string(entry + "V")), 3);
   const Json& after = session.dump;
 
   EXPECT_EQ(after["pixels"], before["pixels"]);
@@ -90,34 +90,6 @@ TEST(VisibilityReset, WorksFromAGrayBackground) {
   EXPECT_EQ(redrawn["bright_colors"], true);
 }
 
-constexpr std::array<const char*, 25> kHelpPage{
-    "     The  background color may be any of the following:",
-    "",
-    "            0 - black           8  - gray",
-    "            1 - blue            9  - light blue",
-    "            2 - green           10 - light green",
-    "            3 - cyan            11 - light cyan",
-    "            4 - red             12 - light red",
-    "            5 - magenta         13 - light magenta",
-    "            6 - brown           14 - yellow",
-    "            7 - white           15 - high intensity white",
-    "",
-    "     The 'palette' is a set  of  three  IBM-selected colors from which",
-    "     the domino color must be chosen, and the 'domino color' merely ",
-    "     specifies which of the pallette colors to use. (Some  combinations",
-    "     result  in  totally illegible screens; pressing 'V' will restore ",
-    "     the screen to visibility, though not in the selected colors.) ",
-    "",
-    "     The palettes are:",
-    "           0 - green, red, brown        1 - cyan, magenta, white",
-    "",
-    "     There are not many pleasing combinations of colors available. This",
-    "     program allows you to preview possible choices.",
-    "",
-    "",
-    "Press any key to continue",
-};
-
 void expect_help_page(const Json& dump) {
   EXPECT_EQ(dump["display_mode"], "text80");
   EXPECT_EQ(dump["bios_mode"], 2);
@@ -126,7 +98,7 @@ void expect_help_page(const Json& dump) {
   EXPECT_EQ(cursor(dump), std::pair(25, 26));
   const ScreenView screen(dump);
   for (int row = 1; row <= 25; ++row) {
-    std::string line = kHelpPage[row - 1];
+    std::string line(app::testing::kHelpPage[row - 1]);
     line.resize(80, ' ');
     EXPECT_EQ(screen.row_text(row), line) << "row " << row;
     for (int column = 1; column <= 80; ++column)

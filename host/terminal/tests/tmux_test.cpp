@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/testing/help_page.hpp"
 #include "host/colors.hpp"
 #include "host/terminal/tests/dump_adapter.hpp"
 
@@ -231,30 +232,6 @@ TEST_F(TerminalInTmux, NewValuesAreShownAfterTheirEntry) {
 }
 
 TEST_F(TerminalInTmux, TheHelpPageIsShownExactlyInItsColours) {
-  const char* const kHelp[22] = {
-      "     The  background color may be any of the following:",
-      "",
-      "            0 - black           8  - gray",
-      "            1 - blue            9  - light blue",
-      "            2 - green           10 - light green",
-      "            3 - cyan            11 - light cyan",
-      "            4 - red             12 - light red",
-      "            5 - magenta         13 - light magenta",
-      "            6 - brown           14 - yellow",
-      "            7 - white           15 - high intensity white",
-      "",
-      "     The 'palette' is a set  of  three  IBM-selected colors from which",
-      "     the domino color must be chosen, and the 'domino color' merely ",
-      "     specifies which of the pallette colors to use. (Some  combinations",
-      "     result  in  totally illegible screens; pressing 'V' will restore ",
-      "     the screen to visibility, though not in the selected colors.) ",
-      "",
-      "     The palettes are:",
-      "           0 - green, red, brown        1 - cyan, magenta, white",
-      "",
-      "     There are not many pleasing combinations of colors available. This",
-      "     program allows you to preview possible choices.",
-  };
   TmuxPane pane(80, 25, program() + " --terminal");
   ASSERT_TRUE(pane.wait_for_text("H for help"));
   pane.type("H");
@@ -262,7 +239,7 @@ TEST_F(TerminalInTmux, TheHelpPageIsShownExactlyInItsColours) {
   const auto rows = lines_of(pane.capture());
   ASSERT_GE(rows.size(), 25u);
   for (std::size_t row = 0; row < 22; ++row) {
-    std::string expected = kHelp[row];
+    std::string expected(app::testing::kHelpPage[row]);
     while (!expected.empty() && expected.back() == ' ')
       expected.pop_back();
     EXPECT_EQ(rows[row], expected) << "row " << row + 1;
@@ -286,10 +263,9 @@ TEST_F(TerminalInTmux, TheHelpPageIsShownExactlyInItsColours) {
     }
   }
   int expected_characters = 0;
-  for (const char* line : kHelp)
-    for (const char* c = line; *c; ++c)
-      expected_characters += *c != ' ';
-  expected_characters += 21;  // "Press any key to continue"
+  for (const std::string_view line : app::testing::kHelpPage)
+    for (const char c : line)
+      expected_characters += c != ' ';
   EXPECT_EQ(characters, expected_characters);
 
   pane.type("x");
