@@ -46,7 +46,6 @@ class Keyboard {
   bool key_waiting() const { return !queue_.empty(); }
   // Service 00h: takes the next key; only called when one is waiting.
   Key read();
-  std::size_t keys_waiting() const { return queue_.size(); }
 
   // The vector of the Ctrl-Break call: the program takes it over for its run and gives it
   // back at the end. An empty handler means no program listens.
