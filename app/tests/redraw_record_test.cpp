@@ -1,10 +1,13 @@
-// The picture that the window keeps from frame to frame, redone only on the scan lines the
-// adapter's record marks, against the whole picture rendered afresh: after random writes
+// The adapter's record of the scan lines each write touched, as the front-ends use it: the
+// picture that the window keeps from frame to frame and the terminal's cells, each redone
+// only where the record says, against the whole rendered afresh: after random writes
 // through the video services and box drawing, and at every wait of whole runs of the tool.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include "host/headless/headless_frontend.hpp"
 #include "host/machine.hpp"
 #include "host/render.hpp"
+#include "host/terminal/screen_cells.hpp"
 #include "preview/program.hpp"
 #include "screen/screen.hpp"
 
@@ -156,40 +160,48 @@ TEST(KeptPicture, AnotherAdapterIsRedoneWhole) {
   EXPECT_FALSE(kept.is_current(copy, false));
 }
 
-// A front-end that keeps the picture as the window does at every wait of the program,
-// with the cursor on and off in turn, and checks it against the full picture.
+// A front-end that hands the machine to `check` at every wait of the program, then waits
+// as the headless front-end does.
 class CheckingFrontend final : public host::Frontend {
  public:
-  CheckingFrontend(host::Machine& machine, std::string script)
-      : machine_(machine), inner_(machine, host::KeyScript(std::move(script))) {}
+  using Check = std::function<void(const host::ColorGraphicsAdapter&, int wait)>;
+  CheckingFrontend(host::Machine& machine, std::string script, Check check)
+      : machine_(machine),
+        inner_(machine, host::KeyScript(std::move(script))),
+        check_(std::move(check)) {}
 
   host::MachineTime now() const override { return inner_.now(); }
   void wait(host::WaitKind kind, host::MachineTime deadline) override {
-    const bool with_cursor = ++waits_ % 3 != 0;
-    kept_.update(machine_.adapter(), with_cursor);
-    const auto differs =
-        first_difference(kept_.image(), full_picture(machine_.adapter(), with_cursor));
-    if (differs && !mismatch_) mismatch_ = "wait " + std::to_string(waits_) + ", scan line " +
-                                           std::to_string(*differs);
+    check_(machine_.adapter(), ++waits_);
     inner_.wait(kind, deadline);
   }
-  const std::optional<std::string>& mismatch() const { return mismatch_; }
   int waits() const { return waits_; }
 
  private:
   host::Machine& machine_;
   host::HeadlessFrontend inner_;
-  host::KeptPicture kept_;
+  Check check_;
   int waits_ = 0;
-  std::optional<std::string> mismatch_;
 };
 
-TEST(KeptPicture, FollowsWholeRunsOfTheTool) {
-  for (std::uint64_t index = 0; index < 40; ++index) {
-    soak::Random random(soak::script_seed(7, index));
+// Runs the tool on random scripts, handing every wait to `check`; returns the first
+// mismatch that `check` notes, with the script.
+void run_random_scripts(
+    const std::function<std::optional<std::string>(const host::ColorGraphicsAdapter&, int)>&
+        make_check_for_run,
+    const std::function<void()>& new_run, int scripts) {
+  for (int index = 0; index < scripts; ++index) {
+    soak::Random random(soak::script_seed(7, static_cast<std::uint64_t>(index)));
     const std::string script = soak::random_script(random, 150, soak::Ending::allowed);
+    new_run();
+    std::optional<std::string> mismatch;
     host::Machine machine(index % 2 == 0 ? 3 : 1);
-    CheckingFrontend frontend(machine, script);
+    CheckingFrontend frontend(machine, script,
+                              [&](const host::ColorGraphicsAdapter& adapter, int wait) {
+                                if (mismatch) return;
+                                if (auto found = make_check_for_run(adapter, wait))
+                                  mismatch = "wait " + std::to_string(wait) + ": " + *found;
+                              });
     machine.attach(frontend);
     screen::Screen screen(machine);
     preview::Program program(screen);
@@ -197,9 +209,63 @@ TEST(KeptPicture, FollowsWholeRunsOfTheTool) {
       program.start_program();
     } catch (const host::Halt&) {
     }
-    EXPECT_FALSE(frontend.mismatch()) << *frontend.mismatch() << " of script " << index << ":\n"
-                                      << script;
+    ASSERT_FALSE(mismatch) << *mismatch << " of script " << index << ":\n" << script;
     EXPECT_GT(frontend.waits(), 1);
+  }
+}
+
+TEST(KeptPicture, FollowsWholeRunsOfTheTool) {
+  // The window's picture, with the cursor on and off in turn.
+  host::KeptPicture kept;
+  run_random_scripts(
+      [&](const host::ColorGraphicsAdapter& adapter, int wait) -> std::optional<std::string> {
+        const bool with_cursor = wait % 3 != 0;
+        kept.update(adapter, with_cursor);
+        if (const auto y = first_difference(kept.image(), full_picture(adapter, with_cursor)))
+          return "scan line " + std::to_string(*y);
+        return std::nullopt;
+      },
+      [&] { kept = host::KeptPicture(); }, 40);
+}
+
+TEST(TerminalCells, FollowWholeRunsOfTheTool) {
+  using host::terminal::CellGrid;
+  using host::terminal::CellRendering;
+  struct Terminal {
+    int columns, rows;
+    CellRendering rendering;
+  };
+  // Fitted characters at 80 x 25 and, scaled up, at 200 x 60; half blocks at 320 x 100.
+  const std::vector<Terminal> terminals = {{80, 25, CellRendering::fitted},
+                                           {200, 60, CellRendering::fitted},
+                                           {320, 100, CellRendering::half_blocks}};
+  for (const Terminal& terminal : terminals) {
+    std::optional<CellGrid> kept;
+    host::ColorGraphicsAdapter::Shown shown;
+    run_random_scripts(
+        [&](const host::ColorGraphicsAdapter& adapter, int) -> std::optional<std::string> {
+          const CellGrid full =
+              host::terminal::render_screen_cells(adapter, terminal.columns, terminal.rows,
+                                                  terminal.rendering);
+          const auto changed = adapter.changed_lines_since(shown);
+          shown = adapter.shown_now();
+          if (!kept || changed.all()) {
+            kept = full;
+            return std::nullopt;
+          }
+          host::terminal::update_screen_cells(adapter, terminal.rendering, changed, *kept);
+          for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+              if (!(kept->at(x, y) == full.at(x, y)))
+                return "cell " + std::to_string(x) + ", " + std::to_string(y) + " at " +
+                       std::to_string(terminal.columns) + " x " + std::to_string(terminal.rows);
+          return std::nullopt;
+        },
+        [&] {
+          kept.reset();
+          shown = {};
+        },
+        12);
   }
 }
 
