@@ -1,7 +1,9 @@
 // domino-colors: the colour-preview tool on a virtual PC.
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +32,26 @@ constexpr int kOutputError = 1;
 
 void report(const std::string& message) {
   std::cerr << "domino-colors: " << message << '\n';
+}
+
+// What of the standard descriptors was closed at the start.
+struct ClosedAtStart {
+  bool output = false;
+};
+
+// Opens /dev/null on each of descriptors 0 to 2 that is closed, before anything else opens
+// a file: otherwise the next file opened (a pipe, the window system's connection) takes its
+// number, and what goes to standard output or error would be written into that.
+ClosedAtStart open_closed_standard_descriptors() {
+  ClosedAtStart closed;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == 1) closed.output = true;
+    // The lowest free number: this one, as those below it are open by now.
+    const int opened = ::open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
+  return closed;
 }
 
 std::optional<std::string> read_file(const std::string& path) {
@@ -135,6 +157,7 @@ std::optional<int> run_window(const app::Options& options, host::KeyScript& scri
 }  // namespace
 
 int main(int argc, char** argv) {
+  const ClosedAtStart closed = open_closed_standard_descriptors();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const auto parsed = app::parse_options(arguments);
   if (const auto* error = std::get_if<app::OptionError>(&parsed)) {
@@ -142,6 +165,10 @@ int main(int argc, char** argv) {
     return kHostError;
   }
   const auto& options = std::get<app::Options>(parsed);
+  if ((options.help || options.version) && closed.output) {
+    report("cannot write to standard output: it is closed");
+    return kOutputError;
+  }
   if (options.help) {
     std::cout << app::usage_text();
     return 0;

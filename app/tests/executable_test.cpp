@@ -81,4 +81,35 @@ TEST(Executable, EveryEndOfARunIsStatus0) {
   EXPECT_EQ(run_tool("--version").status, 0);
 }
 
+// Closed standard descriptors are /dev/null for the run, so nothing the host opens takes
+// their place; output that has nowhere to go is an error.
+TEST(Executable, ClosedStandardDescriptorsAreNullDevices) {
+  const std::string dump = scratch("closed.json");
+  const std::string err = scratch("closed-stderr");
+  const struct {
+    std::string arguments;  // with the redirections
+    int status;
+    std::string err;
+  } cases[] = {
+      {"--help >&- 2>" + err, 1, "domino-colors: cannot write to standard output: it is closed\n"},
+      {"--version >&- 2>" + err, 1, "domino-colors: cannot write to standard output: it is closed\n"},
+      // A whole run with all three closed: the dump is written, and its own error output
+      // (none here) would go nowhere rather than into a file the host opened.
+      {"--headless --keys 'R5{Enter}{Enter}{Enter}Q' --dump " + dump + " <&- >&- 2>&-", 0, ""},
+      {"--terminal <&- >&- 2>" + err, 2,
+       "domino-colors: standard input and output must be a terminal for --terminal\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    std::remove(err.c_str());
+    const std::string command = std::string(DOMINO_COLORS_EXECUTABLE) + " " + c.arguments;
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status);
+    EXPECT_EQ(file_text(err), c.err);
+  }
+  EXPECT_NE(file_text(dump).find("\"end\":\"normal\""), std::string::npos);
+  std::remove(dump.c_str());
+  std::remove(err.c_str());
+}
+
 }  // namespace
