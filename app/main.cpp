@@ -17,6 +17,7 @@
 #include "app/session.hpp"
 #include "host/headless/screenshot.hpp"
 #include "host/key_script.hpp"
+#include "host/output_file.hpp"
 #include "host/signals.hpp"
 #include "host/terminal/terminal_frontend.hpp"
 #include "host/window/window_frontend.hpp"
@@ -63,23 +64,16 @@ std::optional<std::string> read_file(const std::string& path) {
   return text.str();
 }
 
-// An output file that cannot be made is a bad value of its option, told before the run
-// rather than after it. Files made only to find that out go again when another one fails.
+// An output file that cannot be written is a bad value of its option, told before the run
+// rather than after it; finding that out makes, changes and removes nothing.
 std::optional<std::string> unwritable_output(const app::Options& options) {
   const std::pair<std::string_view, const std::optional<std::string>*> outputs[] = {
       {"--dump", &options.dump_path}, {"--screenshot", &options.screenshot_path}};
-  std::vector<std::string> made;
   for (const auto& [option, path] : outputs) {
     if (!*path) continue;
-    std::error_code ignored;
-    const bool existed = std::filesystem::exists(**path, ignored);
-    // Appending leaves a file that is there as it is until the run writes it.
-    if (!std::ofstream(**path, std::ios::binary | std::ios::app)) {
-      for (const std::string& file : made)
-        std::filesystem::remove(file, ignored);
-      return "option '" + std::string(option) + "': cannot write '" + **path + "'";
+    if (const auto error = host::check_output_file(**path)) {
+      return "option '" + std::string(option) + "': " + *error;
     }
-    if (!existed) made.push_back(**path);
   }
   return std::nullopt;
 }
@@ -93,18 +87,15 @@ int run_headless(const app::Options& options, host::KeyScript script) {
       options.dump_path ? app::ToneRecord::on : app::ToneRecord::off, &signals);
   int status = 0;
   if (options.dump_path) {
-    std::ofstream file(*options.dump_path, std::ios::binary | std::ios::trunc);
-    file << session.dump.dump() << '\n';
-    file.close();
-    if (!file) {
-      report("cannot write '" + *options.dump_path + "'");
+    if (const auto error = host::write_output_file(*options.dump_path, session.dump.dump() + '\n')) {
+      report(*error);
       status = kOutputError;
     }
   }
   if (options.screenshot_path) {
     std::string error;
     if (!host::write_png(session.picture, *options.screenshot_path, error)) {
-      report("cannot write the screenshot: " + error);
+      report(error);
       status = kOutputError;
     }
   }
