@@ -1,13 +1,35 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/render.hpp"
 
 namespace host {
 
+// The shape of one image pixel, width to height, as a PNG's pHYs chunk gives it to viewers
+// that honour it.
+struct PixelShape {
+  std::uint32_t width = 1;
+  std::uint32_t height = 1;
+  friend bool operator==(const PixelShape&, const PixelShape&) = default;
+};
+
+// The shape of a display pixel of a picture that is one image pixel a display pixel, on the
+// 4:3 face of the tube: 320 x 200 pictures (graphics, 40-column text) 5:6, 640 x 200
+// pictures (80-column text, the two-colour mode) 5:12.
+PixelShape display_pixel_shape(const Image& picture);
+
+// The image as an 8-bit RGB PNG, with a pHYs chunk when `shape` is given; empty, with
+// `error` set, when it cannot be encoded.
+std::vector<std::uint8_t> encode_png(const Image& image, std::optional<PixelShape> shape,
+                                     std::string& error);
+
 // Writes the image as an 8-bit RGB PNG; returns false (with `error` set) when the file
 // cannot be written.
-bool write_png(const Image& image, const std::string& path, std::string& error);
+bool write_png(const Image& image, const std::string& path, std::string& error,
+               std::optional<PixelShape> shape = std::nullopt);
 
 }  // namespace host
