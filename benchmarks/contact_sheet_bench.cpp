@@ -34,8 +34,7 @@ void BM_EncodeSheet(benchmark::State& state) {
       app::draw_contact_sheet(app::make_contact_sheet(3), static_cast<int>(state.range(0)));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::string error;
-    bytes = host::encode_png(image, std::nullopt, error).size();
+    bytes = host::encode_png(image).size();
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["png_bytes"] = static_cast<double>(bytes);
@@ -47,9 +46,8 @@ BENCHMARK(BM_EncodeSheet)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRea
 void BM_WholeSheet(benchmark::State& state) {
   for (auto _ : state) {
     const app::ContactSheet sheet = app::make_contact_sheet(3);
-    std::string error;
-    const auto png = host::encode_png(
-        app::draw_contact_sheet(sheet, static_cast<int>(state.range(0))), std::nullopt, error);
+    const auto png =
+        host::encode_png(app::draw_contact_sheet(sheet, static_cast<int>(state.range(0))));
     const std::string csv = app::records_csv(sheet.records);
     benchmark::DoNotOptimize(png.data());
     benchmark::DoNotOptimize(csv.data());

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <numeric>
+#include <stdexcept>
+#include <string_view>
+
+#include "host/output_file.hpp"
 
 namespace host {
 namespace {
@@ -77,8 +79,7 @@ PixelShape display_pixel_shape(const Image& picture) {
   return {across / common, down / common};
 }
 
-std::vector<std::uint8_t> encode_png(const Image& image, std::optional<PixelShape> shape,
-                                     std::string& error) {
+std::vector<std::uint8_t> encode_png(const Image& image, std::optional<PixelShape> shape) {
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
@@ -90,16 +91,17 @@ std::vector<std::uint8_t> encode_png(const Image& image, std::optional<PixelShap
     png.format = PNG_FORMAT_RGB_COLORMAP;
     png.colormap_entries = static_cast<png_uint_32>(mapped->colormap.size());
   }
+  // Room for the largest file the picture can make, so that it is encoded once.
   std::vector<std::uint8_t> bytes(PNG_IMAGE_PNG_SIZE_MAX(png));
   png_alloc_size_t size = bytes.size();
   // Rgb is three bytes, laid out as the PNG writer wants them, pixels and colour map alike.
-  const void* pixels = mapped ? static_cast<const void*>(mapped->indices.data()) : image.pixels.data();
+  const void* pixels =
+      mapped ? static_cast<const void*>(mapped->indices.data()) : image.pixels.data();
   const void* colormap = mapped ? mapped->colormap.data() : nullptr;
-  if (image.width <= 0 || image.height <= 0 ||
-      png_image_write_to_memory(&png, bytes.data(), &size, 0, pixels, 0, colormap) == 0) {
-    error = image.width <= 0 || image.height <= 0 ? "an empty picture" : png.message;
+  if (png_image_write_to_memory(&png, bytes.data(), &size, 0, pixels, 0, colormap) == 0) {
+    const std::string message = png.message;
     png_image_free(&png);
-    return {};
+    throw std::runtime_error("cannot encode the picture as PNG: " + message);
   }
   bytes.resize(size);
   if (shape && bytes.size() > kAfterHeader) {
@@ -111,16 +113,17 @@ std::vector<std::uint8_t> encode_png(const Image& image, std::optional<PixelShap
 
 bool write_png(const Image& image, const std::string& path, std::string& error,
                std::optional<PixelShape> shape) {
-  const std::vector<std::uint8_t> bytes = encode_png(image, shape, error);
-  if (bytes.empty()) {
-    error = path + ": " + error;
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = encode_png(image, shape);
+  } catch (const std::runtime_error& encoding) {
+    error = encoding.what();
     return false;
   }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) {
-    error = path + ": " + std::strerror(errno);
+  const auto failure = write_output_file(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (failure) {
+    error = *failure;
     return false;
   }
   return true;

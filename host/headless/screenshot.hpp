@@ -22,13 +22,14 @@ struct PixelShape {
 // pictures (80-column text, the two-colour mode) 5:12.
 PixelShape display_pixel_shape(const Image& picture);
 
-// The image as an 8-bit RGB PNG, with a pHYs chunk when `shape` is given; empty, with
-// `error` set, when it cannot be encoded.
-std::vector<std::uint8_t> encode_png(const Image& image, std::optional<PixelShape> shape,
-                                     std::string& error);
+// The image as the bytes of an 8-bit PNG file (colour-mapped where it has at most 256
+// colours, as every screen of the machine has), with a pHYs chunk when `shape` is given.
+// Throws std::runtime_error when the encoder fails (it runs out of memory).
+std::vector<std::uint8_t> encode_png(const Image& image,
+                                     std::optional<PixelShape> shape = std::nullopt);
 
-// Writes the image as an 8-bit RGB PNG; returns false (with `error` set) when the file
-// cannot be written.
+// Writes the image as a PNG, whole or not at all (see write_output_file); returns false
+// (with `error` set to one line naming the path) when the file cannot be written.
 bool write_png(const Image& image, const std::string& path, std::string& error,
                std::optional<PixelShape> shape = std::nullopt);
 
