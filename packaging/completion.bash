@@ -18,8 +18,14 @@ _domino_colors() {
       _filedir json
       return
       ;;
-    --screenshot)
+    --screenshot | --contact-sheet)
       _filedir png
+      return
+      ;;
+    --contact-sheet-data)
+      # A CSV or JSON file, or - for standard output.
+      _filedir '@(csv|json)'
+      [[ - == "$cur"* ]] && COMPREPLY+=(-)
       return
       ;;
     --launch-mode)
@@ -35,7 +41,8 @@ _domino_colors() {
 
   # The tool takes no arguments of its own: only options.
   local options='--window --terminal --headless --keys --keys-file --launch-mode --dump
-                 --screenshot --scale --fullscreen --help --version'
+                 --screenshot --scale --fullscreen --contact-sheet --contact-sheet-data
+                 --help --version'
   mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
 }
 complete -F _domino_colors domino-colors
