@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "host/quoted.hpp"
+
 namespace app {
 namespace {
 
@@ -15,7 +17,25 @@ std::optional<int> whole_number(std::string_view text, int lowest, int highest) 
   return value;
 }
 
+std::string named(std::string_view option) {
+  return "option " + host::quoted(option);
+}
+
 }  // namespace
+
+std::vector<FileOption> file_options(const Options& options) {
+  const FileOption all[] = {
+      {"--keys-file", options.keys_file ? &*options.keys_file : nullptr, FileOption::Use::read},
+      {"--dump", options.dump_path ? &*options.dump_path : nullptr, FileOption::Use::written},
+      {"--screenshot", options.screenshot_path ? &*options.screenshot_path : nullptr,
+       FileOption::Use::written},
+  };
+  std::vector<FileOption> named_files;
+  for (const FileOption& file : all) {
+    if (file.path != nullptr) named_files.push_back(file);
+  }
+  return named_files;
+}
 
 std::string_view usage_text() {
   return R"(Usage: domino-colors [OPTION]...
@@ -41,6 +61,10 @@ Key scripts: characters type themselves; {Enter} {Esc} {Backspace} {Tab} {Left}
 {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {Ctrl-Left}
 {Ctrl-Right} {Ctrl-Home} {Ctrl-End} {Ctrl-PgDn} {F1}..{F10} {Ctrl-A}..{Ctrl-Z}
 {Char N} {Scan HH} name keys; {Break} is Ctrl-Break and {Wait MS} waits.
+A script is at most 64 MiB long; its waits add up to at most 1000 days.
+
+Output files appear whole or not at all. Exit status: 0 after a run, 1 when an
+output could not be written, 2 for a bad option, file or key script.
 )";
 }
 
@@ -60,17 +84,17 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
       return std::nullopt;
     };
     const auto missing = [&] {
-      return OptionError{"option '" + std::string(option) + "' needs a value"};
+      return OptionError{named(option) + " needs a value"};
     };
     const auto flag = [&](bool& target) -> std::optional<OptionError> {
-      if (inline_value) return OptionError{"option '" + std::string(option) + "' takes no value"};
+      if (inline_value) return OptionError{named(option) + " takes no value"};
       target = true;
       return std::nullopt;
     };
     const auto choose = [&](FrontendChoice choice) -> std::optional<OptionError> {
-      if (inline_value) return OptionError{"option '" + std::string(option) + "' takes no value"};
+      if (inline_value) return OptionError{named(option) + " takes no value"};
       if (frontend_named && options.frontend != choice) {
-        return OptionError{"option '" + std::string(option) + "' conflicts with another front-end"};
+        return OptionError{named(option) + " conflicts with another front-end"};
       }
       frontend_named = true;
       options.frontend = choice;
@@ -95,7 +119,7 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
       const auto text = value();
       if (!text) return missing();
       if (option != "--keys" && text->empty()) {
-        return OptionError{"option '" + std::string(option) + "' needs a file name"};
+        return OptionError{named(option) + " needs a file name"};
       }
       auto& target = option == "--keys"        ? options.keys
                      : option == "--keys-file" ? options.keys_file
@@ -108,12 +132,12 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
       const bool launch = option == "--launch-mode";
       const auto number = whole_number(*text, launch ? 0 : 1, launch ? 7 : 16);
       if (!number) {
-        return OptionError{"option '" + std::string(option) + "' takes a whole number from " +
-                           (launch ? "0 to 7" : "1 to 16") + ", not '" + std::string(*text) + "'"};
+        return OptionError{named(option) + " takes a whole number from " +
+                           (launch ? "0 to 7" : "1 to 16") + ", not " + host::quoted(*text)};
       }
       (launch ? options.launch_mode : options.scale) = *number;
     } else {
-      return OptionError{"unknown option '" + std::string(arguments[i]) + "'"};
+      return OptionError{"unknown option " + host::quoted(arguments[i])};
     }
     if (error) return *error;
   }
