@@ -1,8 +1,11 @@
 // domino-colors: the colour-preview tool on a virtual PC.
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/contact_sheet.hpp"
 #include "app/options.hpp"
 #include "app/session.hpp"
 #include "host/headless/screenshot.hpp"
@@ -18,6 +22,7 @@
 #include "host/quoted.hpp"
 #include "host/signals.hpp"
 #include "host/terminal/terminal_frontend.hpp"
+#include "host/window/scaled_picture.hpp"
 #include "host/window/window_frontend.hpp"
 
 #ifndef DOMINO_COLORS_VERSION
@@ -31,6 +36,26 @@ constexpr int kOutputError = 1;
 
 void report(const std::string& message) {
   std::cerr << "domino-colors: " << message << '\n';
+}
+
+// What of the standard descriptors was closed at the start.
+struct ClosedAtStart {
+  bool output = false;
+};
+
+// Opens /dev/null on each of descriptors 0 to 2 that is closed, before anything else opens
+// a file: otherwise the next file opened (a pipe, the window system's connection) takes its
+// number, and what goes to standard output or error would be written into that.
+ClosedAtStart open_closed_standard_descriptors() {
+  ClosedAtStart closed;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == 1) closed.output = true;
+    // The lowest free number: this one, as those below it are open by now.
+    const int opened = ::open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
+  return closed;
 }
 
 // Writes all of `text` to standard output; nothing, or why it could not be written.
@@ -88,8 +113,47 @@ int run_headless(const app::Options& options, host::KeyScript script) {
   }
   if (options.screenshot_path) {
     std::string error;
-    if (!host::write_png(session.picture, *options.screenshot_path, error)) {
+    // Scaled, the picture is as the window shows it, square pixels at the tube's 4:3; else
+    // one image pixel a display pixel, whose shape the file tells.
+    const bool written =
+        options.scale > 0
+            ? host::write_png(host::window::scale_picture(session.picture, options.scale),
+                              *options.screenshot_path, error)
+            : host::write_png(session.picture, *options.screenshot_path, error,
+                              host::display_pixel_shape(session.picture));
+    if (!written) {
       report(error);
+      status = kOutputError;
+    }
+  }
+  return status;
+}
+
+// Every setting, each in a run of its own: the sheet's picture and its data.
+int run_contact_sheet(const app::Options& options) {
+  const app::ContactSheet sheet =
+      app::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode));
+  int status = 0;
+  if (options.contact_sheet_path) {
+    std::string error;
+    if (!host::write_png(app::draw_contact_sheet(sheet, std::max(options.scale, 1)),
+                         *options.contact_sheet_path, error)) {
+      report(error);
+      status = kOutputError;
+    }
+  }
+  if (const auto& path = options.contact_sheet_data_path) {
+    const std::string text = app::data_format(*path) == app::DataFormat::json
+                                 ? app::records_json(sheet.records)
+                                 : app::records_csv(sheet.records);
+    if (*path == "-") {
+      std::cout << text << std::flush;
+      if (!std::cout) {
+        report("cannot write the contact sheet data to standard output");
+        status = kOutputError;
+      }
+    } else if (const auto error = host::write_output_file(*path, text)) {
+      report(*error);
       status = kOutputError;
     }
   }
@@ -141,6 +205,7 @@ std::optional<int> run_window(const app::Options& options, host::KeyScript& scri
 
 // The whole run of the executable: its exit status.
 int run(int argc, char** argv) {
+  const ClosedAtStart closed = open_closed_standard_descriptors();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const auto parsed = app::parse_options(arguments);
   if (const auto* error = std::get_if<app::OptionError>(&parsed)) {
@@ -148,6 +213,10 @@ int run(int argc, char** argv) {
     return kHostError;
   }
   const auto& options = std::get<app::Options>(parsed);
+  if ((options.help || options.version) && closed.output) {
+    report("cannot write to standard output: it is closed");
+    return kOutputError;
+  }
   if (options.help || options.version) {
     // Output that is lost (a full disk, a closed pipe) is a failure, not a quiet success.
     const std::string text = options.help ? std::string(app::usage_text())
@@ -178,6 +247,9 @@ int run(int argc, char** argv) {
     return kHostError;
   }
 
+  if (options.contact_sheet_path || options.contact_sheet_data_path) {
+    return run_contact_sheet(options);
+  }
   switch (options.frontend) {
     case app::FrontendChoice::headless:
       return run_headless(options, std::move(script));

@@ -21,18 +21,39 @@ std::string named(std::string_view option) {
   return "option " + host::quoted(option);
 }
 
+bool ends_with_folded(std::string_view text, std::string_view ending) {
+  if (text.size() < ending.size()) return false;
+  const std::string_view tail = text.substr(text.size() - ending.size());
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    const char c = tail[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != ending[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
+std::optional<DataFormat> data_format(std::string_view path) {
+  if (path == "-" || ends_with_folded(path, ".csv")) return DataFormat::csv;
+  if (ends_with_folded(path, ".json")) return DataFormat::json;
+  return std::nullopt;
+}
+
 std::vector<FileOption> file_options(const Options& options) {
-  const FileOption all[] = {
-      {"--keys-file", options.keys_file ? &*options.keys_file : nullptr, FileOption::Use::read},
-      {"--dump", options.dump_path ? &*options.dump_path : nullptr, FileOption::Use::written},
-      {"--screenshot", options.screenshot_path ? &*options.screenshot_path : nullptr,
-       FileOption::Use::written},
+  using Use = FileOption::Use;
+  const std::pair<const std::optional<std::string>*, FileOption> all[] = {
+      {&options.keys_file, {"--keys-file", nullptr, Use::read}},
+      {&options.dump_path, {"--dump", nullptr, Use::written}},
+      {&options.screenshot_path, {"--screenshot", nullptr, Use::written}},
+      {&options.contact_sheet_path, {"--contact-sheet", nullptr, Use::written}},
+      {&options.contact_sheet_data_path, {"--contact-sheet-data", nullptr, Use::written}},
   };
   std::vector<FileOption> named_files;
-  for (const FileOption& file : all) {
-    if (file.path != nullptr) named_files.push_back(file);
+  for (auto [path, file] : all) {
+    // "-" is standard output, no file.
+    if (!*path || **path == "-") continue;
+    file.path = &**path;
+    named_files.push_back(file);
   }
   return named_files;
 }
@@ -51,8 +72,16 @@ Host options:
   --keys-file FILE       the same, read from FILE
   --launch-mode N        the BIOS video mode (0-7) found at launch; default 3
   --dump FILE.json       headless: write the machine state at the end
-  --screenshot FILE.png  headless: write the picture at the end
+  --screenshot FILE.png  headless: write the picture at the end (with --scale N:
+                         N x 320 x 240, as the window shows it)
   --scale N              window: starting size, the picture N x 320 x 240 (1-16)
+
+Every setting at once (headless, on its own):
+  --contact-sheet FILE.png
+                         the 96 settings side by side, each graded for legibility
+  --contact-sheet-data FILE.csv|FILE.json|-
+                         their colours, contrast ratios, grades and ranks (- for CSV
+                         on standard output); --scale N sizes the sheet's tiles
   --fullscreen           window: start full screen (Alt+Enter toggles)
   --help                 show this help and exit
   --version              show the version and exit
@@ -115,16 +144,23 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
     } else if (option == "--version") {
       error = flag(options.version);
     } else if (option == "--keys" || option == "--keys-file" || option == "--dump" ||
-               option == "--screenshot") {
+               option == "--screenshot" || option == "--contact-sheet" ||
+               option == "--contact-sheet-data") {
       const auto text = value();
       if (!text) return missing();
       if (option != "--keys" && text->empty()) {
         return OptionError{named(option) + " needs a file name"};
       }
-      auto& target = option == "--keys"        ? options.keys
-                     : option == "--keys-file" ? options.keys_file
-                     : option == "--dump"      ? options.dump_path
-                                               : options.screenshot_path;
+      if (option == "--contact-sheet-data" && !data_format(*text)) {
+        return OptionError{"option '--contact-sheet-data' takes a name ending in .csv or .json, "
+                           "or -, not " + host::quoted(*text)};
+      }
+      auto& target = option == "--keys"                ? options.keys
+                     : option == "--keys-file"         ? options.keys_file
+                     : option == "--dump"              ? options.dump_path
+                     : option == "--screenshot"        ? options.screenshot_path
+                     : option == "--contact-sheet"     ? options.contact_sheet_path
+                                                       : options.contact_sheet_data_path;
       target = std::string(*text);
     } else if (option == "--launch-mode" || option == "--scale") {
       const auto text = value();
@@ -143,6 +179,26 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
   }
   if (options.keys && options.keys_file) {
     return OptionError{"options '--keys' and '--keys-file' cannot be used together"};
+  }
+  // The contact sheet makes runs of its own, each with its own keys, and writes only itself.
+  if (options.contact_sheet_path || options.contact_sheet_data_path) {
+    const std::string sheet =
+        options.contact_sheet_path ? "--contact-sheet" : "--contact-sheet-data";
+    const std::pair<bool, std::string_view> others[] = {
+        {options.frontend == FrontendChoice::window, "--window"},
+        {options.frontend == FrontendChoice::terminal, "--terminal"},
+        {options.keys.has_value(), "--keys"},
+        {options.keys_file.has_value(), "--keys-file"},
+        {options.dump_path.has_value(), "--dump"},
+        {options.screenshot_path.has_value(), "--screenshot"},
+    };
+    for (const auto& [given, other] : others) {
+      if (given) {
+        return OptionError{"option '" + sheet + "' cannot be used with '" + std::string(other) +
+                           "'"};
+      }
+    }
+    options.frontend = FrontendChoice::headless;
   }
   // Only the headless front-end stops a run where it can write the state or the picture.
   if (options.frontend != FrontendChoice::headless) {

@@ -93,6 +93,8 @@ TEST(Executable, BadHostValuesAreOneNamedLineAndStatus2BeforeAnythingRuns) {
            std::filesystem::path(dump).parent_path().string() + "/./" +
            std::filesystem::path(dump).filename().string(),
        "'--dump' and '--screenshot'"},
+      {"--contact-sheet " + dump + " --contact-sheet-data " + dump,
+       "'--contact-sheet' and '--contact-sheet-data'"},
       // Key files that cannot be read, or never end.
       {"--headless --keys-file " + ::testing::TempDir(), "--keys-file"},
       {"--headless --keys-file /proc/self/mem", "--keys-file"},
@@ -109,6 +111,12 @@ TEST(Executable, BadHostValuesAreOneNamedLineAndStatus2BeforeAnythingRuns) {
       {"--headless --keys " + printed("\\364\\220\\200\\200"), "'\\xF4\\x90\\x80\\x80'"},
       // The clock holds any script whose waits stay within 1000 days.
       {"--headless --keys-file " + long_waits + " --dump " + dump, "1000 days"},
+      {"--contact-sheet-data " + dump + " --keys Q", "--keys"},
+      {"--contact-sheet-data " + dump + " --headless --dump " + dump, "--dump"},
+      {"--contact-sheet-data " + dump + " --window", "--window"},
+      {"--contact-sheet " + dump + ".png --contact-sheet-data " + dump + ".txt",
+       "--contact-sheet-data"},
+      {"--contact-sheet /nonexistent/sheet.png --contact-sheet-data " + dump, "--contact-sheet"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -141,6 +149,37 @@ TEST(Executable, EveryEndOfARunIsStatus0) {
   std::remove(dump.c_str());
   EXPECT_EQ(run_tool("--help").out.rfind("Usage: domino-colors", 0), 0u);
   EXPECT_EQ(run_tool("--version").status, 0);
+}
+
+// Closed standard descriptors are /dev/null for the run, so nothing the host opens takes
+// their place; output that has nowhere to go is an error.
+TEST(Executable, ClosedStandardDescriptorsAreNullDevices) {
+  const std::string dump = scratch("closed.json");
+  const std::string err = scratch("closed-stderr");
+  const struct {
+    std::string arguments;  // with the redirections
+    int status;
+    std::string err;
+  } cases[] = {
+      {"--help >&- 2>" + err, 1, "domino-colors: cannot write to standard output: it is closed\n"},
+      {"--version >&- 2>" + err, 1, "domino-colors: cannot write to standard output: it is closed\n"},
+      // A whole run with all three closed: the dump is written, and its own error output
+      // (none here) would go nowhere rather than into a file the host opened.
+      {"--headless --keys 'R5{Enter}{Enter}{Enter}Q' --dump " + dump + " <&- >&- 2>&-", 0, ""},
+      {"--terminal <&- >&- 2>" + err, 2,
+       "domino-colors: standard input and output must be a terminal for --terminal\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    std::remove(err.c_str());
+    const std::string command = std::string(DOMINO_COLORS_EXECUTABLE) + " " + c.arguments;
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status);
+    EXPECT_EQ(file_text(err), c.err);
+  }
+  EXPECT_NE(file_text(dump).find("\"end\":\"normal\""), std::string::npos);
+  std::remove(dump.c_str());
+  std::remove(err.c_str());
 }
 
 TEST(Executable, AnOutputThatCannotBeWrittenAfterTheRunIsStatus1AndDestroysNothing) {
