@@ -23,7 +23,9 @@ _domino_colors() {
       return
       ;;
     --contact-sheet-data)
+      # A CSV or JSON file, or - for standard output.
       _filedir '@(csv|json)'
+      [[ - == "$cur"* ]] && COMPREPLY+=(-)
       return
       ;;
     --launch-mode)

@@ -12,9 +12,9 @@ _arguments -s \
   '--launch-mode=[the BIOS video mode found at launch]:video mode:(0 1 2 3 4 5 6 7)' \
   '--dump=[headless: write the machine state at the end]:JSON file:_files -g "*.json(-.)"' \
   '--screenshot=[headless: write the picture at the end]:PNG file:_files -g "*.png(-.)"' \
-  '--scale=[window: the starting size]:multiple of 320 x 240:({1..16})' \
+  '--scale=[the size of the window, a scaled screenshot or the sheet tiles]:multiple of 320 x 240:({1..16})' \
   '--fullscreen[window: start full screen]' \
-  '--contact-sheet=[every setting side by side, graded]:PNG file:_files -g "*.png(-.)"' \
-  '--contact-sheet-data=[every setting as data]:CSV or JSON file:_files -g "*.(csv|json)(-.)"' \
+  '--contact-sheet=[the 96 settings side by side, each graded]:PNG file:_files -g "*.png(-.)"' \
+  '--contact-sheet-data=[the 96 settings graded and ranked]:data file (- for standard output):{_files -g "*.(csv|json)(-.)"; compadd -- -}' \
   '(- *)'{-h,--help}'[show the help and exit]' \
   '(- *)--version[show the version and exit]'

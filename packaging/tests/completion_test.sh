@@ -15,7 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir pictures
-touch board.png 'two words.png' state.json keys.txt
+touch board.png 'two words.png' state.json keys.txt ranks.csv
 
 # What completing the last of WORDS offers, sorted, one line; WORDS as bash splits the
 # line (an '=' is a word of its own).
@@ -50,9 +50,13 @@ check '--keys|--keys-file' domino-colors --keys
 check '0|1|2|3|4|5|6|7' domino-colors --launch-mode ''
 check '1|10|11|12|13|14|15|16' domino-colors --scale 1
 check '' domino-colors --keys ''
-check 'board.png|keys.txt|pictures|state.json|two words.png' domino-colors --keys-file ''
+check 'board.png|keys.txt|pictures|ranks.csv|state.json|two words.png' domino-colors --keys-file ''
 check 'pictures|state.json' domino-colors --headless --dump ''
 check 'board.png|pictures|two words.png' domino-colors --headless --screenshot ''
+check 'board.png|pictures|two words.png' domino-colors --contact-sheet ''
+check '-|pictures|ranks.csv|state.json' domino-colors --contact-sheet-data ''
+check '-' domino-colors --contact-sheet-data -
+check 'ranks.csv' domino-colors --contact-sheet-data r
 check 'state.json' domino-colors --dump = st
 check '3' domino-colors --launch-mode = 3
 [ "$fail" -eq 0 ] && echo "completion: ok"
