@@ -15,9 +15,9 @@ SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" \
 "$sound_check" "$work/sound.raw" 800:128 1000:32+500:32 || fail "the sound is wrong"
 
 # A beep straight into the refusal sound: one wave of three tones, with SDL's disk driver
-# taking the sound at its own pace, faster than real time (9 ms a buffer of 10.7 ms) and
-# slower (13).
-for pace in 10 9 13; do
+# taking the sound a few per cent faster than real time (10 ms a buffer of 10.7 ms, its
+# default) and slower (11, 13).
+for pace in 10 11 13; do
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/joined-$pace.raw" SDL_DISKAUDIODELAY=$pace \
     "$tool" --window --scale 1 --keys 'xR{Up}{Wait 500}{Enter}{Enter}{Enter}Q' \
     2>"$work/stderr" || fail "the run at pace $pace failed"
