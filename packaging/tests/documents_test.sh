@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What is installed beside the program says what the program says: every option that
-# --help lists has its entry in the man page and in the zsh completion (the bash completion
-# has its own test), and the version and the day of release are the same in --version, the
-# man page, the metainfo, the package's changelog and CHANGELOG.md.
+# --help lists has its entry in the man page and in the zsh completion, which zsh reads
+# without a fault (both completions are also tried in their shells), and the version and
+# the day of release are the same in --version, the man page, the metainfo, the package's
+# changelog and CHANGELOG.md.
 #   documents_test.sh DOMINO_COLORS BUILT_DIR SOURCE_DIR VERSION DATE APP_ID
 set -uo pipefail
 tool=$1 built=$2 source=$3 version=$4 date=$5 id=$6
@@ -22,6 +23,7 @@ man_options=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$built/domino-colors.1" |
 differ "the man page's options" "$man_options" "$help_options"
 zsh_options=$(grep -E "^ +['\"]" "$source/packaging/completion.zsh" | options)
 differ "the zsh completion's options" "$zsh_options" "$help_options"
+zsh -n "$source/packaging/completion.zsh" || { echo "FAIL: the zsh completion" >&2; fail=1; }
 
 differ "--version" "$("$tool" --version)" "domino-colors $version"
 differ "the man page's title line" "$(grep '^\.TH' "$built/domino-colors.1")" \
