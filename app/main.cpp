@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -35,7 +35,7 @@ constexpr int kHostError = 2;
 constexpr int kOutputError = 1;
 
 void report(const std::string& message) {
-  std::cerr << "domino-colors: " << message << '\n';
+  std::fprintf(stderr, "domino-colors: %s\n", message.c_str());
 }
 
 // What of the standard descriptors was closed at the start.
@@ -147,8 +147,8 @@ int run_contact_sheet(const app::Options& options) {
                                  ? app::records_json(sheet.records)
                                  : app::records_csv(sheet.records);
     if (*path == "-") {
-      std::cout << text << std::flush;
-      if (!std::cout) {
+      if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+          std::fflush(stdout) != 0) {
         report("cannot write the contact sheet data to standard output");
         status = kOutputError;
       }
@@ -199,7 +199,7 @@ std::optional<int> run_window(const app::Options& options, host::KeyScript& scri
   }
   auto& window = *std::get<std::unique_ptr<host::WindowFrontend>>(opened);
   window.type_first(std::move(script));
-  app::run_window_session(machine, window, std::cerr);
+  app::run_window_session(machine, window, stderr);
   return 0;
 }
 
