@@ -183,8 +183,13 @@
       if (!event.repeat) toggleFullscreen();
       return;
     }
-    const read = ccall('domino_web_key_down', 'number', ['string', 'string', 'number', 'number'],
-                       [event.key, event.code, modifiers(event), event.repeat ? 1 : 0]);
+    // Called straight, not through ccall, which hands back a promise while the program's
+    // stack is put aside.
+    const stack = stackSave();
+    const read = _domino_web_key_down(allocateUTF8OnStack(event.key),
+                                      allocateUTF8OnStack(event.code), modifiers(event),
+                                      event.repeat ? 1 : 0);
+    stackRestore(stack);
     if (read) event.preventDefault();
     wake();
   }, true);
