@@ -1,7 +1,9 @@
 // domino-colors: the colour-preview tool on a virtual PC.
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "app/session.hpp"
 #include "host/headless/screenshot.hpp"
 #include "host/key_script.hpp"
+#include "host/output_file.hpp"
 #include "host/signals.hpp"
 #include "host/terminal/terminal_frontend.hpp"
 #include "host/window/window_frontend.hpp"
@@ -32,6 +35,26 @@ void report(const std::string& message) {
   std::cerr << "domino-colors: " << message << '\n';
 }
 
+// What of the standard descriptors was closed at the start.
+struct ClosedAtStart {
+  bool output = false;
+};
+
+// Opens /dev/null on each of descriptors 0 to 2 that is closed, before anything else opens
+// a file: otherwise the next file opened (a pipe, the window system's connection) takes its
+// number, and what goes to standard output or error would be written into that.
+ClosedAtStart open_closed_standard_descriptors() {
+  ClosedAtStart closed;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == 1) closed.output = true;
+    // The lowest free number: this one, as those below it are open by now.
+    const int opened = ::open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
+  return closed;
+}
+
 std::optional<std::string> read_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
@@ -41,23 +64,16 @@ std::optional<std::string> read_file(const std::string& path) {
   return text.str();
 }
 
-// An output file that cannot be made is a bad value of its option, told before the run
-// rather than after it. Files made only to find that out go again when another one fails.
+// An output file that cannot be written is a bad value of its option, told before the run
+// rather than after it; finding that out makes, changes and removes nothing.
 std::optional<std::string> unwritable_output(const app::Options& options) {
   const std::pair<std::string_view, const std::optional<std::string>*> outputs[] = {
       {"--dump", &options.dump_path}, {"--screenshot", &options.screenshot_path}};
-  std::vector<std::string> made;
   for (const auto& [option, path] : outputs) {
     if (!*path) continue;
-    std::error_code ignored;
-    const bool existed = std::filesystem::exists(**path, ignored);
-    // Appending leaves a file that is there as it is until the run writes it.
-    if (!std::ofstream(**path, std::ios::binary | std::ios::app)) {
-      for (const std::string& file : made)
-        std::filesystem::remove(file, ignored);
-      return "option '" + std::string(option) + "': cannot write '" + **path + "'";
+    if (const auto error = host::check_output_file(**path)) {
+      return "option '" + std::string(option) + "': " + *error;
     }
-    if (!existed) made.push_back(**path);
   }
   return std::nullopt;
 }
@@ -71,18 +87,15 @@ int run_headless(const app::Options& options, host::KeyScript script) {
       options.dump_path ? app::ToneRecord::on : app::ToneRecord::off, &signals);
   int status = 0;
   if (options.dump_path) {
-    std::ofstream file(*options.dump_path, std::ios::binary | std::ios::trunc);
-    file << session.dump.dump() << '\n';
-    file.close();
-    if (!file) {
-      report("cannot write '" + *options.dump_path + "'");
+    if (const auto error = host::write_output_file(*options.dump_path, session.dump.dump() + '\n')) {
+      report(*error);
       status = kOutputError;
     }
   }
   if (options.screenshot_path) {
     std::string error;
     if (!host::write_png(session.picture, *options.screenshot_path, error)) {
-      report("cannot write the screenshot: " + error);
+      report(error);
       status = kOutputError;
     }
   }
@@ -135,6 +148,7 @@ std::optional<int> run_window(const app::Options& options, host::KeyScript& scri
 }  // namespace
 
 int main(int argc, char** argv) {
+  const ClosedAtStart closed = open_closed_standard_descriptors();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const auto parsed = app::parse_options(arguments);
   if (const auto* error = std::get_if<app::OptionError>(&parsed)) {
@@ -142,6 +156,10 @@ int main(int argc, char** argv) {
     return kHostError;
   }
   const auto& options = std::get<app::Options>(parsed);
+  if ((options.help || options.version) && closed.output) {
+    report("cannot write to standard output: it is closed");
+    return kOutputError;
+  }
   if (options.help) {
     std::cout << app::usage_text();
     return 0;

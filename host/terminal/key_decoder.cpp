@@ -18,6 +18,8 @@ constexpr Key kTabKey{9, 0x0F};
 constexpr std::size_t kLongestSequence = 64;
 // Terminal replies (device control, operating system and application strings) can be long.
 constexpr std::size_t kLongestString = 4096;
+// A mouse report "ESC [ M" is followed by this many bytes.
+constexpr std::size_t kMouseReportBytes = 3;
 
 constexpr Key scan_key(std::uint8_t scan_code) {
   return Key{0, scan_code};
@@ -232,7 +234,16 @@ Step control_sequence(std::string_view bytes, std::size_t start, std::size_t at)
   if (at >= bytes.size()) return unfinished();
   const char final_byte = bytes[at];
   const std::size_t length = at + 1 - start;
+  // Private sequences are replies and the SGR mouse report ("ESC [ < b ; x ; y M"); no
+  // key ends in 'M' either: "ESC [ b ; x ; y M" is the urxvt mouse report.
   if (private_marker) return {Step::Kind::done, length, std::nullopt};
+  if (final_byte == 'M') {
+    // The mouse report without parameters has three bytes more, of any value: the
+    // buttons and the column and row, each plus 32.
+    if (at != parameters_start) return {Step::Kind::done, length, std::nullopt};
+    if (at + kMouseReportBytes >= bytes.size()) return unfinished();
+    return {Step::Kind::done, length + kMouseReportBytes, std::nullopt};
+  }
   const std::string_view text = bytes.substr(parameters_start, at - parameters_start);
   const std::vector<int> parameters = parse_parameters(text);
   const Modifier modifier = parameters.size() > 1 ? modifier_of(parameters[1]) : Modifier::none;
@@ -343,6 +354,12 @@ Utf8Step utf8_character(std::string_view bytes, std::size_t start) {
     if ((c & 0xC0) != 0x80) return {Utf8Step::Kind::invalid, i};
     value = (value << 6) | (c & 0x3F);
   }
+  // A character written with more bytes than it needs (an overlong form, which would
+  // smuggle in a control code or a plain character), a surrogate, or one past the last
+  // code point is no character: the whole sequence is dropped.
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kSmallest[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+    return {Utf8Step::Kind::invalid, length};
   return {Utf8Step::Kind::character, length, value};
 }
 

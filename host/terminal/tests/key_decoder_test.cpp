@@ -82,6 +82,37 @@ TEST(KeyDecoder, TerminalSequencesGiveThePcKeys) {
   }
 }
 
+// What is not a key is dropped whole, and the keys around it still arrive.
+TEST(KeyDecoder, MalformedTextAndMouseReportsTypeNothing) {
+  const Case cases[] = {
+      // Overlong forms of '/', NUL and 'A', in two, three and four bytes.
+      {"a\xc0\xaf" "b", {key('a'), key('b')}},
+      {"a\xe0\x80\x80" "b", {key('a'), key('b')}},
+      {"a\xe0\x81\x81" "b", {key('a'), key('b')}},
+      {"a\xf0\x80\x81\x81" "b", {key('a'), key('b')}},
+      // A surrogate, and a code point past U+10FFFF.
+      {"a\xed\xa0\x80" "b", {key('a'), key('b')}},
+      {"a\xf4\x90\x80\x80" "b", {key('a'), key('b')}},
+      // The shortest forms still type their characters: U+00A0 and U+2591.
+      {"\xc2\xa0\xe2\x96\x91", {key(0xFF), key(0xB0)}},
+      // Mouse reports: X10 press and release (bytes of any value, a quote and an 'M'
+      // among them), SGR press and release, urxvt.
+      {"a\x1b[M !!b", {key('a'), key('b')}},
+      {"a\x1b[M#\xff\x80" "b", {key('a'), key('b')}},
+      {"a\x1b[M\"M\x1b" "b", {key('a'), key('b')}},
+      {"a\x1b[<0;12;5Mb\x1b[<0;12;5m", {key('a'), key('b')}},
+      {"a\x1b[32;12;5Mb", {key('a'), key('b')}},
+      // Keypad Enter of the application keypad is still Enter.
+      {"\x1bOM", {key(13, 0x1C)}},
+  };
+  for (const Case& c : cases) {
+    const DecodedInput decoded = decode_terminal_input(c.bytes, InputEnd::more_may_follow);
+    EXPECT_EQ(decoded.inputs, c.expected) << "bytes: " << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(decoded.consumed_bytes, c.bytes.size())
+        << "bytes: " << ::testing::PrintToString(c.bytes);
+  }
+}
+
 TEST(KeyDecoder, UnfinishedSequencesWaitUntilTheTerminalIsQuiet) {
   const struct {
     std::string bytes;
@@ -94,6 +125,7 @@ TEST(KeyDecoder, UnfinishedSequencesWaitUntilTheTerminalIsQuiet) {
       {"\x1b[1;5", 0, {key(27, 0x01), key('['), key('1'), key(';'), key('5')}},
       {"\x1bO", 0, {key(27, 0x01), key('O')}},
       {"\xe2\x96", 0, {}},
+      {"\x1b[M !", 0, {key(27, 0x01), key('['), key('M'), key(' '), key('!')}},
   };
   for (const auto& c : cases) {
     const auto waiting = decode_terminal_input(c.bytes, InputEnd::more_may_follow);

@@ -62,4 +62,24 @@ grep -q Break "$work/stderr" && fail "a report after closing the window"
 start_tool --window --scale 1
 kill -TERM "$tool_pid"
 expect_exit 0
+
+# Started with standard input, output and error closed: they are /dev/null, so the window
+# system's connection is no standard descriptor and a break report cannot go into it; the
+# break is taken and SIGTERM still ends the run.
+"$tool" --window --scale 5 --keys R <&- >&- 2>&- &
+tool_pid=$!
+window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^domino-colors$' | head -1) ||
+  fail "no window appeared with the standard descriptors closed"
+for fd in 0 1 2; do
+  [ "$(readlink "/proc/$tool_pid/fd/$fd")" = /dev/null ] ||
+    fail "descriptor $fd is $(readlink "/proc/$tool_pid/fd/$fd"), not /dev/null"
+done
+for _ in $(seq 20); do
+  kill -INT "$tool_pid"
+  sleep 0.5
+  picture_matches "$work/broken.png" && break
+done
+await_picture "$work/broken.png"
+kill -TERM "$tool_pid"
+expect_exit 0
 echo "window ends: ok"

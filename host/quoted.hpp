@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// What the user wrote (an option, a value, a path, a key-script token) as an error message
+// shows it: in single quotes, on one line and safe to print to a terminal. Control bytes are
+// escaped (\e, \a, \n, \x01 ...), as are bytes that are not UTF-8 and a backslash (\\);
+// text longer than a few dozen characters is cut there and ends in "...".
+std::string quoted(std::string_view text);
+
+}  // namespace host

@@ -1,0 +1,189 @@
+// Files the host writes: whole or not at all, special files written straight, links kept.
+
+#include "host/output_file.hpp"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutputFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A short name, so that messages quote the paths whole.
+    static int made = 0;
+    folder_ = fs::path(::testing::TempDir()) /
+              ("out-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string at(const std::string& name) const { return (folder_ / name).string(); }
+
+  static std::string text_of(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  static void make(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  // The names in the folder, so that a temporary file left behind shows.
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder_))
+      found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(OutputFile, ANewFileAndAReplacedOneHoldExactlyTheBytes) {
+  const std::string path = at("out.json");
+  const std::string bytes("{\"a\":1}\n\0\xFF", 10);
+  EXPECT_EQ(host::write_output_file(path, bytes), std::nullopt);
+  EXPECT_EQ(text_of(path), bytes);
+
+  // The replacement keeps the old file's permissions, and is a new file in its place.
+  ::chmod(path.c_str(), 0640);
+  EXPECT_EQ(host::write_output_file(path, "short"), std::nullopt);
+  EXPECT_EQ(text_of(path), "short");
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(names(), std::vector<std::string>{"out.json"});
+}
+
+TEST_F(OutputFile, AWriteThatFailsLeavesTheOldFileAndNoOther) {
+  const std::string old_path = at("old.json");
+  const std::string new_path = at("new.json");
+  make(old_path, "the old dump\n");
+  // A file size limit cuts the write short as a full disk would.
+  const std::string big(1 << 20, 'x');
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const auto replaced = host::write_output_file(old_path, big);
+  const auto made = host::write_output_file(new_path, big);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, old_handler);
+
+  ASSERT_TRUE(replaced.has_value());
+  EXPECT_NE(replaced->find("old.json"), std::string::npos) << *replaced;
+  EXPECT_NE(replaced->find("too large"), std::string::npos) << *replaced;
+  ASSERT_TRUE(made.has_value());
+  EXPECT_EQ(text_of(old_path), "the old dump\n");
+  EXPECT_EQ(names(), std::vector<std::string>{"old.json"});
+}
+
+TEST_F(OutputFile, SpecialFilesAreWrittenStraightAndKept) {
+  // A device that is always full says so, and stays what it is.
+  const auto full = host::write_output_file("/dev/full", "bytes");
+  ASSERT_TRUE(full.has_value());
+  EXPECT_NE(full->find("No space left on device"), std::string::npos) << *full;
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_EQ(host::write_output_file("/dev/null", "bytes"), std::nullopt);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  // A FIFO passes the bytes to its reader and is still a FIFO after.
+  const std::string fifo = at("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto reader = std::async(std::launch::async, [&] { return text_of(fifo); });
+  EXPECT_EQ(host::write_output_file(fifo, "through the pipe"), std::nullopt);
+  EXPECT_EQ(reader.get(), "through the pipe");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(names(), std::vector<std::string>{"fifo"});
+}
+
+TEST_F(OutputFile, ALinkIsFollowedAndKept) {
+  fs::create_directory(at("real"));
+  const std::string target = at("real/picture.png");
+  make(target, "old");
+  fs::create_symlink("real/picture.png", at("link"));
+  fs::create_symlink("link", at("link-to-link"));
+  fs::create_symlink("real/not-yet.png", at("dangling"));
+  fs::create_symlink("/dev/full", at("full"));
+
+  EXPECT_EQ(host::write_output_file(at("link-to-link"), "new"), std::nullopt);
+  EXPECT_EQ(text_of(target), "new");
+  EXPECT_TRUE(fs::is_symlink(at("link")));
+  EXPECT_TRUE(fs::is_symlink(at("link-to-link")));
+  // A link to a file not yet there makes that file.
+  EXPECT_EQ(host::write_output_file(at("dangling"), "made"), std::nullopt);
+  EXPECT_EQ(text_of(at("real/not-yet.png")), "made");
+  EXPECT_TRUE(fs::is_symlink(at("dangling")));
+  // A link to a device: the device is written, and neither goes.
+  EXPECT_TRUE(host::write_output_file(at("full"), "bytes").has_value());
+  EXPECT_TRUE(fs::is_symlink(at("full")));
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+TEST_F(OutputFile, TheCheckMakesNothingAndFindsWhatCannotBeWritten) {
+  make(at("old.json"), "kept");
+  const struct {
+    std::string path;
+    bool writable;
+  } cases[] = {
+      {at("new.json"), true},
+      {at("old.json"), true},
+      {"/dev/null", true},
+      {at("missing/new.json"), false},
+      {folder_.string(), false},
+      {folder_.string() + "/", false},
+      {at("old.json/inside"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto error = host::check_output_file(c.path);
+    EXPECT_EQ(!error.has_value(), c.writable) << error.value_or("");
+    if (error) {
+      EXPECT_EQ(error->find('\n'), std::string::npos);
+    }
+  }
+  EXPECT_EQ(names(), std::vector<std::string>{"old.json"});
+  EXPECT_EQ(text_of(at("old.json")), "kept");
+}
+
+TEST_F(OutputFile, SameFileThroughLinksAndSpellings) {
+  make(at("keys"), "Q");
+  make(at("other"), "Q");
+  fs::create_symlink("keys", at("soft"));
+  fs::create_hard_link(at("keys"), at("hard"));
+  fs::create_directory(at("sub"));
+  const struct {
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {at("keys"), at("keys"), true},
+      {at("keys"), at("sub/../keys"), true},
+      {at("keys"), at("soft"), true},
+      {at("keys"), at("hard"), true},
+      {at("keys"), at("other"), false},
+      {at("new"), at("./new"), true},
+      {at("new"), at("sub/new"), false},
+      {at("new"), at("keys"), false},
+      {"/dev/null", "/dev/null", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.a + " " + c.b);
+    EXPECT_EQ(host::same_file(c.a, c.b), c.same);
+  }
+}
+
+}  // namespace
