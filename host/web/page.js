@@ -6,7 +6,7 @@
   const kAmplitude = 0.25;  // of full scale, as in the window
   const kFadeS = 0.002;     // fades at a sound's start and end, so that it does not click
   const kLeadS = 0.03;      // the sound runs this far behind the clock, so tones join
-  const kLingerMs = 1000;   // the audio is suspended after this long of silence
+  const kLingerMs = 1000;   // the audio is closed after this long of silence
 
   const frame = document.getElementById('frame');
   const canvas = document.getElementById('picture');
@@ -35,19 +35,22 @@
   }
 
   // Sound: one square wave whose pitch and loudness follow the tones; silent until the
-  // first key or click, as browsers allow sound only after one. Machine time (ms) maps
-  // to the audio clock by an offset set where each sound begins.
+  // first key or click, as browsers allow sound only after one, and the tones keep their
+  // timing meanwhile (the machine's clock times them, not the sound). Machine time (ms)
+  // maps to the audio clock by an offset set where each sound begins. The audio is
+  // closed after a second of silence: even a suspended context costs the browser CPU.
   const sound = {
-    context: null, oscillator: null, gain: null, offsetS: 0,
-    endMs: -1, endS: 0, suspendTimer: null,
+    allowed: false, context: null, oscillator: null, gain: null, offsetS: 0,
+    endMs: -1, endS: 0, closeTimer: null,
   };
 
-  function startAudio() {
-    if (sound.context) {
-      return;
-    }
+  function allowAudio() {
+    sound.allowed = true;
+  }
+
+  function openAudio() {
     const AudioContext = window.AudioContext || window.webkitAudioContext;
-    if (!AudioContext) return;
+    if (!AudioContext) return false;
     sound.context = new AudioContext();
     sound.oscillator = sound.context.createOscillator();
     sound.oscillator.type = 'square';
@@ -55,21 +58,22 @@
     sound.gain.gain.value = 0;
     sound.oscillator.connect(sound.gain).connect(sound.context.destination);
     sound.oscillator.start();
-    sound.context.suspend();
+    sound.endMs = -1;
+    return true;
   }
 
-  function lingerThenSuspend(afterS) {
-    if (sound.suspendTimer !== null) clearTimeout(sound.suspendTimer);
+  function lingerThenClose(afterS) {
+    if (sound.closeTimer !== null) clearTimeout(sound.closeTimer);
     const ms = Math.max(0, (afterS - sound.context.currentTime) * 1000) + kLingerMs;
-    sound.suspendTimer = setTimeout(() => {
-      sound.suspendTimer = null;
-      sound.context.suspend();
+    sound.closeTimer = setTimeout(() => {
+      sound.closeTimer = null;
+      sound.context.close();
+      sound.context = null;
     }, ms);
   }
 
   function tone(startMs, endMs, hz) {
-    if (!sound.context) return;
-    if (sound.context.state !== 'running') sound.context.resume();
+    if (!sound.allowed || (!sound.context && !openAudio())) return;
     const g = sound.gain.gain;
     const joined = sound.endMs >= 0 && Math.abs(startMs - sound.endMs) < 1e-6;
     if (!joined) sound.offsetS = sound.context.currentTime + kLeadS - startMs / 1000;
@@ -89,7 +93,7 @@
     g.linearRampToValueAtTime(0, end);
     sound.endMs = endMs;
     sound.endS = end;
-    lingerThenSuspend(end);
+    lingerThenClose(end);
   }
 
   function cut(atMs) {
@@ -100,7 +104,7 @@
     g.setValueAtTime(kAmplitude, at);
     g.linearRampToValueAtTime(0, at + kFadeS);
     sound.endMs = -1;
-    lingerThenSuspend(at);
+    lingerThenClose(at);
   }
 
   // The picture: the canvas holds the display's pixels, and CSS stretches it to 4:3
@@ -177,7 +181,7 @@
     if (event.code === 'AltLeft') altDown.left = true;
     if (event.code === 'AltRight') altDown.right = true;
     if (event.isComposing) return;
-    startAudio();
+    allowAudio();
     if (event.key === 'Enter' && event.altKey && !event.ctrlKey) {
       event.preventDefault();
       if (!event.repeat) toggleFullscreen();
@@ -199,7 +203,7 @@
   }, true);
 
   document.getElementById('break').addEventListener('click', (event) => {
-    startAudio();
+    allowAudio();
     _domino_web_break();
     event.currentTarget.blur();
     wake();

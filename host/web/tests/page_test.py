@@ -8,8 +8,6 @@ real key events into the page, and compares what the page shows and dumps with w
     page_test.py SITE_DIR DOMINO_COLORS_EXECUTABLE
 """
 
-import functools
-import http.server
 import io
 import json
 import os
@@ -17,25 +15,19 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import unittest
 
 from PIL import Image
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
+from page_browser import chromium, serve
+
 SITE = EXECUTABLE = None
 # Generous bounds for the page to get somewhere; nothing here measures how fast it does.
 PATIENCE_S = 20
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
 
 
 def headless(script, workdir):
@@ -78,20 +70,9 @@ def with_typed_line_mark(picture, dump):
 class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        handler = functools.partial(QuietHandler, directory=SITE)
-        cls.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
-        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        cls.server, cls.url = serve(SITE)
         cls.profile = tempfile.mkdtemp(prefix='domino-web-profile-')
-        options = webdriver.ChromeOptions()
-        options.binary_location = '/usr/bin/chromium'
-        for argument in ['--headless', '--disable-gpu', '--no-first-run',
-                         '--disable-background-networking', '--disable-component-update',
-                         '--disable-sync', '--disable-quic', '--window-size=1000,800',
-                         '--user-data-dir=' + cls.profile]:
-            options.add_argument(argument)
-        if os.geteuid() == 0:
-            options.add_argument('--no-sandbox')
-        cls.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+        cls.driver = chromium(cls.profile)
         cls.driver.set_script_timeout(PATIENCE_S)
         cls.workdir = tempfile.mkdtemp(prefix='domino-web-test-')
 
@@ -104,7 +85,7 @@ class PageTest(unittest.TestCase):
         shutil.rmtree(cls.workdir, ignore_errors=True)
 
     def setUp(self):
-        self.driver.get('http://127.0.0.1:%d/' % self.server.server_port)
+        self.driver.get(self.url)
         self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
 
     def dump(self):
