@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "host/quoted.hpp"
+
 namespace app {
 namespace {
 
@@ -15,7 +17,46 @@ std::optional<int> whole_number(std::string_view text, int lowest, int highest) 
   return value;
 }
 
+std::string named(std::string_view option) {
+  return "option " + host::quoted(option);
+}
+
+bool ends_with_folded(std::string_view text, std::string_view ending) {
+  if (text.size() < ending.size()) return false;
+  const std::string_view tail = text.substr(text.size() - ending.size());
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    const char c = tail[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != ending[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<DataFormat> data_format(std::string_view path) {
+  if (path == "-" || ends_with_folded(path, ".csv")) return DataFormat::csv;
+  if (ends_with_folded(path, ".json")) return DataFormat::json;
+  return std::nullopt;
+}
+
+std::vector<FileOption> file_options(const Options& options) {
+  using Use = FileOption::Use;
+  const std::pair<const std::optional<std::string>*, FileOption> all[] = {
+      {&options.keys_file, {"--keys-file", nullptr, Use::read}},
+      {&options.dump_path, {"--dump", nullptr, Use::written}},
+      {&options.screenshot_path, {"--screenshot", nullptr, Use::written}},
+      {&options.contact_sheet_path, {"--contact-sheet", nullptr, Use::written}},
+      {&options.contact_sheet_data_path, {"--contact-sheet-data", nullptr, Use::written}},
+  };
+  std::vector<FileOption> named_files;
+  for (auto [path, file] : all) {
+    // "-" is standard output, no file.
+    if (!*path || **path == "-") continue;
+    file.path = &**path;
+    named_files.push_back(file);
+  }
+  return named_files;
+}
 
 std::string_view usage_text() {
   return R"(Usage: domino-colors [OPTION]...
@@ -31,8 +72,16 @@ Host options:
   --keys-file FILE       the same, read from FILE
   --launch-mode N        the BIOS video mode (0-7) found at launch; default 3
   --dump FILE.json       headless: write the machine state at the end
-  --screenshot FILE.png  headless: write the picture at the end
+  --screenshot FILE.png  headless: write the picture at the end (with --scale N:
+                         N x 320 x 240, as the window shows it)
   --scale N              window: starting size, the picture N x 320 x 240 (1-16)
+
+Every setting at once (headless, on its own):
+  --contact-sheet FILE.png
+                         the 96 settings side by side, each graded for legibility
+  --contact-sheet-data FILE.csv|FILE.json|-
+                         their colours, contrast ratios, grades and ranks (- for CSV
+                         on standard output); --scale N sizes the sheet's tiles
   --fullscreen           window: start full screen (Alt+Enter toggles)
   --help                 show this help and exit
   --version              show the version and exit
@@ -41,6 +90,10 @@ Key scripts: characters type themselves; {Enter} {Esc} {Backspace} {Tab} {Left}
 {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {Ctrl-Left}
 {Ctrl-Right} {Ctrl-Home} {Ctrl-End} {Ctrl-PgDn} {F1}..{F10} {Ctrl-A}..{Ctrl-Z}
 {Char N} {Scan HH} name keys; {Break} is Ctrl-Break and {Wait MS} waits.
+A script is at most 64 MiB long; its waits add up to at most 1000 days.
+
+Output files appear whole or not at all. Exit status: 0 after a run, 1 when an
+output could not be written, 2 for a bad option, file or key script.
 )";
 }
 
@@ -60,17 +113,17 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
       return std::nullopt;
     };
     const auto missing = [&] {
-      return OptionError{"option '" + std::string(option) + "' needs a value"};
+      return OptionError{named(option) + " needs a value"};
     };
     const auto flag = [&](bool& target) -> std::optional<OptionError> {
-      if (inline_value) return OptionError{"option '" + std::string(option) + "' takes no value"};
+      if (inline_value) return OptionError{named(option) + " takes no value"};
       target = true;
       return std::nullopt;
     };
     const auto choose = [&](FrontendChoice choice) -> std::optional<OptionError> {
-      if (inline_value) return OptionError{"option '" + std::string(option) + "' takes no value"};
+      if (inline_value) return OptionError{named(option) + " takes no value"};
       if (frontend_named && options.frontend != choice) {
-        return OptionError{"option '" + std::string(option) + "' conflicts with another front-end"};
+        return OptionError{named(option) + " conflicts with another front-end"};
       }
       frontend_named = true;
       options.frontend = choice;
@@ -91,16 +144,23 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
     } else if (option == "--version") {
       error = flag(options.version);
     } else if (option == "--keys" || option == "--keys-file" || option == "--dump" ||
-               option == "--screenshot") {
+               option == "--screenshot" || option == "--contact-sheet" ||
+               option == "--contact-sheet-data") {
       const auto text = value();
       if (!text) return missing();
       if (option != "--keys" && text->empty()) {
-        return OptionError{"option '" + std::string(option) + "' needs a file name"};
+        return OptionError{named(option) + " needs a file name"};
       }
-      auto& target = option == "--keys"        ? options.keys
-                     : option == "--keys-file" ? options.keys_file
-                     : option == "--dump"      ? options.dump_path
-                                               : options.screenshot_path;
+      if (option == "--contact-sheet-data" && !data_format(*text)) {
+        return OptionError{"option '--contact-sheet-data' takes a name ending in .csv or .json, "
+                           "or -, not " + host::quoted(*text)};
+      }
+      auto& target = option == "--keys"                ? options.keys
+                     : option == "--keys-file"         ? options.keys_file
+                     : option == "--dump"              ? options.dump_path
+                     : option == "--screenshot"        ? options.screenshot_path
+                     : option == "--contact-sheet"     ? options.contact_sheet_path
+                                                       : options.contact_sheet_data_path;
       target = std::string(*text);
     } else if (option == "--launch-mode" || option == "--scale") {
       const auto text = value();
@@ -108,17 +168,37 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
       const bool launch = option == "--launch-mode";
       const auto number = whole_number(*text, launch ? 0 : 1, launch ? 7 : 16);
       if (!number) {
-        return OptionError{"option '" + std::string(option) + "' takes a whole number from " +
-                           (launch ? "0 to 7" : "1 to 16") + ", not '" + std::string(*text) + "'"};
+        return OptionError{named(option) + " takes a whole number from " +
+                           (launch ? "0 to 7" : "1 to 16") + ", not " + host::quoted(*text)};
       }
       (launch ? options.launch_mode : options.scale) = *number;
     } else {
-      return OptionError{"unknown option '" + std::string(arguments[i]) + "'"};
+      return OptionError{"unknown option " + host::quoted(arguments[i])};
     }
     if (error) return *error;
   }
   if (options.keys && options.keys_file) {
     return OptionError{"options '--keys' and '--keys-file' cannot be used together"};
+  }
+  // The contact sheet makes runs of its own, each with its own keys, and writes only itself.
+  if (options.contact_sheet_path || options.contact_sheet_data_path) {
+    const std::string sheet =
+        options.contact_sheet_path ? "--contact-sheet" : "--contact-sheet-data";
+    const std::pair<bool, std::string_view> others[] = {
+        {options.frontend == FrontendChoice::window, "--window"},
+        {options.frontend == FrontendChoice::terminal, "--terminal"},
+        {options.keys.has_value(), "--keys"},
+        {options.keys_file.has_value(), "--keys-file"},
+        {options.dump_path.has_value(), "--dump"},
+        {options.screenshot_path.has_value(), "--screenshot"},
+    };
+    for (const auto& [given, other] : others) {
+      if (given) {
+        return OptionError{"option '" + sheet + "' cannot be used with '" + std::string(other) +
+                           "'"};
+      }
+    }
+    options.frontend = FrontendChoice::headless;
   }
   // Only the headless front-end stops a run where it can write the state or the picture.
   if (options.frontend != FrontendChoice::headless) {

@@ -108,6 +108,9 @@ KeyAction map_key_press(const KeyPress& press) {
   if (enter && any_alt && !ctrl) {
     return {repeat ? Kind::none : Kind::toggle_fullscreen, {}, true};
   }
+  if (key == KeyName::print_screen || press.position == KeyName::print_screen) {
+    return {repeat ? Kind::none : Kind::print_screen, {}, true};
+  }
   const bool pause = key == KeyName::pause || press.position == KeyName::pause;
   const bool scroll_lock = key == KeyName::scroll_lock || press.position == KeyName::scroll_lock;
   if ((pause || scroll_lock) && ctrl) {

@@ -21,7 +21,7 @@ enum class KeyName : std::uint8_t {
   keypad_0, keypad_1, keypad_2, keypad_3, keypad_4, keypad_5, keypad_6, keypad_7, keypad_8,
   keypad_9, keypad_period, keypad_enter,
   f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-  pause, scroll_lock,
+  pause, scroll_lock, print_screen,
 };
 
 // The modifier keys held, and Num Lock, as bits.
@@ -52,6 +52,7 @@ struct KeyAction {
     key,                // the PC key `key` is typed
     break_call,         // Ctrl-Break
     toggle_fullscreen,  // a key of the host's own, which the program never sees
+    print_screen,       // the same: saves the screen as a picture
   };
   Kind kind = Kind::none;
   Key key{};
@@ -65,8 +66,9 @@ struct KeyAction {
 // The PC's keys for the presses that type no character of their own: Enter, Esc,
 // Backspace, Tab, Ctrl with a letter, Alt with a letter or digit, and the keys that type
 // nothing, to the PC's character codes and scan codes; Ctrl+Pause and Ctrl+ScrollLock to
-// Ctrl-Break; Alt+Enter to the host's full-screen switch. Keys that type characters give
-// nothing here: their characters come as text, in the user's layout.
+// Ctrl-Break; Alt+Enter to the host's full-screen switch; PrintScreen (with any modifiers:
+// on the PC it was the print-screen call, never a key) to saving the screen. Keys that type
+// characters give nothing here: their characters come as text, in the user's layout.
 KeyAction map_key_press(const KeyPress& press);
 
 // The character codes (code page 437) of typed text; characters the code page lacks and

@@ -34,6 +34,7 @@ constexpr std::array kNamedKeys{
     std::pair{std::string_view("Delete"), KeyName::del},
     std::pair{std::string_view("Pause"), KeyName::pause},
     std::pair{std::string_view("ScrollLock"), KeyName::scroll_lock},
+    std::pair{std::string_view("PrintScreen"), KeyName::print_screen},
     std::pair{std::string_view("-"), KeyName::minus},
     std::pair{std::string_view("="), KeyName::equals},
     std::pair{std::string_view("["), KeyName::left_bracket},

@@ -72,6 +72,7 @@ bool WebFrontend::key_down(const BrowserKeyDown& event) {
       machine_.keyboard().break_call();
       break;
     case KeyAction::Kind::toggle_fullscreen:  // the page's own, as in the window
+    case KeyAction::Kind::print_screen:       // the browser's and the desktop's
     case KeyAction::Kind::none:
       break;
   }

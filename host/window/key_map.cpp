@@ -34,6 +34,7 @@ constexpr std::array kNamedKeys{
     std::pair{SDLK_F12, KeyName::f12},
     std::pair{SDLK_PAUSE, KeyName::pause},
     std::pair{SDLK_SCROLLLOCK, KeyName::scroll_lock},
+    std::pair{SDLK_PRINTSCREEN, KeyName::print_screen},
 };
 
 KeyName after(KeyName first, int steps) {
@@ -73,6 +74,8 @@ KeyName position_name(SDL_Scancode position) {
       return KeyName::pause;
     case SDL_SCANCODE_SCROLLLOCK:
       return KeyName::scroll_lock;
+    case SDL_SCANCODE_PRINTSCREEN:
+      return KeyName::print_screen;
     default:
       return KeyName::unknown;
   }

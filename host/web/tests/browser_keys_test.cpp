@@ -82,6 +82,7 @@ TEST(BrowserKeys, MapsKeyDownEventsToThePcKeysAndCharacters) {
        {"Pause", "Pause", mod::kCtrl, Repeat::yes},
        {{Kind::none, {}, true}, {}}},
       {"Alt+Enter", {"Enter", "Enter", mod::kLeftAlt}, {{Kind::toggle_fullscreen, {}, true}, {}}},
+      {"PrintScreen", {"PrintScreen", "PrintScreen"}, {{Kind::print_screen, {}, true}, {}}},
   };
   for (const auto& c : cases) {
     const BrowserKeyResult result = map_browser_key(c.event);
