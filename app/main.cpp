@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -118,16 +119,21 @@ int run_headless(const app::Options& options, host::KeyScript script) {
 
 // Every setting, each in a run of its own: the sheet's picture and its data.
 int run_contact_sheet(const app::Options& options) {
-  const app::ContactSheet sheet =
-      app::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode));
+  app::ContactSheet sheet;
   int status = 0;
-  if (options.contact_sheet_path) {
-    std::string error;
-    if (!host::write_png(app::draw_contact_sheet(sheet, std::max(options.scale, 1)),
-                         *options.contact_sheet_path, error)) {
-      report(error);
-      status = kOutputError;
+  try {
+    sheet = app::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode));
+    if (options.contact_sheet_path) {
+      std::string error;
+      if (!host::write_png(app::draw_contact_sheet(sheet, std::max(options.scale, 1)),
+                           *options.contact_sheet_path, error)) {
+        report(error);
+        status = kOutputError;
+      }
     }
+  } catch (const std::exception& failure) {  // a run gone wrong, or out of memory
+    report(std::string("cannot make the contact sheet: ") + failure.what());
+    return kOutputError;
   }
   if (const auto& path = options.contact_sheet_data_path) {
     const std::string text = app::data_format(*path) == app::DataFormat::json
