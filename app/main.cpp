@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -30,6 +31,7 @@ namespace {
 
 constexpr int kHostError = 2;
 constexpr int kOutputError = 1;
+constexpr int kRunFailed = 1;
 
 void report(const std::string& message) {
   std::cerr << "domino-colors: " << message << '\n';
@@ -108,8 +110,14 @@ int run_terminal(const app::Options& options, host::KeyScript script) {
     report(*reason);
     return kHostError;
   }
-  return app::run_terminal_session(std::move(script),
-                                   static_cast<std::uint8_t>(options.launch_mode));
+  try {
+    return app::run_terminal_session(std::move(script),
+                                     static_cast<std::uint8_t>(options.launch_mode));
+  } catch (const std::exception& error) {
+    // Caught, so that the front-end gives the terminal back on the way here.
+    report(std::string("the terminal run failed: ") + error.what());
+    return kRunFailed;
+  }
 }
 
 bool terminal_available() {
