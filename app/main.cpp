@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/contact_sheet.hpp"
 #include "app/options.hpp"
 #include "app/session.hpp"
 #include "host/headless/screenshot.hpp"
@@ -21,6 +23,7 @@
 #include "host/output_file.hpp"
 #include "host/signals.hpp"
 #include "host/terminal/terminal_frontend.hpp"
+#include "host/window/scaled_picture.hpp"
 #include "host/window/window_frontend.hpp"
 
 #ifndef DOMINO_COLORS_VERSION
@@ -70,9 +73,12 @@ std::optional<std::string> read_file(const std::string& path) {
 // rather than after it; finding that out makes, changes and removes nothing.
 std::optional<std::string> unwritable_output(const app::Options& options) {
   const std::pair<std::string_view, const std::optional<std::string>*> outputs[] = {
-      {"--dump", &options.dump_path}, {"--screenshot", &options.screenshot_path}};
+      {"--dump", &options.dump_path},
+      {"--screenshot", &options.screenshot_path},
+      {"--contact-sheet", &options.contact_sheet_path},
+      {"--contact-sheet-data", &options.contact_sheet_data_path}};
   for (const auto& [option, path] : outputs) {
-    if (!*path) continue;
+    if (!*path || **path == "-") continue;
     if (const auto error = host::check_output_file(**path)) {
       return "option '" + std::string(option) + "': " + *error;
     }
@@ -96,8 +102,47 @@ int run_headless(const app::Options& options, host::KeyScript script) {
   }
   if (options.screenshot_path) {
     std::string error;
-    if (!host::write_png(session.picture, *options.screenshot_path, error)) {
+    // Scaled, the picture is as the window shows it, square pixels at the tube's 4:3; else
+    // one image pixel a display pixel, whose shape the file tells.
+    const bool written =
+        options.scale > 0
+            ? host::write_png(host::window::scale_picture(session.picture, options.scale),
+                              *options.screenshot_path, error)
+            : host::write_png(session.picture, *options.screenshot_path, error,
+                              host::display_pixel_shape(session.picture));
+    if (!written) {
       report(error);
+      status = kOutputError;
+    }
+  }
+  return status;
+}
+
+// Every setting, each in a run of its own: the sheet's picture and its data.
+int run_contact_sheet(const app::Options& options) {
+  const app::ContactSheet sheet =
+      app::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode));
+  int status = 0;
+  if (options.contact_sheet_path) {
+    std::string error;
+    if (!host::write_png(app::draw_contact_sheet(sheet, std::max(options.scale, 1)),
+                         *options.contact_sheet_path, error)) {
+      report(error);
+      status = kOutputError;
+    }
+  }
+  if (const auto& path = options.contact_sheet_data_path) {
+    const std::string text = app::data_format(*path) == app::DataFormat::json
+                                 ? app::records_json(sheet.records)
+                                 : app::records_csv(sheet.records);
+    if (*path == "-") {
+      std::cout << text << std::flush;
+      if (!std::cout) {
+        report("cannot write the contact sheet data to standard output");
+        status = kOutputError;
+      }
+    } else if (const auto error = host::write_output_file(*path, text)) {
+      report(*error);
       status = kOutputError;
     }
   }
@@ -198,6 +243,9 @@ int main(int argc, char** argv) {
     return kHostError;
   }
 
+  if (options.contact_sheet_path || options.contact_sheet_data_path) {
+    return run_contact_sheet(options);
+  }
   switch (options.frontend) {
     case app::FrontendChoice::headless:
       return run_headless(options, std::move(script));

@@ -15,7 +15,23 @@ std::optional<int> whole_number(std::string_view text, int lowest, int highest) 
   return value;
 }
 
+bool ends_with_folded(std::string_view text, std::string_view ending) {
+  if (text.size() < ending.size()) return false;
+  const std::string_view tail = text.substr(text.size() - ending.size());
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    const char c = tail[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != ending[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<DataFormat> data_format(std::string_view path) {
+  if (path == "-" || ends_with_folded(path, ".csv")) return DataFormat::csv;
+  if (ends_with_folded(path, ".json")) return DataFormat::json;
+  return std::nullopt;
+}
 
 std::string_view usage_text() {
   return R"(Usage: domino-colors [OPTION]...
@@ -31,8 +47,16 @@ Host options:
   --keys-file FILE       the same, read from FILE
   --launch-mode N        the BIOS video mode (0-7) found at launch; default 3
   --dump FILE.json       headless: write the machine state at the end
-  --screenshot FILE.png  headless: write the picture at the end
+  --screenshot FILE.png  headless: write the picture at the end (with --scale N:
+                         N x 320 x 240, as the window shows it)
   --scale N              window: starting size, the picture N x 320 x 240 (1-16)
+
+Every setting at once (headless, on its own):
+  --contact-sheet FILE.png
+                         the 96 settings side by side, each graded for legibility
+  --contact-sheet-data FILE.csv|FILE.json|-
+                         their colours, contrast ratios, grades and ranks (- for CSV
+                         on standard output); --scale N sizes the sheet's tiles
   --fullscreen           window: start full screen (Alt+Enter toggles)
   --help                 show this help and exit
   --version              show the version and exit
@@ -91,16 +115,23 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
     } else if (option == "--version") {
       error = flag(options.version);
     } else if (option == "--keys" || option == "--keys-file" || option == "--dump" ||
-               option == "--screenshot") {
+               option == "--screenshot" || option == "--contact-sheet" ||
+               option == "--contact-sheet-data") {
       const auto text = value();
       if (!text) return missing();
       if (option != "--keys" && text->empty()) {
         return OptionError{"option '" + std::string(option) + "' needs a file name"};
       }
-      auto& target = option == "--keys"        ? options.keys
-                     : option == "--keys-file" ? options.keys_file
-                     : option == "--dump"      ? options.dump_path
-                                               : options.screenshot_path;
+      if (option == "--contact-sheet-data" && !data_format(*text)) {
+        return OptionError{"option '--contact-sheet-data' takes a name ending in .csv or .json, "
+                           "or -, not '" + std::string(*text) + "'"};
+      }
+      auto& target = option == "--keys"                ? options.keys
+                     : option == "--keys-file"         ? options.keys_file
+                     : option == "--dump"              ? options.dump_path
+                     : option == "--screenshot"        ? options.screenshot_path
+                     : option == "--contact-sheet"     ? options.contact_sheet_path
+                                                       : options.contact_sheet_data_path;
       target = std::string(*text);
     } else if (option == "--launch-mode" || option == "--scale") {
       const auto text = value();
@@ -119,6 +150,26 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
   }
   if (options.keys && options.keys_file) {
     return OptionError{"options '--keys' and '--keys-file' cannot be used together"};
+  }
+  // The contact sheet makes runs of its own, each with its own keys, and writes only itself.
+  if (options.contact_sheet_path || options.contact_sheet_data_path) {
+    const std::string sheet =
+        options.contact_sheet_path ? "--contact-sheet" : "--contact-sheet-data";
+    const std::pair<bool, std::string_view> others[] = {
+        {options.frontend == FrontendChoice::window, "--window"},
+        {options.frontend == FrontendChoice::terminal, "--terminal"},
+        {options.keys.has_value(), "--keys"},
+        {options.keys_file.has_value(), "--keys-file"},
+        {options.dump_path.has_value(), "--dump"},
+        {options.screenshot_path.has_value(), "--screenshot"},
+    };
+    for (const auto& [given, other] : others) {
+      if (given) {
+        return OptionError{"option '" + sheet + "' cannot be used with '" + std::string(other) +
+                           "'"};
+      }
+    }
+    options.frontend = FrontendChoice::headless;
   }
   // Only the headless front-end stops a run where it can write the state or the picture.
   if (options.frontend != FrontendChoice::headless) {

@@ -18,11 +18,21 @@ struct Options {
   int launch_mode = 3;                   // the BIOS video mode found at launch
   std::optional<std::string> dump_path;
   std::optional<std::string> screenshot_path;
-  int scale = 0;  // the window's starting size in multiples of 320 x 240; 0 picks one
+  // Every setting at once: the sheet's picture, and its data (CSV or JSON by the name's
+  // extension, or "-" for CSV on standard output). Either makes a run of its own, headless.
+  std::optional<std::string> contact_sheet_path;
+  std::optional<std::string> contact_sheet_data_path;
+  // In multiples of 320 x 240: the window's starting size (0 picks one), the headless
+  // screenshot's size (0 one image pixel a display pixel), the contact sheet's tiles (0 is 1).
+  int scale = 0;
   bool fullscreen = false;
   bool help = false;
   bool version = false;
 };
+
+enum class DataFormat { csv, json };
+// The format of a contact sheet data file by its name: "-" and .csv are CSV, .json JSON.
+std::optional<DataFormat> data_format(std::string_view path);
 
 struct OptionError {
   std::string message;  // one line, naming the option

@@ -35,6 +35,18 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
   return {machine_dump(machine, screen, cause), host::render_picture(machine.adapter())};
 }
 
+HeadlessScreen run_headless_screen(host::KeyScript script, std::uint8_t launch_mode) {
+  host::Machine machine(launch_mode);
+  host::HeadlessFrontend frontend(machine, std::move(script));
+  machine.attach(frontend);
+  machine.speaker().keep_record(false);
+  screen::Screen screen(machine);
+  const host::Halt::Cause cause = run_tool(screen);
+  const host::ColorGraphicsAdapter& adapter = machine.adapter();
+  return {host::render_picture(adapter), adapter.color_select(),
+          cause == host::Halt::Cause::stopped_waiting, adapter.is_four_color_graphics()};
+}
+
 int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode) {
   host::Machine machine(launch_mode);
   host::terminal::TerminalFrontend frontend(machine, 0, 1, std::move(script));

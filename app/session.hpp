@@ -28,6 +28,18 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
                                      ToneRecord tones = ToneRecord::on,
                                      host::HostSignals* signals = nullptr);
 
+// What a run of the tool on the headless front-end leaves on the screen where it ended or
+// stopped: the picture, and the colours in force (the adapter's colour select).
+struct HeadlessScreen {
+  host::Image picture;
+  host::ColorSelect colors;
+  bool stopped_waiting = false;  // the script ran out at a key wait
+  bool graphics = false;         // the four-colour graphics mode
+};
+
+// The same run without a dump or a tone record: the picture only.
+HeadlessScreen run_headless_screen(host::KeyScript script, std::uint8_t launch_mode);
+
 // A whole run of the tool in the terminal on standard input and output, which must be
 // usable (a terminal that the terminal front-end can draw in). The keys of `script` are typed
 // first. Returns the exit status.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <span>
 
@@ -41,12 +42,18 @@ class ColorGraphicsAdapter {
   bool is_graphics() const { return mode_ >= 4 && mode_ <= 6; }
   bool is_four_color_graphics() const { return mode_ == 4 || mode_ == 5; }
 
+  // The picture's scan lines, 0-199, in every mode: text row r shows on lines 8r to 8r + 7.
+  static constexpr int kPictureLines = 200;
+  static constexpr int kLinesPerTextRow = 8;
+  using PictureLines = std::bitset<kPictureLines>;
+
   std::span<const std::uint8_t, kMemoryBytes> memory() const { return memory_; }
-  // Writable display memory; taking it counts as a change of the picture.
-  std::span<std::uint8_t, kMemoryBytes> memory_for_write() {
-    ++generation_;
-    return memory_;
-  }
+  // Writable display memory for a change that may show anywhere: every scan line counts as
+  // changed.
+  std::span<std::uint8_t, kMemoryBytes> memory_for_write();
+  // Writable display memory for a change that shows only on scan lines first_line to
+  // last_line (in either order, clamped to the picture); only they count as changed.
+  std::span<std::uint8_t, kMemoryBytes> memory_for_write(int first_line, int last_line);
 
   ColorSelect color_select() const { return color_select_; }
   CursorShape cursor_shape() const { return cursor_shape_; }
@@ -57,6 +64,20 @@ class ColorGraphicsAdapter {
   // Counts every change of what the display shows, so a front-end redraws only when
   // this has moved on.
   std::uint64_t generation() const { return generation_; }
+
+  // What a front-end has shown: of which adapter, up to which change. The default one has
+  // shown nothing.
+  struct Shown {
+    std::uint64_t adapter = 0;
+    std::uint64_t generation = 0;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+  Shown shown_now() const { return {serial_, generation_}; }
+  // The scan lines that may look different now from when `shown` was taken: those that a
+  // write touched since; all of them after a change of mode or colours, or when `shown`
+  // is of another adapter or of nothing. In text modes a move or change of the display's
+  // cursor counts on the rows it leaves and reaches.
+  PictureLines changed_lines_since(const Shown& shown) const;
 
   // Pixel value 0-3 of the four-colour graphics mode.
   std::uint8_t pixel(int x, int y) const;
@@ -81,7 +102,17 @@ class ColorGraphicsAdapter {
     byte = static_cast<std::uint8_t>((byte & ~(3 << shift)) | ((value & 3) << shift));
   }
 
+  ColorGraphicsAdapter();
+  // A copy is another adapter: what was shown of the original says nothing about it.
+  ColorGraphicsAdapter(const ColorGraphicsAdapter& other);
+  ColorGraphicsAdapter& operator=(const ColorGraphicsAdapter& other);
+
  private:
+  void mark_all() { changed_all_at_ = ++generation_; }
+  void mark_lines(int first_line, int last_line);
+  void mark_cursor_row();
+
+  std::uint64_t serial_;
   std::array<std::uint8_t, kMemoryBytes> memory_{};
   std::uint8_t mode_ = 3;
   ColorSelect color_select_{};
@@ -89,6 +120,9 @@ class ColorGraphicsAdapter {
   int cursor_row_ = 0;
   int cursor_column_ = 0;
   std::uint64_t generation_ = 0;
+  // The change that last touched each scan line, and the last one that touched them all.
+  std::array<std::uint64_t, kPictureLines> line_changed_at_{};
+  std::uint64_t changed_all_at_ = 0;
 };
 
 }  // namespace host

@@ -1,77 +1,150 @@
 #include "host/render.hpp"
 
+#include <algorithm>
+
 namespace host {
 namespace {
 
 constexpr int kCell = 8;
 
-void render_four_colors(const ColorGraphicsAdapter& adapter, Image& image) {
+void render_four_color_line(const ColorGraphicsAdapter& adapter, int y, std::span<Rgb> out) {
   const ColorSelect select = adapter.color_select();
   std::array<Rgb, 4> shades{};
   for (std::uint8_t value = 0; value < 4; ++value)
     shades[value] = kColors[graphics_color(select, value)];
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      image.pixels[static_cast<std::size_t>(y * image.width + x)] = shades[adapter.pixel(x, y)];
-    }
+  const auto memory = adapter.memory();
+  const std::size_t line = ColorGraphicsAdapter::pixel_offset(0, y);
+  for (std::size_t x = 0; x < out.size(); x += 4) {
+    const std::uint8_t byte = memory[line + x / 4];
+    out[x] = shades[(byte >> 6) & 3];
+    out[x + 1] = shades[(byte >> 4) & 3];
+    out[x + 2] = shades[(byte >> 2) & 3];
+    out[x + 3] = shades[byte & 3];
   }
 }
 
-void render_two_colors(const ColorGraphicsAdapter& adapter, Image& image) {
+void render_two_color_line(const ColorGraphicsAdapter& adapter, int y, std::span<Rgb> out) {
   const Rgb on = kColors[adapter.color_select().background()];
   const auto memory = adapter.memory();
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const std::uint8_t byte =
-          memory[static_cast<std::size_t>((y & 1) * 0x2000 + (y >> 1) * 80 + (x >> 3))];
-      const bool lit = (byte & (0x80 >> (x & 7))) != 0;
-      image.pixels[static_cast<std::size_t>(y * image.width + x)] = lit ? on : kColors[0];
-    }
+  const std::size_t line = ColorGraphicsAdapter::pixel_offset(0, y);
+  for (std::size_t x = 0; x < out.size(); ++x) {
+    const std::uint8_t byte = memory[line + x / 8];
+    const bool lit = (byte & (0x80 >> (x & 7))) != 0;
+    out[x] = lit ? on : kColors[0];
   }
 }
 
-void render_text(const ColorGraphicsAdapter& adapter, Image& image) {
+void render_text_line(const ColorGraphicsAdapter& adapter, int y, std::span<Rgb> out) {
   const Font& font = adapter.font();
   const int columns = adapter.text_columns();
-  for (int row = 0; row < ColorGraphicsAdapter::kRows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      const auto cell = adapter.cell(row, column);
-      const Rgb fg = kColors[cell.attribute & 0x0F];
-      const Rgb bg = kColors[(cell.attribute >> 4) & 0x07];
-      const Glyph& glyph = font[cell.code];
-      for (int dy = 0; dy < kCell; ++dy) {
-        for (int dx = 0; dx < kCell; ++dx) {
-          const bool lit = (glyph[static_cast<std::size_t>(dy)] & (0x80 >> dx)) != 0;
-          const int x = column * kCell + dx;
-          const int y = row * kCell + dy;
-          image.pixels[static_cast<std::size_t>(y * image.width + x)] = lit ? fg : bg;
-        }
-      }
+  const int row = y / kCell;
+  const auto glyph_line = static_cast<std::size_t>(y % kCell);
+  for (int column = 0; column < columns; ++column) {
+    const auto cell = adapter.cell(row, column);
+    const Rgb fg = kColors[cell.attribute & 0x0F];
+    const Rgb bg = kColors[(cell.attribute >> 4) & 0x07];
+    const std::uint8_t bits = font[cell.code][glyph_line];
+    for (int dx = 0; dx < kCell; ++dx) {
+      const bool lit = (bits & (0x80 >> dx)) != 0;
+      out[static_cast<std::size_t>(column * kCell + dx)] = lit ? fg : bg;
     }
   }
 }
 
 }  // namespace
 
+int picture_width(const ColorGraphicsAdapter& adapter) {
+  const bool wide = adapter.mode() == 6 || (!adapter.is_graphics() && adapter.text_columns() == 80);
+  return wide ? 640 : 320;
+}
+
+void render_picture_line(const ColorGraphicsAdapter& adapter, int y, std::span<Rgb> out) {
+  if (adapter.is_four_color_graphics()) {
+    render_four_color_line(adapter, y, out);
+  } else if (adapter.is_graphics()) {
+    render_two_color_line(adapter, y, out);
+  } else {
+    render_text_line(adapter, y, out);
+  }
+}
+
 Image render_picture(const ColorGraphicsAdapter& adapter) {
   Image image;
-  const bool wide = adapter.mode() == 6 || (!adapter.is_graphics() && adapter.text_columns() == 80);
-  image.width = wide ? 640 : 320;
-  image.height = 200;
+  image.width = picture_width(adapter);
+  image.height = kPictureHeight;
   image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
-  if (adapter.is_four_color_graphics()) {
-    render_four_colors(adapter, image);
-  } else if (adapter.is_graphics()) {
-    render_two_colors(adapter, image);
-  } else {
-    render_text(adapter, image);
-  }
+  for (int y = 0; y < image.height; ++y) render_picture_line(adapter, y, image.row(y));
   return image;
 }
 
 Rgb border_color(const ColorGraphicsAdapter& adapter) {
   if (adapter.mode() == 6) return kColors[0];
   return kColors[adapter.color_select().background()];
+}
+
+std::optional<CursorBar> cursor_bar(const ColorGraphicsAdapter& adapter) {
+  const auto shape = adapter.cursor_shape();
+  const int cell_lines = adapter.mode() == 7 ? 14 : kCell;
+  CursorBar bar;
+  bar.row = adapter.cursor_row();
+  bar.column = adapter.cursor_column();
+  if (bar.row < 0 || bar.row >= ColorGraphicsAdapter::kRows || bar.column < 0 ||
+      bar.column >= adapter.text_columns()) {
+    return std::nullopt;
+  }
+  bar.colour = kColors[adapter.cell(bar.row, bar.column).attribute & 0x0F];
+  const int start = shape.start_line & 0x1F;
+  const int end = shape.end_line & 0x1F;
+  for (int line = 0; line < cell_lines; ++line) {
+    // A start below the end wraps round the cell, as the adapter shows it.
+    const bool lit = start <= end ? line >= start && line <= end : line >= start || line <= end;
+    if (lit) bar.lit[static_cast<std::size_t>(line * kCell / cell_lines)] = true;
+  }
+  return bar;
+}
+
+namespace {
+
+void mark_text_row(ColorGraphicsAdapter::PictureLines& lines, int row) {
+  for (int y = row * kCell; y < (row + 1) * kCell; ++y)
+    lines.set(static_cast<std::size_t>(y));
+}
+
+}  // namespace
+
+bool KeptPicture::update(const ColorGraphicsAdapter& adapter, bool with_cursor) {
+  const bool whole = whole_ || picture_width(adapter) != image_.width;
+  ColorGraphicsAdapter::PictureLines lines = adapter.changed_lines_since(shown_);
+  if (cursor_row_) mark_text_row(lines, *cursor_row_);
+  const std::optional<CursorBar> cursor =
+      with_cursor && !adapter.is_graphics() ? cursor_bar(adapter) : std::nullopt;
+  if (cursor) mark_text_row(lines, cursor->row);
+  cursor_row_ = cursor ? std::optional<int>(cursor->row) : std::nullopt;
+  shown_ = adapter.shown_now();
+  with_cursor_ = with_cursor;
+  whole_ = false;
+  if (whole) {
+    lines.set();
+    image_.width = picture_width(adapter);
+    image_.height = kPictureHeight;
+    image_.pixels.assign(static_cast<std::size_t>(image_.width * image_.height), Rgb{});
+  }
+  changed_.assign(static_cast<std::size_t>(image_.height), false);
+  line_.resize(static_cast<std::size_t>(image_.width));
+  bool any = false;
+  for (int y = 0; y < image_.height; ++y) {
+    if (!lines.test(static_cast<std::size_t>(y))) continue;
+    render_picture_line(adapter, y, line_);
+    if (cursor && y / kCell == cursor->row && cursor->lit[static_cast<std::size_t>(y % kCell)]) {
+      std::fill_n(line_.begin() + cursor->column * kCell, kCell, cursor->colour);
+    }
+    const std::span<Rgb> kept = image_.row(y);
+    if (!whole && std::equal(line_.begin(), line_.end(), kept.begin())) continue;
+    std::copy(line_.begin(), line_.end(), kept.begin());
+    changed_[static_cast<std::size_t>(y)] = true;
+    any = true;
+  }
+  return any;
 }
 
 }  // namespace host

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "host/adapter.hpp"
@@ -17,11 +20,67 @@ struct Image {
   std::vector<Rgb> pixels;  // row by row, top row first
 
   Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+  std::span<Rgb> row(int y) {
+    return std::span(pixels).subspan(static_cast<std::size_t>(y * width),
+                                     static_cast<std::size_t>(width));
+  }
+  std::span<const Rgb> row(int y) const {
+    return std::span(pixels).subspan(static_cast<std::size_t>(y * width),
+                                     static_cast<std::size_t>(width));
+  }
 };
 
+inline constexpr int kPictureHeight = ColorGraphicsAdapter::kPictureLines;
+
+// The width of the picture in the adapter's mode: 320 or 640 pixels.
+int picture_width(const ColorGraphicsAdapter& adapter);
+
 Image render_picture(const ColorGraphicsAdapter& adapter);
+// Scan line y (0-199) of the same picture, into `out` of picture_width pixels: what a
+// front-end that keeps the picture redoes for the lines that changed.
+void render_picture_line(const ColorGraphicsAdapter& adapter, int y, std::span<Rgb> out);
 
 // The colour of the border around the picture.
 Rgb border_color(const ColorGraphicsAdapter& adapter);
+
+// The display's own cursor in a text mode as a monitor shows it: the scan lines of its
+// shape across the cell, in the cell's character colour. The monochrome mode's cells are
+// 14 lines high, so its shape is brought down to the 8 lines of the cells drawn here.
+// None where the cursor is off the grid.
+struct CursorBar {
+  int row = 0, column = 0;
+  Rgb colour{};
+  std::array<bool, ColorGraphicsAdapter::kLinesPerTextRow> lit{};
+};
+std::optional<CursorBar> cursor_bar(const ColorGraphicsAdapter& adapter);
+
+// The picture kept from frame to frame by a front-end that shows it: each update renders
+// again only the scan lines that the adapter's record says changed (and the rows the
+// cursor leaves or reaches), and of those keeps as changed only the ones that now differ.
+// What it holds is always render_picture's picture, with the cursor drawn in when asked.
+class KeptPicture {
+ public:
+  // Brings the picture up to date with the display; returns whether any line changed.
+  bool update(const ColorGraphicsAdapter& adapter, bool with_cursor);
+  // The next update renders every line and counts each as changed.
+  void invalidate() { whole_ = true; }
+  // Whether an update would find nothing to do.
+  bool is_current(const ColorGraphicsAdapter& adapter, bool with_cursor) const {
+    return !whole_ && adapter.shown_now() == shown_ && with_cursor == with_cursor_;
+  }
+
+  const Image& image() const { return image_; }
+  // The scan lines that the last update changed.
+  const std::vector<bool>& changed_rows() const { return changed_; }
+
+ private:
+  Image image_;
+  ColorGraphicsAdapter::Shown shown_;
+  bool with_cursor_ = false;
+  std::optional<int> cursor_row_;  // the text row the cursor is drawn on
+  bool whole_ = true;
+  std::vector<Rgb> line_;
+  std::vector<bool> changed_;
+};
 
 }  // namespace host

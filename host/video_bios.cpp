@@ -53,7 +53,7 @@ void VideoBios::scroll_up(int lines, int top, int left, int bottom, int right, s
 void VideoBios::write_char(std::uint8_t code, std::uint8_t attribute) {
   const int row = adapter_.cursor_row();
   const int column = adapter_.cursor_column();
-  auto memory = adapter_.memory_for_write();
+  auto memory = adapter_.memory_for_write(row * kCellPixels, row * kCellPixels + kCellPixels - 1);
   if (!adapter_.is_graphics()) {
     const std::size_t at = static_cast<std::size_t>(2 * (row * adapter_.text_columns() + column));
     memory[at] = code;
@@ -85,7 +85,7 @@ void VideoBios::set_color_palette(std::uint8_t selector, std::uint8_t value) {
 }
 
 void VideoBios::fill_cell_rows(int top, int bottom, int left, int right, std::uint8_t fill) {
-  auto memory = adapter_.memory_for_write();
+  auto memory = adapter_.memory_for_write(top * kCellPixels, bottom * kCellPixels + kCellPixels - 1);
   if (!adapter_.is_graphics()) {
     const int columns = adapter_.text_columns();
     for (int row = top; row <= bottom; ++row) {
@@ -106,7 +106,8 @@ void VideoBios::fill_cell_rows(int top, int bottom, int left, int right, std::ui
 }
 
 void VideoBios::copy_cell_row(int to_row, int from_row, int left, int right) {
-  auto memory = adapter_.memory_for_write();
+  auto memory =
+      adapter_.memory_for_write(to_row * kCellPixels, to_row * kCellPixels + kCellPixels - 1);
   if (!adapter_.is_graphics()) {
     const int columns = adapter_.text_columns();
     const auto from = memory.begin() + 2 * (from_row * columns + left);

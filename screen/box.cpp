@@ -36,7 +36,7 @@ void Screen::draw_box(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::in
   const int right = std::clamp<int>(x2, 0, Adapter::kGraphicsWidth - 1);
   const int bottom = std::clamp<int>(y2, 0, Adapter::kGraphicsHeight - 1);
 
-  const Memory memory = machine_.adapter().memory_for_write();
+  const Memory memory = machine_.adapter().memory_for_write(top, bottom);
   draw_edge(memory, left, top, right, top, pixel_value);
   draw_edge(memory, right, top, right, bottom, pixel_value);
   draw_edge(memory, right, bottom, left, bottom, pixel_value);

@@ -103,7 +103,7 @@ class CursorMark {
  private:
   void toggle() {
     if (!active_) return;
-    auto memory = adapter_.memory_for_write();
+    auto memory = adapter_.memory_for_write(y_ + first_row_, y_ + 7);
     for (int row = first_row_; row < 8; ++row) {
       // The cell's eight pixels on a scan line are two whole bytes.
       const std::size_t at = host::ColorGraphicsAdapter::pixel_offset(x_, y_ + row);

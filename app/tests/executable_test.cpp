@@ -54,6 +54,12 @@ TEST(Executable, BadHostValuesAreOneNamedLineAndStatus2BeforeAnythingRuns) {
       {"--headless --keys-file /nonexistent/keys --dump " + dump, "--keys-file"},
       {"--headless --keys Q --dump /nonexistent/out.json", "--dump"},
       {"--headless --keys Q --dump " + dump + " --screenshot /nonexistent/out.png", "--screenshot"},
+      {"--contact-sheet-data " + dump + " --keys Q", "--keys"},
+      {"--contact-sheet-data " + dump + " --headless --dump " + dump, "--dump"},
+      {"--contact-sheet-data " + dump + " --window", "--window"},
+      {"--contact-sheet " + dump + ".png --contact-sheet-data " + dump + ".txt",
+       "--contact-sheet-data"},
+      {"--contact-sheet /nonexistent/sheet.png --contact-sheet-data " + dump, "--contact-sheet"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -57,5 +57,48 @@ TEST(Options, BadOptionsAreNamed) {
   }
 }
 
+TEST(Options, TheContactSheetIsARunOfItsOwn) {
+  const auto parsed = parse({"--contact-sheet", "sheet.png", "--contact-sheet-data", "-",
+                             "--scale", "2", "--headless"});
+  ASSERT_TRUE(std::holds_alternative<Options>(parsed));
+  const auto& options = std::get<Options>(parsed);
+  EXPECT_EQ(options.frontend, FrontendChoice::headless);
+  EXPECT_EQ(options.contact_sheet_path, "sheet.png");
+  EXPECT_EQ(options.contact_sheet_data_path, "-");
+  EXPECT_EQ(options.scale, 2);
+  // Either stands alone, and makes the run headless.
+  for (const std::string_view alone : {"--contact-sheet", "--contact-sheet-data"}) {
+    const auto one = parse({alone, alone == "--contact-sheet" ? "a.png" : "a.json"});
+    ASSERT_TRUE(std::holds_alternative<Options>(one)) << alone;
+    EXPECT_EQ(std::get<Options>(one).frontend, FrontendChoice::headless);
+  }
+
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string_view named;
+  } refused[] = {
+      {{"--contact-sheet", "s.png", "--window"}, "--window"},
+      {{"--terminal", "--contact-sheet", "s.png"}, "--terminal"},
+      {{"--contact-sheet", "s.png", "--keys", "Q"}, "--keys"},
+      {{"--contact-sheet-data", "-", "--keys-file", "k"}, "--keys-file"},
+      {{"--contact-sheet", "s.png", "--dump", "d.json"}, "--dump"},
+      {{"--contact-sheet-data", "d.csv", "--headless", "--screenshot", "s.png"}, "--screenshot"},
+      {{"--contact-sheet-data", "d.txt"}, "--contact-sheet-data"},
+      {{"--contact-sheet-data", "csv"}, "--contact-sheet-data"},
+      {{"--contact-sheet"}, "--contact-sheet"},
+      {{"--contact-sheet", ""}, "--contact-sheet"},
+  };
+  for (const auto& c : refused) {
+    const auto result = parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<OptionError>(result)) << c.named;
+    const std::string& message = std::get<OptionError>(result).message;
+    EXPECT_NE(message.find(c.named), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  }
+  EXPECT_EQ(data_format("out.CSV"), DataFormat::csv);
+  EXPECT_EQ(data_format("out.Json"), DataFormat::json);
+  EXPECT_EQ(data_format("-"), DataFormat::csv);
+}
+
 }  // namespace
 }  // namespace app

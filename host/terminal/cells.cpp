@@ -106,7 +106,8 @@ std::uint8_t nearest_palette256(std::uint8_t pc_color) {
   return static_cast<std::uint8_t>(best);
 }
 
-std::string paint_changes(const CellGrid* before, const CellGrid& after, ColorDepth depth) {
+std::string paint_changes(const CellGrid* before, const CellGrid& after, ColorDepth depth,
+                          const std::vector<bool>* rows) {
   const bool full =
       before == nullptr || before->width() != after.width() || before->height() != after.height();
   std::string out;
@@ -114,6 +115,7 @@ std::string paint_changes(const CellGrid* before, const CellGrid& after, ColorDe
   int cursor_x = -1;  // where the terminal's cursor stands, -1 when not known
   int cursor_y = -1;
   for (int y = 0; y < after.height(); ++y) {
+    if (!full && rows != nullptr && !(*rows)[static_cast<std::size_t>(y)]) continue;
     for (int x = 0; x < after.width(); ++x) {
       const TermCell& cell = after.at(x, y);
       if (!full && before->at(x, y) == cell) continue;

@@ -60,6 +60,8 @@ class CellGrid {
 // that differ are written, each run of them after one cursor move, with a colour change
 // only where the colours change. Without `before` (or with another size) every cell is
 // written. The terminal's automatic wrap must be off, so the last cell cannot scroll.
-std::string paint_changes(const CellGrid* before, const CellGrid& after, ColorDepth depth);
+// With `rows`, only the rows marked there are compared (the others are the same).
+std::string paint_changes(const CellGrid* before, const CellGrid& after, ColorDepth depth,
+                          const std::vector<bool>* rows = nullptr);
 
 }  // namespace host::terminal

@@ -53,19 +53,13 @@ ImageBox image_box(TerminalGeometry geometry, CellSize cell) {
   return box;
 }
 
-// The first and last picture rows that differ, if any do.
-std::optional<std::pair<int, int>> changed_rows(const Image& before, const Image& after) {
-  if (before.width != after.width || before.height != after.height)
-    return std::pair{0, after.height - 1};
-  std::optional<std::pair<int, int>> rows;
-  for (int y = 0; y < after.height; ++y) {
-    const auto row = static_cast<std::size_t>(y * after.width);
-    if (!std::equal(after.pixels.begin() + static_cast<std::ptrdiff_t>(row),
-                    after.pixels.begin() + static_cast<std::ptrdiff_t>(row + after.width),
-                    before.pixels.begin() + static_cast<std::ptrdiff_t>(row)))
-      rows = rows ? std::pair{rows->first, y} : std::pair{y, y};
+// The first and last rows marked, if any are.
+std::optional<std::pair<int, int>> marked_rows(const std::vector<bool>& rows) {
+  std::optional<std::pair<int, int>> range;
+  for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+    if (rows[static_cast<std::size_t>(y)]) range = range ? std::pair{range->first, y} : std::pair{y, y};
   }
-  return rows;
+  return range;
 }
 
 std::string move_to(int column, int row) {
@@ -113,7 +107,7 @@ PictureRendering ScreenPainter::rendering_for(const ColorGraphicsAdapter& adapte
 
 void ScreenPainter::invalidate() {
   shown_.reset();
-  painted_generation_.reset();
+  painted_ = {};
   painted_geometry_.reset();
   image_shown_ = false;
   cursor_shown_.reset();
@@ -138,8 +132,11 @@ std::string ScreenPainter::paint(const ColorGraphicsAdapter& adapter, TerminalGe
     out += "\x1b[0m";
   }
   painted_geometry_ = told;
-  if (painted_generation_ == adapter.generation()) return out;
-  painted_generation_ = adapter.generation();
+  if (painted_ == adapter.shown_now()) return out;
+  // The scan lines that changed since the last paint, from the display's own record: only
+  // the terminal rows that show them are rendered and compared again.
+  const ColorGraphicsAdapter::PictureLines changed = adapter.changed_lines_since(painted_);
+  painted_ = adapter.shown_now();
 
   const PictureRendering rendering = rendering_for(adapter, geometry);
   const bool as_image = adapter.is_graphics() && (rendering == PictureRendering::sixel ||
@@ -153,15 +150,31 @@ std::string ScreenPainter::paint(const ColorGraphicsAdapter& adapter, TerminalGe
     shown_.reset();
     image_shown_ = false;
   }
-  CellGrid cells = as_image ? render_border_cells(adapter, geometry.columns, geometry.rows)
-                            : render_screen_cells(adapter, geometry.columns, geometry.rows,
-                                                  rendering == PictureRendering::half_blocks
-                                                      ? CellRendering::half_blocks
-                                                      : CellRendering::fitted);
-  out += paint_changes(shown_ ? &*shown_ : nullptr, cells, depth_);
-  // Cells written under the image wipe it there: then the whole image goes again.
-  if (!shown_ || !(*shown_ == cells)) image_shown_ = false;
-  shown_ = std::move(cells);
+  const CellRendering cell_rendering = rendering == PictureRendering::half_blocks
+                                           ? CellRendering::half_blocks
+                                           : CellRendering::fitted;
+  if (!shown_ || changed.all()) {
+    // A new mode or new colours: everything is rendered again, and still only the cells
+    // that differ are sent.
+    CellGrid cells = as_image ? render_border_cells(adapter, geometry.columns, geometry.rows)
+                              : render_screen_cells(adapter, geometry.columns, geometry.rows,
+                                                    cell_rendering);
+    out += paint_changes(shown_ ? &*shown_ : nullptr, cells, depth_);
+    // Cells written under the image wipe it there: then the whole image goes again.
+    if (!shown_ || !(*shown_ == cells)) image_shown_ = false;
+    next_ = cells;
+    shown_ = std::move(cells);
+  } else if (!as_image) {
+    // `next_` equals `shown_` between paints; the rows written here are compared and
+    // then taken over.
+    const std::vector<bool> written = update_screen_cells(adapter, cell_rendering, changed, next_);
+    out += paint_changes(&*shown_, next_, depth_, &written);
+    for (int y = 0; y < next_.height(); ++y) {
+      if (!written[static_cast<std::size_t>(y)]) continue;
+      for (int x = 0; x < next_.width(); ++x)
+        shown_->at(x, y) = next_.at(x, y);
+    }
+  }
   if (as_image) out += paint_picture_image(adapter, geometry, rendering);
   out += paint_cursor(adapter, geometry);
   return out;
@@ -170,11 +183,13 @@ std::string ScreenPainter::paint(const ColorGraphicsAdapter& adapter, TerminalGe
 std::string ScreenPainter::paint_picture_image(const ColorGraphicsAdapter& adapter,
                                                TerminalGeometry geometry,
                                                PictureRendering rendering) {
-  Image picture = render_picture(adapter);
   const CellSize cell = cell_size(geometry, support_);
   const ImageBox box = image_box(geometry, cell);
-  const bool intact = image_shown_ && shown_picture_ && shown_box_ == box;
-  if (intact && !changed_rows(*shown_picture_, picture)) return {};
+  const bool intact = image_shown_ && shown_box_ == box;
+  picture_.update(adapter, false);
+  const auto changed = marked_rows(picture_.changed_rows());
+  if (intact && !changed) return {};
+  const Image& picture = picture_.image();
   std::string out = "\x1b[0m";
   if (rendering == PictureRendering::kitty) {
     // The terminal scales the picture over the box's cells; sending it replaces the last.
@@ -186,7 +201,6 @@ std::string ScreenPainter::paint_picture_image(const ColorGraphicsAdapter& adapt
     int first_row_px = 0;
     int rows_px = box.height_px;
     if (intact && cell.known) {
-      const auto changed = changed_rows(*shown_picture_, picture);
       const int height = picture.height;
       const int top_px = (changed->first * box.height_px + height - 1) / height;
       const int bottom_px = ((changed->second + 1) * box.height_px + height - 1) / height - 1;
@@ -199,7 +213,6 @@ std::string ScreenPainter::paint_picture_image(const ColorGraphicsAdapter& adapt
   }
   image_shown_ = true;
   shown_box_ = box;
-  shown_picture_ = std::move(picture);
   // The terminal's cursor after an image is not where cells were written: place it again.
   cursor_shown_.reset();
   return out;

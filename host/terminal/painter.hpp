@@ -77,10 +77,11 @@ class ScreenPainter {
   GraphicsSupport support_;
   ColorDepth depth_;
   std::optional<CellGrid> shown_;  // the cells the terminal shows
-  std::optional<std::uint64_t> painted_generation_;
+  CellGrid next_;                  // the same between paints; rows are rendered into it
+  ColorGraphicsAdapter::Shown painted_;
   std::optional<TerminalGeometry> painted_geometry_;
   bool image_shown_ = false;  // the picture as an image, intact
-  std::optional<Image> shown_picture_;
+  KeptPicture picture_;       // the picture, for the image renderings
   std::optional<ImageBox> shown_box_;
   bool kitty_image_shown_ = false;
   std::optional<std::string> cursor_shown_;  // the cursor sequence last sent

@@ -27,16 +27,26 @@ struct IndexedPicture {
   std::uint8_t color(int x, int y) const { return colors[value(x, y)]; }
 };
 
-IndexedPicture indexed_picture(const ColorGraphicsAdapter& adapter) {
+using PictureLines = ColorGraphicsAdapter::PictureLines;
+
+// The picture's pixel values on the scan lines in `lines` (the others stay 0).
+IndexedPicture indexed_picture(const ColorGraphicsAdapter& adapter, const PictureLines& lines) {
   IndexedPicture picture;
+  const auto memory = adapter.memory();
   if (adapter.is_four_color_graphics()) {
     picture.width = ColorGraphicsAdapter::kGraphicsWidth;
     for (std::uint8_t v = 0; v < 4; ++v)
       picture.colors[v] = graphics_color(adapter.color_select(), v);
     picture.values.resize(static_cast<std::size_t>(picture.width * picture.height));
-    for (int y = 0; y < picture.height; ++y)
-      for (int x = 0; x < picture.width; ++x)
-        picture.values[static_cast<std::size_t>(y * picture.width + x)] = adapter.pixel(x, y);
+    for (int y = 0; y < picture.height; ++y) {
+      if (!lines.test(static_cast<std::size_t>(y))) continue;
+      const std::size_t line = ColorGraphicsAdapter::pixel_offset(0, y);
+      for (int x = 0; x < picture.width; ++x) {
+        picture.values[static_cast<std::size_t>(y * picture.width + x)] = static_cast<std::uint8_t>(
+            (memory[line + static_cast<std::size_t>(x / 4)] >> ColorGraphicsAdapter::pixel_shift(x)) &
+            3);
+      }
+    }
     return picture;
   }
   // One bit a pixel, eight pixels a byte, in the background colour on black.
@@ -44,8 +54,8 @@ IndexedPicture indexed_picture(const ColorGraphicsAdapter& adapter) {
   picture.ink = 1;
   picture.colors = {0, adapter.color_select().background(), 0, 0};
   picture.values.resize(static_cast<std::size_t>(picture.width * picture.height));
-  const auto memory = adapter.memory();
   for (int y = 0; y < picture.height; ++y) {
+    if (!lines.test(static_cast<std::size_t>(y))) continue;
     for (int x = 0; x < picture.width; ++x) {
       const std::uint8_t byte =
           memory[static_cast<std::size_t>((y & 1) * 0x2000 + (y >> 1) * 80 + (x >> 3))];
@@ -54,6 +64,18 @@ IndexedPicture indexed_picture(const ColorGraphicsAdapter& adapter) {
     }
   }
   return picture;
+}
+
+IndexedPicture indexed_picture(const ColorGraphicsAdapter& adapter) {
+  return indexed_picture(adapter, PictureLines().set());
+}
+
+// Whether any of the scan lines first to last (clamped to the picture) is in `lines`.
+bool any_line(const PictureLines& lines, int first, int last) {
+  for (int y = std::max(first, 0); y <= std::min(last, ColorGraphicsAdapter::kPictureLines - 1);
+       ++y)
+    if (lines.test(static_cast<std::size_t>(y))) return true;
+  return false;
 }
 
 std::uint8_t border_of(const ColorGraphicsAdapter& adapter) {
@@ -70,11 +92,14 @@ Placement centred(int columns, int rows, int width, int height) {
   return {std::max(0, (columns - width) / 2), std::max(0, (rows - height) / 2)};
 }
 
-void render_text(const ColorGraphicsAdapter& adapter, CellGrid& grid) {
+void render_text(const ColorGraphicsAdapter& adapter, const PictureLines& lines, CellGrid& grid,
+                 std::vector<bool>& written) {
   const int columns = adapter.text_columns();
   const int cell_width = columns == 40 ? 2 : 1;
   const Placement at = centred(grid.width(), grid.height(), kMinimumColumns, kMinimumRows);
   for (int row = 0; row < ColorGraphicsAdapter::kRows; ++row) {
+    if (!any_line(lines, row * kCell, row * kCell + kCell - 1)) continue;
+    written[static_cast<std::size_t>(at.top + row)] = true;
     for (int column = 0; column < columns; ++column) {
       const auto cell = adapter.cell(row, column);
       const auto fg = static_cast<std::uint8_t>(cell.attribute & 0x0F);
@@ -90,9 +115,12 @@ void render_text(const ColorGraphicsAdapter& adapter, CellGrid& grid) {
   }
 }
 
-void render_half_blocks(const IndexedPicture& picture, CellGrid& grid) {
+void render_half_blocks(const IndexedPicture& picture, const PictureLines& lines, CellGrid& grid,
+                        std::vector<bool>& written) {
   const Placement at = centred(grid.width(), grid.height(), picture.width, picture.height / 2);
   for (int row = 0; row < picture.height / 2; ++row) {
+    if (!any_line(lines, 2 * row, 2 * row + 1)) continue;
+    written[static_cast<std::size_t>(at.top + row)] = true;
     for (int x = 0; x < picture.width; ++x) {
       const std::uint8_t top = picture.color(x, 2 * row);
       const std::uint8_t bottom = picture.color(x, 2 * row + 1);
@@ -246,7 +274,30 @@ std::vector<bool> phrase_starts(const PictureRow& row) {
   return starts;
 }
 
-void render_fitted(const IndexedPicture& picture, CellGrid& grid) {
+// The cell rows of the picture whose terminal cells the lines in `lines` can change: those
+// the lines lie on, and the rows next to them, whose text aligns with theirs.
+std::vector<bool> fitted_rows(const PictureLines& lines) {
+  const int cells_down = ColorGraphicsAdapter::kPictureLines / kCell;
+  std::vector<bool> rows(static_cast<std::size_t>(cells_down), false);
+  for (int cy = 0; cy < cells_down; ++cy)
+    rows[static_cast<std::size_t>(cy)] = any_line(lines, (cy - 1) * kCell, (cy + 2) * kCell - 1);
+  return rows;
+}
+
+// The scan lines that rendering the cell rows in `rows` reads: theirs and their
+// neighbours'.
+PictureLines fitted_lines_read(const std::vector<bool>& rows) {
+  PictureLines read;
+  for (std::size_t cy = 0; cy < rows.size(); ++cy) {
+    if (!rows[cy]) continue;
+    for (int y = (static_cast<int>(cy) - 1) * kCell; y < (static_cast<int>(cy) + 2) * kCell; ++y)
+      if (y >= 0 && y < ColorGraphicsAdapter::kPictureLines) read.set(static_cast<std::size_t>(y));
+  }
+  return read;
+}
+
+void render_fitted(const IndexedPicture& picture, const std::vector<bool>& to_render,
+                   CellGrid& grid, std::vector<bool>& written) {
   // Each 8 x 8 cell of the picture gets a block of terminal cells: two columns and one
   // row in the 40-column picture (the 80 x 25 layout of text), scaled up whole where the
   // terminal is larger.
@@ -262,9 +313,17 @@ void render_fitted(const IndexedPicture& picture, CellGrid& grid) {
   const double pixels_per_row = static_cast<double>(kCell) / block_h;
   const std::uint8_t paper = picture.colors[0];
 
+  // The rows to render and their neighbours are classified; only they are read.
+  const auto needed = [&](int cy) {
+    for (int near = std::max(0, cy - 1); near <= std::min(cells_down - 1, cy + 1); ++near)
+      if (to_render[static_cast<std::size_t>(near)]) return true;
+    return false;
+  };
   std::vector<PictureRow> rows(static_cast<std::size_t>(cells_down));
-  std::vector<std::vector<bool>> starts(static_cast<std::size_t>(cells_down));
+  std::vector<std::vector<bool>> starts(static_cast<std::size_t>(cells_down),
+                                        std::vector<bool>(static_cast<std::size_t>(cells_across)));
   for (int cy = 0; cy < cells_down; ++cy) {
+    if (!needed(cy)) continue;
     PictureRow& row = rows[static_cast<std::size_t>(cy)];
     for (int cx = 0; cx < cells_across; ++cx)
       row.push_back(classify(picture, cx, cy));
@@ -279,8 +338,11 @@ void render_fitted(const IndexedPicture& picture, CellGrid& grid) {
   };
 
   for (int cy = 0; cy < cells_down; ++cy) {
+    if (!to_render[static_cast<std::size_t>(cy)]) continue;
     const PictureRow& row = rows[static_cast<std::size_t>(cy)];
     const int top = at.top + cy * block_h;
+    for (int by = 0; by < block_h; ++by)
+      written[static_cast<std::size_t>(top + by)] = true;
     for (int cx = 0; cx < cells_across; ++cx) {
       const int left = at.left + cx * block_w;
       for (int by = 0; by < block_h; ++by) {
@@ -346,20 +408,30 @@ CellGrid render_border_cells(const ColorGraphicsAdapter& adapter, int columns, i
   return CellGrid(columns, rows, blank_cell(border_of(adapter)));
 }
 
+std::vector<bool> update_screen_cells(const ColorGraphicsAdapter& adapter, CellRendering rendering,
+                                      const PictureLines& changed, CellGrid& grid) {
+  std::vector<bool> written(static_cast<std::size_t>(grid.height()), false);
+  if (changed.none()) return written;
+  if (!adapter.is_graphics()) {
+    render_text(adapter, changed, grid, written);
+    return written;
+  }
+  const int picture_width = adapter.is_four_color_graphics() ? ColorGraphicsAdapter::kGraphicsWidth
+                                                             : 2 * ColorGraphicsAdapter::kGraphicsWidth;
+  if (rendering == CellRendering::half_blocks && grid.width() >= picture_width &&
+      grid.height() >= ColorGraphicsAdapter::kGraphicsHeight / 2) {
+    render_half_blocks(indexed_picture(adapter, changed), changed, grid, written);
+  } else {
+    const std::vector<bool> rows = fitted_rows(changed);
+    render_fitted(indexed_picture(adapter, fitted_lines_read(rows)), rows, grid, written);
+  }
+  return written;
+}
+
 CellGrid render_screen_cells(const ColorGraphicsAdapter& adapter, int columns, int rows,
                              CellRendering rendering) {
   CellGrid grid = render_border_cells(adapter, columns, rows);
-  if (!adapter.is_graphics()) {
-    render_text(adapter, grid);
-    return grid;
-  }
-  const IndexedPicture picture = indexed_picture(adapter);
-  if (rendering == CellRendering::half_blocks && columns >= picture.width &&
-      rows >= picture.height / 2) {
-    render_half_blocks(picture, grid);
-  } else {
-    render_fitted(picture, grid);
-  }
+  update_screen_cells(adapter, rendering, PictureLines().set(), grid);
   return grid;
 }
 

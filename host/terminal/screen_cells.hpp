@@ -28,6 +28,14 @@ inline constexpr int kHalfBlockRows = 100;
 CellGrid render_screen_cells(const ColorGraphicsAdapter& adapter, int columns, int rows,
                              CellRendering rendering);
 
+// Brings `grid`, the screen as render_screen_cells rendered it into a terminal of the same
+// size, up to date after a change of the display that touched only the scan lines in
+// `changed`: only the terminal rows that show them are rendered again. Returns the rows
+// of the grid written.
+std::vector<bool> update_screen_cells(const ColorGraphicsAdapter& adapter, CellRendering rendering,
+                                      const ColorGraphicsAdapter::PictureLines& changed,
+                                      CellGrid& grid);
+
 // Only the border colour, for a terminal that shows the graphics picture as an image.
 CellGrid render_border_cells(const ColorGraphicsAdapter& adapter, int columns, int rows);
 

@@ -85,6 +85,12 @@ Uint32 pack(const SDL_PixelFormat& format, Rgb c) {
          (static_cast<Uint32>(c.b >> format.Bloss) << format.Bshift) | format.Amask;
 }
 
+// Whether the surface's pixels are 32 bits of 8-bit channels, which the scaler blends in
+// place; others are scaled as 0x00RRGGBB and converted pixel by pixel.
+bool has_byte_channels(const SDL_PixelFormat& format) {
+  return format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 && format.Bloss == 0;
+}
+
 // What the events handled in one go came to.
 struct Happened {
   bool closed = false;
@@ -113,10 +119,11 @@ struct WindowFrontend::Impl {
   MachineTime next_blink(MachineTime t) const;
   void draw(MachineTime t);
   void paint_frame(SDL_Surface& surface, Rgb border, const window::ScreenLayout& layout);
-  // Paints the output rows that show the source rows marked in `rows`; returns the band of
-  // the surface painted, if any.
-  std::optional<SDL_Rect> paint_picture(SDL_Surface& surface, const Image& image,
-                                        const window::Rect& picture, const std::vector<bool>& rows);
+  // Converts the picture's changed lines to the surface's pixels.
+  void pack_changed_rows(const SDL_PixelFormat& format);
+  // Paints the output rows that show the picture's changed lines; returns the band of the
+  // surface painted, if any.
+  std::optional<SDL_Rect> paint_picture(SDL_Surface& surface, const window::Rect& area);
 
   Machine& machine;
   const std::chrono::steady_clock::time_point started;
@@ -139,13 +146,17 @@ struct WindowFrontend::Impl {
   bool shown = false;
   bool repaint = true;  // the surface is new or resized: paint all of it
   bool resend = false;  // exposed: the window system needs the surface again
-  std::uint64_t drawn_generation = 0;
-  bool drawn_cursor = false;
-  Image last_image;
+  // The picture as shown (cursor included), kept from frame to frame so that only the
+  // scan lines that changed are rendered, compared and converted again.
+  KeptPicture picture;
+  std::vector<std::uint32_t> packed;  // the picture in the surface's pixels
+  bool packed_in_place = false;
+  Uint32 packed_format = 0;
   Rgb last_border{};
   window::ScreenLayout last_layout;
   std::vector<window::Tap> column_taps, row_taps;
-  std::vector<std::uint32_t> packed;  // the picture in the surface's pixels
+  int taps_width = 0;
+  window::Rect taps_picture;
   std::vector<std::uint32_t> row;
 };
 
@@ -303,48 +314,10 @@ MachineTime WindowFrontend::Impl::next_blink(MachineTime t) const {
   return (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod;
 }
 
-namespace {
-
-// The display's own cursor in a text mode: the scan lines of its shape across the cell, in
-// the cell's character colour. The monochrome mode's cells are 14 lines high, so its
-// shape is brought down to the 8 lines of the cells shown here.
-void draw_cursor(const ColorGraphicsAdapter& adapter, Image& image) {
-  constexpr int kCell = 8;
-  const auto shape = adapter.cursor_shape();
-  const int cell_lines = adapter.mode() == 7 ? 14 : 8;
-  const int row = adapter.cursor_row();
-  const int column = adapter.cursor_column();
-  if (row < 0 || row >= ColorGraphicsAdapter::kRows || column < 0 ||
-      column >= adapter.text_columns()) {
-    return;
-  }
-  const Rgb colour = kColors[adapter.cell(row, column).attribute & 0x0F];
-  const auto lit = [&](int line) {
-    const int start = shape.start_line & 0x1F;
-    const int end = shape.end_line & 0x1F;
-    // A start below the end wraps round the cell, as the adapter shows it.
-    return start <= end ? line >= start && line <= end : line >= start || line <= end;
-  };
-  for (int line = 0; line < cell_lines; ++line) {
-    if (!lit(line)) continue;
-    const int y = row * kCell + line * kCell / cell_lines;
-    for (int dx = 0; dx < kCell; ++dx) {
-      image.pixels[static_cast<std::size_t>(y * image.width + column * kCell + dx)] = colour;
-    }
-  }
-}
-
-}  // namespace
-
 void WindowFrontend::Impl::draw(MachineTime t) {
   const ColorGraphicsAdapter& adapter = machine.adapter();
   const bool with_cursor = cursor_on(t);
-  if (!repaint && !resend && adapter.generation() == drawn_generation &&
-      with_cursor == drawn_cursor) {
-    return;
-  }
-  Image image = render_picture(adapter);
-  if (with_cursor) draw_cursor(adapter, image);
+  if (!repaint && !resend && picture.is_current(adapter, with_cursor)) return;
   const Rgb border = border_color(adapter);
   if (!shown) {
     // Shown only now, so that its first frame is the program's screen.
@@ -357,28 +330,21 @@ void WindowFrontend::Impl::draw(MachineTime t) {
     repaint = true;  // tried again at the next wait
     return;
   }
-  drawn_generation = adapter.generation();
-  drawn_cursor = with_cursor;
   const window::ScreenLayout layout = window::layout_screen(surface->w, surface->h);
+  const SDL_PixelFormat& format = *surface->format;
   const bool whole = repaint || layout != last_layout || border != last_border ||
-                     image.width != last_image.width || image.height != last_image.height;
-  std::optional<SDL_Rect> changed;
-  if (whole) {
-    paint_frame(*surface, border, layout);
-    paint_picture(*surface, image, layout.picture,
-                  std::vector<bool>(static_cast<std::size_t>(image.height), true));
-  } else {
-    // Only the rows of the picture that changed, and only they go to the window system:
-    // a typed character costs a band of the window, not all of it.
-    std::vector<bool> rows(static_cast<std::size_t>(image.height));
-    const auto width = static_cast<std::size_t>(image.width);
-    for (std::size_t y = 0; y < rows.size(); ++y) {
-      rows[y] = !std::equal(image.pixels.begin() + static_cast<std::ptrdiff_t>(y * width),
-                            image.pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * width),
-                            last_image.pixels.begin() + static_cast<std::ptrdiff_t>(y * width));
-    }
-    changed = paint_picture(*surface, image, layout.picture, rows);
-  }
+                     picture_width(adapter) != picture.image().width ||
+                     has_byte_channels(format) != packed_in_place ||
+                     format.format != packed_format;
+  // Only the scan lines that changed are rendered again, and of those only the ones that
+  // differ are converted, scaled and sent to the window system: a typed character costs a
+  // band of the window.
+  if (whole) picture.invalidate();
+  picture.update(adapter, with_cursor);
+  pack_changed_rows(format);
+
+  if (whole) paint_frame(*surface, border, layout);
+  const std::optional<SDL_Rect> changed = paint_picture(*surface, layout.picture);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
   int sent = 0;
@@ -387,10 +353,29 @@ void WindowFrontend::Impl::draw(MachineTime t) {
   } else if (changed) {
     sent = SDL_UpdateWindowSurfaceRects(window, &*changed, 1);
   }
-  if (sent == 0) repaint = resend = false;
-  last_image = std::move(image);
+  // What did not reach the window system goes again whole at the next frame.
+  repaint = resend = sent != 0;
   last_border = border;
   last_layout = layout;
+}
+
+void WindowFrontend::Impl::pack_changed_rows(const SDL_PixelFormat& format) {
+  const Image& image = picture.image();
+  const bool in_place = has_byte_channels(format);
+  packed.resize(image.pixels.size());
+  packed_in_place = in_place;
+  packed_format = format.format;
+  const auto& rows = picture.changed_rows();
+  for (int y = 0; y < image.height; ++y) {
+    if (!rows[static_cast<std::size_t>(y)]) continue;
+    const auto from = static_cast<std::size_t>(y * image.width);
+    for (std::size_t i = from; i < from + static_cast<std::size_t>(image.width); ++i) {
+      const Rgb c = image.pixels[i];
+      packed[i] = in_place ? pack(format, c)
+                           : (static_cast<std::uint32_t>(c.r) << 16) |
+                                 (static_cast<std::uint32_t>(c.g) << 8) | c.b;
+    }
+  }
 }
 
 namespace {
@@ -410,12 +395,6 @@ void fill_around(SDL_Surface& surface, const window::Rect& outer, const window::
   fill(surface, inner.x + inner.w, inner.y, outer.x + outer.w - inner.x - inner.w, inner.h, pixel);
 }
 
-// Whether the surface's pixels are 32 bits of 8-bit channels, which the scaler blends in
-// place; others are scaled as 0x00RRGGBB and converted pixel by pixel.
-bool has_byte_channels(const SDL_PixelFormat& format) {
-  return format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 && format.Bloss == 0;
-}
-
 }  // namespace
 
 void WindowFrontend::Impl::paint_frame(SDL_Surface& surface, Rgb border,
@@ -427,42 +406,35 @@ void WindowFrontend::Impl::paint_frame(SDL_Surface& surface, Rgb border,
 }
 
 std::optional<SDL_Rect> WindowFrontend::Impl::paint_picture(SDL_Surface& surface,
-                                                            const Image& image,
-                                                            const window::Rect& picture,
-                                                            const std::vector<bool>& rows) {
-  if (image.width != last_image.width || image.height != last_image.height ||
-      picture != last_layout.picture || column_taps.empty()) {
-    column_taps = window::sharp_taps(image.width, picture.w);
-    row_taps = window::sharp_taps(image.height, picture.h);
-    row.assign(static_cast<std::size_t>(picture.w), 0);
+                                                            const window::Rect& area) {
+  const Image& image = picture.image();
+  const auto& changed_rows = picture.changed_rows();
+  if (image.width != taps_width || area != taps_picture || column_taps.empty()) {
+    column_taps = window::sharp_taps(image.width, area.w);
+    row_taps = window::sharp_taps(image.height, area.h);
+    row.assign(static_cast<std::size_t>(area.w), 0);
+    taps_width = image.width;
+    taps_picture = area;
   }
   const SDL_PixelFormat& format = *surface.format;
-  const bool in_place = has_byte_channels(format);
-  packed.resize(image.pixels.size());
-  for (std::size_t i = 0; i < packed.size(); ++i) {
-    const Rgb c = image.pixels[i];
-    packed[i] = in_place ? pack(format, c)
-                         : (static_cast<std::uint32_t>(c.r) << 16) |
-                               (static_cast<std::uint32_t>(c.g) << 8) | c.b;
-  }
-
+  const bool in_place = packed_in_place;
   // Only the part of the picture inside the surface; the layout keeps it inside anyway.
-  const int left = std::max(0, -picture.x);
-  const int right = std::min(picture.w, surface.w - picture.x);
+  const int left = std::max(0, -area.x);
+  const int right = std::min(area.w, surface.w - area.x);
   if (right <= left) return std::nullopt;
   const auto columns =
       std::span(column_taps)
           .subspan(static_cast<std::size_t>(left), static_cast<std::size_t>(right - left));
   const int bytes = format.BytesPerPixel;
   int first_row = -1, last_row = -1;
-  for (int y = 0; y < picture.h; ++y) {
-    const int out_y = picture.y + y;
+  for (int y = 0; y < area.h; ++y) {
+    const int out_y = area.y + y;
     const window::Tap& tap = row_taps[static_cast<std::size_t>(y)];
-    const bool dirty = rows[static_cast<std::size_t>(tap.first)] ||
-                       (tap.second_weight != 0 && rows[static_cast<std::size_t>(tap.second)]);
+    const bool dirty = changed_rows[static_cast<std::size_t>(tap.first)] ||
+                       (tap.second_weight != 0 && changed_rows[static_cast<std::size_t>(tap.second)]);
     if (out_y < 0 || out_y >= surface.h || !dirty) continue;
     auto* line = static_cast<std::uint8_t*>(surface.pixels) + out_y * surface.pitch +
-                 (picture.x + left) * bytes;
+                 (area.x + left) * bytes;
     if (in_place) {
       // Most output rows repeat the one above.
       if (last_row == out_y - 1 && y > 0 && tap == row_taps[static_cast<std::size_t>(y - 1)]) {
@@ -485,7 +457,7 @@ std::optional<SDL_Rect> WindowFrontend::Impl::paint_picture(SDL_Surface& surface
     last_row = out_y;
   }
   if (first_row < 0) return std::nullopt;
-  return SDL_Rect{picture.x + left, first_row, right - left, last_row - first_row + 1};
+  return SDL_Rect{area.x + left, first_row, right - left, last_row - first_row + 1};
 }
 
 WindowFrontend::WindowFrontend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

@@ -6,6 +6,8 @@
 //       start to the program's libraries being loaded
 //   bench_helper idle PID SECONDS
 //       prints "cpu_percent wakeups_per_second" of all the process's threads meanwhile
+//   bench_helper cpu PID
+//       prints the CPU time of all the process's threads so far, in nanoseconds
 //   bench_helper key KEYSYM FRAMES TIMEOUT_MS
 //       presses and releases a key through XTEST; prints milliseconds from the press to
 //       the next frame
@@ -139,6 +141,10 @@ int main(int argc, char** argv) {
     std::printf("%.4f %.2f\n",
                 static_cast<double>(after.cpu_ns - before.cpu_ns) / 1e9 / elapsed * 100,
                 static_cast<double>(after.switches - before.switches) / elapsed);
+    return 0;
+  }
+  if (command == "cpu" && argc == 3) {
+    std::printf("%lld\n", usage_of(std::atoi(argv[2])).cpu_ns);
     return 0;
   }
   if (command == "key" && argc == 5) return key(argv[2], argv[3], std::atoi(argv[4]));

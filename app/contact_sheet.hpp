@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/colors.hpp"
+#include "host/render.hpp"
+#include "host/window/layout.hpp"
+
+namespace app {
+
+// One of the 96 settings the tool can show: background 0-15, palette 0-1, domino colour 1-3.
+struct Setting {
+  int background = 0;
+  int palette = 0;
+  int domino_color = 1;
+  friend bool operator==(const Setting&, const Setting&) = default;
+};
+
+// Every setting, background first, then palette, then domino colour.
+std::vector<Setting> every_setting();
+
+// The keys that enter a setting at the command prompt: R, then the three values.
+std::string entry_keys(const Setting& setting);
+
+enum class Grade { readable, poor, illegible };
+std::string_view grade_name(Grade grade);
+
+// Readable: text at least 4.5 and dominoes at least 3.0; illegible: either below 1.5.
+Grade grade_for(double text_contrast, double domino_contrast);
+
+// How legible one setting is, from the colours the board shows it in.
+struct SheetRecord {
+  Setting setting;
+  bool bright = false;  // the bright set of the palette is in force
+  host::Rgb background{}, frame{}, domino{}, text{};  // pixel values 0, 1, the domino's, 3
+  // Contrast against the background with normal vision.
+  double frame_contrast = 0, domino_contrast = 0, text_contrast = 0;
+  // The lowest of the three under each simulated dichromacy.
+  double protan_min = 0, deutan_min = 0, tritan_min = 0;
+  Grade grade = Grade::illegible;
+  int rank = 0;  // 1 the best
+
+  // The lowest of all twelve ratios: what the rank goes by.
+  double lowest() const;
+};
+
+// The record of a setting shown with the colour select `colors` in force.
+SheetRecord assess(const Setting& setting, host::ColorSelect colors);
+
+// Ranks the records, 1 the best: by the lowest of the twelve ratios, then by the text's
+// contrast, then in the order of the settings.
+void rank_records(std::vector<SheetRecord>& records);
+
+// Every setting as the tool shows it: each entered with its keys on a fresh headless
+// machine, the picture taken at the command prompt that follows.
+struct ContactSheet {
+  std::vector<SheetRecord> records;  // ranked, in the order of every_setting()
+  std::vector<host::Image> pictures;  // the same order, one image pixel a display pixel
+};
+
+// Runs the 96 sessions, spread over the machine's cores. Throws std::runtime_error if a
+// run does not come back to the command prompt in graphics mode.
+ContactSheet make_contact_sheet(std::uint8_t launch_mode);
+
+// Where things lie on the sheet at a scale: 16 columns of backgrounds, 6 rows of
+// (palette, domino colour), each tile scale x 320 x 240 with its grade ring around it.
+struct SheetGeometry {
+  int scale = 1;
+  int width = 0, height = 0;
+  int grid_x = 0, grid_y = 0;      // the top left of the first tile's ring
+  int pitch_x = 0, pitch_y = 0;    // from one ring to the next
+  int ring = 0, inset = 0;         // the ring's width, the gap between ring and tile
+  int text_scale = 2;              // font pixels a glyph pixel
+
+  // The tile of background `column`, row `row` (palette x 3 + domino colour - 1).
+  host::window::Rect tile(int column, int row) const;
+  host::window::Rect ring_rect(int column, int row) const;
+};
+SheetGeometry sheet_geometry(int scale);
+
+// The sheet as an image, the headings in the machine's own font, enlarged.
+host::Image draw_contact_sheet(const ContactSheet& sheet, int scale);
+
+// The records as data: CSV with a header row, or a JSON array of objects, the same fields.
+std::string records_csv(const std::vector<SheetRecord>& records);
+std::string records_json(const std::vector<SheetRecord>& records);
+
+}  // namespace app

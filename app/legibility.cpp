@@ -1,0 +1,66 @@
+#include "app/legibility.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace app {
+namespace {
+
+using Matrix = std::array<std::array<double, 3>, 3>;
+
+// Machado, Oliveira and Fernandes (2009), "A Physiologically-based Model for Simulation of
+// Color Vision Deficiency", severity 1.0: linear RGB in, linear RGB out.
+constexpr Matrix kProtanopia{{{0.152286, 1.052583, -0.204868},
+                              {0.114503, 0.786281, 0.099216},
+                              {-0.003882, -0.048116, 1.051998}}};
+constexpr Matrix kDeuteranopia{{{0.367322, 0.860646, -0.227968},
+                                {0.280085, 0.672501, 0.047413},
+                                {-0.011820, 0.042940, 0.968881}}};
+constexpr Matrix kTritanopia{{{1.255528, -0.076749, -0.178779},
+                              {-0.078411, 0.930809, 0.147602},
+                              {0.004733, 0.691367, 0.303900}}};
+
+// An sRGB channel (0-255) as linear light (0-1).
+double linear(std::uint8_t channel) {
+  const double c = channel / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+const Matrix* simulation(Vision vision) {
+  switch (vision) {
+    case Vision::protanopia:
+      return &kProtanopia;
+    case Vision::deuteranopia:
+      return &kDeuteranopia;
+    case Vision::tritanopia:
+      return &kTritanopia;
+    case Vision::normal:
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+double relative_luminance(host::Rgb colour, Vision vision) {
+  std::array<double, 3> rgb{linear(colour.r), linear(colour.g), linear(colour.b)};
+  if (const Matrix* m = simulation(vision)) {
+    std::array<double, 3> seen{};
+    for (std::size_t i = 0; i < 3; ++i) {
+      const double mixed = (*m)[i][0] * rgb[0] + (*m)[i][1] * rgb[1] + (*m)[i][2] * rgb[2];
+      // A simulated colour can fall outside the gamut; the screen cannot show it there.
+      seen[i] = std::clamp(mixed, 0.0, 1.0);
+    }
+    rgb = seen;
+  }
+  return 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
+}
+
+double contrast_ratio(host::Rgb a, host::Rgb b, Vision vision) {
+  const double la = relative_luminance(a, vision);
+  const double lb = relative_luminance(b, vision);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace app

@@ -1,0 +1,182 @@
+// The contact sheet's data: the colour maths worked by hand, and every record held against
+// the screen the tool shows for its setting.
+
+#include "app/contact_sheet.hpp"
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "app/legibility.hpp"
+#include "app/testing/screen_view.hpp"
+
+namespace app {
+namespace {
+
+constexpr host::Rgb kBlack{0x00, 0x00, 0x00};
+constexpr host::Rgb kWhite{0xFF, 0xFF, 0xFF};
+constexpr host::Rgb kBrown{0xAA, 0x55, 0x00};
+constexpr host::Rgb kGray{0x55, 0x55, 0x55};
+constexpr host::Rgb kLowWhite{0xAA, 0xAA, 0xAA};
+
+const ContactSheet& sheet() {
+  static const ContactSheet made = make_contact_sheet(3);
+  return made;
+}
+
+const SheetRecord& record_of(int background, int palette, int domino) {
+  const auto& records = sheet().records;
+  const auto found = std::find_if(records.begin(), records.end(), [&](const SheetRecord& r) {
+    return r.setting == Setting{background, palette, domino};
+  });
+  EXPECT_NE(found, records.end());
+  return *found;
+}
+
+TEST(Legibility, ContrastRatiosWorkedByHand) {
+  // Channels of 0x55 and 0xAA are 0.0908 and 0.4020 in linear light; luminance weights
+  // 0.2126, 0.7152, 0.0722.
+  const struct {
+    host::Rgb a, b;
+    double ratio;
+  } cases[] = {
+      {kBlack, kWhite, 21.0},                     // (1 + 0.05) / (0 + 0.05)
+      {kBrown, kBrown, 1.0},                      // the same colour
+      {kGray, kWhite, 1.05 / (0.0908 + 0.05)},    // 7.46
+      {kBlack, kLowWhite, 0.4520 / 0.05},         // 9.04
+      {kBlack, {0x00, 0x00, 0xAA}, (0.0722 * 0.4020 + 0.05) / 0.05},  // blue: 1.58
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(contrast_ratio(c.a, c.b), c.ratio, 0.005);
+    EXPECT_NEAR(contrast_ratio(c.b, c.a), c.ratio, 0.005);
+  }
+}
+
+TEST(Legibility, SimulatedVisionKeepsGraysAndDarkensRedForTheRedBlind) {
+  // Each matrix maps white to white (its rows add up to 1) and black to black, so black on
+  // high intensity white is 21:1 to every eye, and grays keep their luminance.
+  for (const Vision vision :
+       {Vision::normal, Vision::protanopia, Vision::deuteranopia, Vision::tritanopia}) {
+    EXPECT_NEAR(contrast_ratio(kBlack, kWhite, vision), 21.0, 0.01);
+    EXPECT_NEAR(relative_luminance(kGray, vision), relative_luminance(kGray), 0.001);
+  }
+  // Pure red, linear (1, 0, 0), to a protanope: the matrix's first column,
+  // (0.152286, 0.114503, -0.003882), the last clamped to 0; against black 3.29 instead of
+  // 5.25.
+  const host::Rgb red{0xFF, 0x00, 0x00};
+  EXPECT_NEAR(relative_luminance(red, Vision::protanopia), 0.2126 * 0.152286 + 0.7152 * 0.114503,
+              1e-6);
+  EXPECT_NEAR(contrast_ratio(red, kBlack), (0.2126 + 0.05) / 0.05, 0.005);
+  EXPECT_NEAR(contrast_ratio(red, kBlack, Vision::protanopia), 3.285, 0.005);
+}
+
+TEST(ContactSheet, BrownOnBrownIsOneToOneAndIllegible) {
+  const SheetRecord& record = record_of(6, 0, 3);
+  EXPECT_EQ(record.background, kBrown);
+  EXPECT_EQ(record.domino, kBrown);
+  EXPECT_EQ(record.text, kBrown);
+  EXPECT_DOUBLE_EQ(record.text_contrast, 1.0);
+  EXPECT_DOUBLE_EQ(record.domino_contrast, 1.0);
+  EXPECT_EQ(record.grade, Grade::illegible);
+  EXPECT_FALSE(record.bright);
+  // The start-up colours: high intensity white text on gray.
+  const SheetRecord& start = record_of(8, 1, 3);
+  EXPECT_TRUE(start.bright);
+  EXPECT_EQ(start.text, kWhite);
+  EXPECT_NEAR(start.text_contrast, 7.46, 0.005);
+}
+
+TEST(ContactSheet, EveryRecordIsTheColoursOfItsScreen) {
+  const auto& records = sheet().records;
+  ASSERT_EQ(records.size(), 96u);
+  std::set<std::tuple<int, int, int>> settings;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const SheetRecord& record = records[i];
+    const Setting s = record.setting;
+    SCOPED_TRACE(entry_keys(s));
+    settings.insert({s.background, s.palette, s.domino_color});
+    EXPECT_EQ(record.bright, s.background >= 8);
+
+    // Each pixel value of the dump shows in the picture as the record's colour for it.
+    const testing::Json dump = testing::run_keys(entry_keys(s));
+    ASSERT_EQ(dump["end"], "waiting");
+    const host::Image& picture = sheet().pictures[i];
+    ASSERT_EQ(picture.width, 320);
+    ASSERT_EQ(picture.height, 200);
+    std::array<std::set<std::uint32_t>, 4> seen;
+    for (int y = 0; y < 200; ++y) {
+      const std::string row = dump["pixels"][static_cast<std::size_t>(y)];
+      for (int x = 0; x < 320; ++x) {
+        const host::Rgb c = picture.at(x, y);
+        seen[static_cast<std::size_t>(row[static_cast<std::size_t>(x)] - '0')].insert(
+            static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b));
+      }
+    }
+    const auto one = [](host::Rgb c) {
+      return std::set<std::uint32_t>{static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b)};
+    };
+    EXPECT_EQ(seen[0], one(record.background));
+    EXPECT_EQ(seen[1], one(record.frame));
+    EXPECT_EQ(seen[3], one(record.text));
+    EXPECT_EQ(seen[static_cast<std::size_t>(s.domino_color)], one(record.domino));
+  }
+  EXPECT_EQ(settings.size(), 96u);
+}
+
+TEST(ContactSheet, GradesFollowTheRuleAndRanksGoByTheLowestRatio) {
+  std::vector<const SheetRecord*> by_rank(97, nullptr);
+  for (const SheetRecord& record : sheet().records) {
+    SCOPED_TRACE(entry_keys(record.setting));
+    const double text = record.text_contrast, dominoes = record.domino_contrast;
+    const Grade expected = (text < 1.5 || dominoes < 1.5)      ? Grade::illegible
+                           : (text >= 4.5 && dominoes >= 3.0) ? Grade::readable
+                                                               : Grade::poor;
+    EXPECT_EQ(record.grade, expected);
+    // The deficiencies never see more contrast than the lowest of the three ratios allows
+    // to be counted: each is the lowest of its own three.
+    EXPECT_LE(record.lowest(), std::min({record.frame_contrast, dominoes, text}));
+    ASSERT_GE(record.rank, 1);
+    ASSERT_LE(record.rank, 96);
+    EXPECT_EQ(by_rank[static_cast<std::size_t>(record.rank)], nullptr) << "rank twice";
+    by_rank[static_cast<std::size_t>(record.rank)] = &record;
+  }
+  for (std::size_t rank = 2; rank <= 96; ++rank) {
+    const SheetRecord& better = *by_rank[rank - 1];
+    const SheetRecord& worse = *by_rank[rank];
+    EXPECT_GE(better.lowest(), worse.lowest()) << "rank " << rank;
+    if (better.lowest() == worse.lowest()) {
+      EXPECT_GE(better.text_contrast, worse.text_contrast) << "rank " << rank;
+    }
+  }
+  // The best is readable to every eye.
+  EXPECT_EQ(by_rank[1]->grade, Grade::readable);
+}
+
+TEST(ContactSheet, DataFilesHaveTheFieldsInOrder) {
+  const std::string csv = records_csv(sheet().records);
+  EXPECT_EQ(csv.substr(0, csv.find('\n')),
+            "background,palette,domino_color,color_set,background_rgb,frame_rgb,domino_rgb,"
+            "text_rgb,frame_contrast,domino_contrast,text_contrast,protan_min,deutan_min,"
+            "tritan_min,grade,rank");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 97);
+  const auto json = nlohmann::json::parse(records_json(sheet().records));
+  ASSERT_EQ(json.size(), 96u);
+  // Brown on brown, and its line of the CSV.
+  const auto& brown = json[6 * 6 + 2];
+  EXPECT_EQ(brown["background"], 6);
+  EXPECT_EQ(brown["palette"], 0);
+  EXPECT_EQ(brown["domino_color"], 3);
+  EXPECT_EQ(brown["color_set"], "normal");
+  EXPECT_EQ(brown["background_rgb"], "#AA5500");
+  EXPECT_EQ(brown["text_rgb"], "#AA5500");
+  EXPECT_EQ(brown["text_contrast"], 1.0);
+  EXPECT_EQ(brown["grade"], "illegible");
+  const std::string line = "6,0,3,normal,#AA5500,#00AA00,#AA5500,#AA5500,";
+  EXPECT_NE(csv.find("\n" + line), std::string::npos) << csv;
+  EXPECT_NE(csv.find(line + "1.68,1.00,1.00,"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace app

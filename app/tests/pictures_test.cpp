@@ -1,0 +1,249 @@
+// The pictures the executable writes: the contact sheet and its data, the scaled screenshot
+// and the pixel shape of the plain one, read back from the files as a viewer reads them.
+
+#include <png.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/contact_sheet.hpp"
+
+namespace {
+
+std::string scratch(const std::string& name) {
+  return ::testing::TempDir() + "pictures-" + std::to_string(::getpid()) + "-" + name;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Runs the executable with `arguments` (through the shell); its exit status, and its
+// standard output in `out`.
+int run_tool(const std::string& arguments, std::string* out = nullptr) {
+  const std::string out_path = scratch("stdout");
+  const std::string command =
+      std::string(DOMINO_COLORS_EXECUTABLE) + " " + arguments + " </dev/null >" + out_path;
+  const int raw = std::system(command.c_str());
+  if (out) *out = file_text(out_path);
+  std::remove(out_path.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+struct Png {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  std::map<std::string, std::vector<std::uint8_t>> chunks;  // ancillary chunks by type
+
+  std::uint32_t at(int x, int y) const {
+    const auto* p = &rgb[static_cast<std::size_t>(3 * (y * width + x))];
+    return static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
+  }
+};
+
+std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  return value;
+}
+
+// The file's pixels through libpng, and its chunks walked by hand with their CRCs checked.
+Png read_png(const std::string& path) {
+  Png png;
+  const std::string bytes = file_text(path);
+  EXPECT_GT(bytes.size(), 8u) << path;
+  for (std::size_t at = 8; at + 12 <= bytes.size();) {
+    const std::uint32_t length = big_endian(bytes, at);
+    const std::string type = bytes.substr(at + 4, 4);
+    const auto* data = reinterpret_cast<const Bytef*>(bytes.data() + at + 4);
+    EXPECT_EQ(crc32(crc32(0, nullptr, 0), data, 4 + length), big_endian(bytes, at + 8 + length))
+        << type;
+    png.chunks[type].assign(bytes.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+    at += 12 + length;
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
+    ADD_FAILURE() << path << ": " << image.message;
+    return png;
+  }
+  image.format = PNG_FORMAT_RGB;
+  png.width = static_cast<int>(image.width);
+  png.height = static_cast<int>(image.height);
+  png.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr) == 0) {
+    ADD_FAILURE() << path << ": " << image.message;
+  }
+  return png;
+}
+
+Png screenshot(const std::string& keys, const std::string& more = "") {
+  const std::string path = scratch("shot.png");
+  EXPECT_EQ(run_tool("--headless --keys '" + keys + "' --screenshot " + path + " " + more), 0);
+  Png png = read_png(path);
+  std::remove(path.c_str());
+  return png;
+}
+
+TEST(Pictures, EachTileOfTheSheetIsTheScaledScreenshotOfItsKeys) {
+  const std::string path = scratch("sheet.png");
+  ASSERT_EQ(run_tool("--contact-sheet " + path + " --scale 1"), 0);
+  const Png sheet = read_png(path);
+  std::remove(path.c_str());
+  const app::SheetGeometry geometry = app::sheet_geometry(1);
+  ASSERT_EQ(sheet.width, geometry.width);
+  ASSERT_EQ(sheet.height, geometry.height);
+  for (const app::Setting setting : {app::Setting{8, 1, 3}, app::Setting{6, 0, 3},
+                                     app::Setting{15, 1, 2}, app::Setting{0, 0, 1}}) {
+    const std::string keys = app::entry_keys(setting);
+    SCOPED_TRACE(keys);
+    const Png shot = screenshot(keys, "--scale 1");
+    ASSERT_EQ(shot.width, 320);
+    ASSERT_EQ(shot.height, 240);
+    const auto tile =
+        geometry.tile(setting.background, setting.palette * 3 + setting.domino_color - 1);
+    ASSERT_EQ(tile.w, 320);
+    ASSERT_EQ(tile.h, 240);
+    int differ = 0;
+    for (int y = 0; y < tile.h; ++y)
+      for (int x = 0; x < tile.w; ++x) differ += sheet.at(tile.x + x, tile.y + y) != shot.at(x, y);
+    EXPECT_EQ(differ, 0);
+    // The ring around it is one colour of the sheet's own, never the tile's.
+    const std::uint32_t ring = sheet.at(tile.x - geometry.inset - 1, tile.y + 100);
+    EXPECT_EQ(sheet.at(tile.x + 100, tile.y - geometry.inset - 1), ring);
+  }
+}
+
+TEST(Pictures, TheDataGoesToStandardOutputOrAFileAsCsvOrJson) {
+  std::string csv;
+  ASSERT_EQ(run_tool("--contact-sheet-data -", &csv), 0);
+  std::istringstream lines(csv);
+  std::string header, line;
+  std::getline(lines, header);
+  std::set<std::string> settings;
+  std::vector<std::vector<std::string>> rows;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> cells;
+    std::istringstream split(line);
+    for (std::string cell; std::getline(split, cell, ',');) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 16u) << line;
+    settings.insert(cells[0] + " " + cells[1] + " " + cells[2]);
+    rows.push_back(cells);
+  }
+  EXPECT_EQ(rows.size(), 96u);
+  EXPECT_EQ(settings.size(), 96u);
+
+  const std::string path = scratch("data.JSON");
+  ASSERT_EQ(run_tool("--headless --contact-sheet-data " + path), 0);
+  const auto json = nlohmann::json::parse(file_text(path));
+  std::remove(path.c_str());
+  ASSERT_EQ(json.size(), rows.size());
+  std::vector<std::string> fields;
+  for (std::istringstream split(header); std::getline(split, line, ',');) fields.push_back(line);
+  ASSERT_EQ(fields.size(), 16u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(json[i].size(), 16u);
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      const auto& value = json[i][fields[f]];
+      if (value.is_string()) {
+        EXPECT_EQ(value.get<std::string>(), rows[i][f]) << fields[f];
+      } else {
+        EXPECT_NEAR(value.get<double>(), std::stod(rows[i][f]), 1e-9) << fields[f];
+      }
+    }
+  }
+}
+
+TEST(Pictures, ScaledScreenshotsAreTheWindowsPictureInSharpBlocks) {
+  const Png plain = screenshot("");
+  const Png help_plain = screenshot("H");
+  ASSERT_EQ(help_plain.width, 640);
+  const struct {
+    std::string keys;
+    const Png& source;
+    int scale;
+  } cases[] = {{"", plain, 1}, {"", plain, 2}, {"", plain, 5}, {"H", help_plain, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "'" << c.keys << "' --scale " << c.scale);
+    const Png scaled = screenshot(c.keys, "--scale " + std::to_string(c.scale));
+    ASSERT_EQ(scaled.width, 320 * c.scale);
+    ASSERT_EQ(scaled.height, 240 * c.scale);
+    EXPECT_EQ(scaled.chunks.count("pHYs"), 0u);
+    // Each output pixel is the display pixel under its centre, or (where two blocks meet)
+    // a blend of it and its neighbour, channel by channel between the two.
+    int blended = 0;
+    for (int y = 0; y < scaled.height; ++y) {
+      for (int x = 0; x < scaled.width; ++x) {
+        const double sx = (x + 0.5) * c.source.width / scaled.width;
+        const double sy = (y + 0.5) * c.source.height / scaled.height;
+        const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
+        const std::uint32_t got = scaled.at(x, y);
+        if (got == c.source.at(x0, y0)) continue;
+        ++blended;
+        bool between = false;
+        for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, 1},
+                                    {-1, 1}, {1, -1}}) {
+          const int nx = std::clamp(x0 + dx, 0, c.source.width - 1);
+          const int ny = std::clamp(y0 + dy, 0, c.source.height - 1);
+          const std::uint32_t a = c.source.at(x0, y0), b = c.source.at(nx, ny);
+          bool inside = true;
+          for (int shift : {0, 8, 16}) {
+            const int ga = static_cast<int>(got >> shift & 0xFF);
+            const int lo = static_cast<int>(std::min(a >> shift & 0xFF, b >> shift & 0xFF));
+            const int hi = static_cast<int>(std::max(a >> shift & 0xFF, b >> shift & 0xFF));
+            inside = inside && ga >= lo && ga <= hi;
+          }
+          between = between || inside;
+        }
+        ASSERT_TRUE(between) << "at " << x << "," << y;
+      }
+    }
+    // Whole multiples (5 x 6 pixels a display pixel at --scale 5) blend nothing.
+    if (c.scale == 5) {
+      EXPECT_EQ(blended, 0);
+    }
+  }
+}
+
+TEST(Pictures, PlainScreenshotsTellTheDisplayPixelsShape) {
+  const struct {
+    std::string keys;
+    int width;
+    std::uint32_t across, down;  // pixels a unit: a pixel of shape w:h has h:w
+  } cases[] = {{"", 320, 6, 5}, {"H", 640, 12, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const Png png = screenshot(c.keys);
+    ASSERT_EQ(png.width, c.width);
+    ASSERT_EQ(png.chunks.count("pHYs"), 1u);
+    const auto& phys = png.chunks.at("pHYs");
+    ASSERT_EQ(phys.size(), 9u);
+    const std::string bytes(phys.begin(), phys.end());
+    EXPECT_EQ(big_endian(bytes, 0), c.across);
+    EXPECT_EQ(big_endian(bytes, 4), c.down);
+    EXPECT_EQ(phys[8], 0);  // the unit is not stated: a shape, not a size
+    // Shown at that shape the picture is 4:3.
+    EXPECT_EQ(3 * png.width * static_cast<int>(c.down),
+              4 * png.height * static_cast<int>(c.across));
+  }
+}
+
+}  // namespace

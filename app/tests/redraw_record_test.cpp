@@ -1,0 +1,272 @@
+// The adapter's record of the scan lines each write touched, as the front-ends use it: the
+// picture that the window keeps from frame to frame and the terminal's cells, each redone
+// only where the record says, against the whole rendered afresh: after random writes
+// through the video services and box drawing, and at every wait of whole runs of the tool.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/soak/random_script.hpp"
+#include "host/headless/headless_frontend.hpp"
+#include "host/machine.hpp"
+#include "host/render.hpp"
+#include "host/terminal/screen_cells.hpp"
+#include "preview/program.hpp"
+#include "screen/screen.hpp"
+
+namespace {
+
+// The whole picture rendered afresh, with the display's cursor drawn over it.
+host::Image full_picture(const host::ColorGraphicsAdapter& adapter, bool with_cursor) {
+  host::Image image = host::render_picture(adapter);
+  if (!with_cursor || adapter.is_graphics()) return image;
+  if (const auto bar = host::cursor_bar(adapter)) {
+    for (int line = 0; line < 8; ++line) {
+      if (!bar->lit[static_cast<std::size_t>(line)]) continue;
+      for (int dx = 0; dx < 8; ++dx)
+        image.pixels[static_cast<std::size_t>((bar->row * 8 + line) * image.width +
+                                              bar->column * 8 + dx)] = bar->colour;
+    }
+  }
+  return image;
+}
+
+// The first scan line where the kept picture differs from the full one, if any.
+std::optional<int> first_difference(const host::Image& kept, const host::Image& full) {
+  if (kept.width != full.width || kept.height != full.height) return 0;
+  for (int y = 0; y < full.height; ++y) {
+    for (int x = 0; x < full.width; ++x) {
+      if (!(kept.at(x, y) == full.at(x, y))) return y;
+    }
+  }
+  return std::nullopt;
+}
+
+// What the changed rows of an update claim: every line that differs from the picture
+// before it is among them.
+bool changed_rows_cover(const host::Image& before, const host::KeptPicture& kept) {
+  const host::Image& after = kept.image();
+  if (before.width != after.width) return true;  // a new size: all of it is new
+  for (int y = 0; y < after.height; ++y) {
+    for (int x = 0; x < after.width; ++x) {
+      if (!(before.at(x, y) == after.at(x, y)) &&
+          !kept.changed_rows()[static_cast<std::size_t>(y)])
+        return false;
+    }
+  }
+  return true;
+}
+
+struct Layer {
+  host::Machine machine{4};
+  host::HeadlessFrontend frontend{machine, host::KeyScript("")};
+  screen::Screen screen{machine};
+  Layer() {
+    machine.attach(frontend);
+    screen.start_layer();
+  }
+};
+
+// One random change of the display: a character, a scroll, a box, colours, the cursor,
+// now and then a new mode.
+void random_change(soak::Random& random, Layer& layer) {
+  host::VideoBios& video = layer.machine.video();
+  const host::ColorGraphicsAdapter& adapter = layer.machine.adapter();
+  const auto row = [&] { return static_cast<int>(random.between(0, 24)); };
+  const auto column = [&] { return static_cast<int>(random.between(0, adapter.text_columns() - 1)); };
+  const auto byte = [&] { return static_cast<std::uint8_t>(random.below(256)); };
+  switch (random.below(12)) {
+    case 0:
+    case 1:
+    case 2:
+      video.set_cursor_position(row(), column());
+      video.write_char(byte(), byte());
+      return;
+    case 3:
+      video.scroll_up(static_cast<int>(random.between(0, 5)), row(), column(), row(), column(),
+                      byte());
+      return;
+    case 4:
+    case 5:
+      if (!adapter.is_four_color_graphics()) return;
+      layer.screen.draw_box(static_cast<std::int16_t>(random.between(-20, 340)),
+                            static_cast<std::int16_t>(random.between(-20, 220)),
+                            static_cast<std::int16_t>(random.between(-20, 340)),
+                            static_cast<std::int16_t>(random.between(-20, 220)),
+                            static_cast<std::int16_t>(random.below(4)));
+      return;
+    case 6:
+      video.set_color_palette(static_cast<std::uint8_t>(random.below(2)), byte());
+      return;
+    case 7:
+      video.set_cursor_shape(static_cast<std::uint8_t>(random.below(64)),
+                             static_cast<std::uint8_t>(random.below(32)));
+      return;
+    case 8:
+    case 9:
+      video.set_cursor_position(row(), column());
+      return;
+    case 10:
+      if (random.one_in(4)) video.set_mode(static_cast<std::uint8_t>(random.below(8)));
+      return;
+    default:
+      return;  // a frame with nothing new
+  }
+}
+
+TEST(KeptPicture, EqualsTheFullPictureAfterRandomWrites) {
+  for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+    soak::Random random(seed);
+    Layer layer;
+    // The box drawing needs the layer's graphics mode; the video services change the
+    // adapter beneath it.
+    layer.screen.set_screen_mode(1);
+    host::KeptPicture kept;
+    for (int frame = 0; frame < 200; ++frame) {
+      const int changes = static_cast<int>(random.between(0, 4));
+      for (int i = 0; i < changes; ++i) random_change(random, layer);
+      const bool with_cursor = random.below(3) != 0;
+      const host::Image before = kept.image();
+      kept.update(layer.machine.adapter(), with_cursor);
+      const auto differs =
+          first_difference(kept.image(), full_picture(layer.machine.adapter(), with_cursor));
+      ASSERT_FALSE(differs) << "seed " << seed << ", frame " << frame << ": scan line "
+                            << *differs << " in mode " << int{layer.machine.adapter().mode()};
+      ASSERT_TRUE(changed_rows_cover(before, kept)) << "seed " << seed << ", frame " << frame;
+    }
+  }
+}
+
+TEST(KeptPicture, AnotherAdapterIsRedoneWhole) {
+  // Two adapters at the same generation with different pictures: what was kept of one
+  // says nothing about the other.
+  host::ColorGraphicsAdapter first;
+  host::ColorGraphicsAdapter second;
+  first.set_mode_register(4);
+  second.set_mode_register(4);
+  second.memory_for_write(10, 10)[host::ColorGraphicsAdapter::pixel_offset(0, 10)] = 0xFF;
+  first.memory_for_write(0, 0);
+  ASSERT_EQ(first.generation(), second.generation());
+  host::KeptPicture kept;
+  kept.update(first, false);
+  EXPECT_TRUE(kept.update(second, false));
+  EXPECT_FALSE(first_difference(kept.image(), host::render_picture(second)));
+  const host::ColorGraphicsAdapter copy = second;
+  EXPECT_FALSE(kept.is_current(copy, false));
+}
+
+// A front-end that hands the machine to `check` at every wait of the program, then waits
+// as the headless front-end does.
+class CheckingFrontend final : public host::Frontend {
+ public:
+  using Check = std::function<void(const host::ColorGraphicsAdapter&, int wait)>;
+  CheckingFrontend(host::Machine& machine, std::string script, Check check)
+      : machine_(machine),
+        inner_(machine, host::KeyScript(std::move(script))),
+        check_(std::move(check)) {}
+
+  host::MachineTime now() const override { return inner_.now(); }
+  void wait(host::WaitKind kind, host::MachineTime deadline) override {
+    check_(machine_.adapter(), ++waits_);
+    inner_.wait(kind, deadline);
+  }
+  int waits() const { return waits_; }
+
+ private:
+  host::Machine& machine_;
+  host::HeadlessFrontend inner_;
+  Check check_;
+  int waits_ = 0;
+};
+
+// Runs the tool on random scripts, handing every wait to `check`; returns the first
+// mismatch that `check` notes, with the script.
+void run_random_scripts(
+    const std::function<std::optional<std::string>(const host::ColorGraphicsAdapter&, int)>&
+        make_check_for_run,
+    const std::function<void()>& new_run, int scripts) {
+  for (int index = 0; index < scripts; ++index) {
+    soak::Random random(soak::script_seed(7, static_cast<std::uint64_t>(index)));
+    const std::string script = soak::random_script(random, 150, soak::Ending::allowed);
+    new_run();
+    std::optional<std::string> mismatch;
+    host::Machine machine(index % 2 == 0 ? 3 : 1);
+    CheckingFrontend frontend(machine, script,
+                              [&](const host::ColorGraphicsAdapter& adapter, int wait) {
+                                if (mismatch) return;
+                                if (auto found = make_check_for_run(adapter, wait))
+                                  mismatch = "wait " + std::to_string(wait) + ": " + *found;
+                              });
+    machine.attach(frontend);
+    screen::Screen screen(machine);
+    preview::Program program(screen);
+    try {
+      program.start_program();
+    } catch (const host::Halt&) {
+    }
+    ASSERT_FALSE(mismatch) << *mismatch << " of script " << index << ":\n" << script;
+    EXPECT_GT(frontend.waits(), 1);
+  }
+}
+
+TEST(KeptPicture, FollowsWholeRunsOfTheTool) {
+  // The window's picture, with the cursor on and off in turn.
+  host::KeptPicture kept;
+  run_random_scripts(
+      [&](const host::ColorGraphicsAdapter& adapter, int wait) -> std::optional<std::string> {
+        const bool with_cursor = wait % 3 != 0;
+        kept.update(adapter, with_cursor);
+        if (const auto y = first_difference(kept.image(), full_picture(adapter, with_cursor)))
+          return "scan line " + std::to_string(*y);
+        return std::nullopt;
+      },
+      [&] { kept = host::KeptPicture(); }, 40);
+}
+
+TEST(TerminalCells, FollowWholeRunsOfTheTool) {
+  using host::terminal::CellGrid;
+  using host::terminal::CellRendering;
+  struct Terminal {
+    int columns, rows;
+    CellRendering rendering;
+  };
+  // Fitted characters at 80 x 25 and, scaled up, at 200 x 60; half blocks at 320 x 100.
+  const std::vector<Terminal> terminals = {{80, 25, CellRendering::fitted},
+                                           {200, 60, CellRendering::fitted},
+                                           {320, 100, CellRendering::half_blocks}};
+  for (const Terminal& terminal : terminals) {
+    std::optional<CellGrid> kept;
+    host::ColorGraphicsAdapter::Shown shown;
+    run_random_scripts(
+        [&](const host::ColorGraphicsAdapter& adapter, int) -> std::optional<std::string> {
+          const CellGrid full =
+              host::terminal::render_screen_cells(adapter, terminal.columns, terminal.rows,
+                                                  terminal.rendering);
+          const auto changed = adapter.changed_lines_since(shown);
+          shown = adapter.shown_now();
+          if (!kept || changed.all()) {
+            kept = full;
+            return std::nullopt;
+          }
+          host::terminal::update_screen_cells(adapter, terminal.rendering, changed, *kept);
+          for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+              if (!(kept->at(x, y) == full.at(x, y)))
+                return "cell " + std::to_string(x) + ", " + std::to_string(y) + " at " +
+                       std::to_string(terminal.columns) + " x " + std::to_string(terminal.rows);
+          return std::nullopt;
+        },
+        [&] {
+          kept.reset();
+          shown = {};
+        },
+        12);
+  }
+}
+
+}  // namespace
