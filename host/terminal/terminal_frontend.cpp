@@ -258,7 +258,7 @@ void TerminalFrontend::deliver(std::string_view bytes, bool quiet) {
     if (input.kind == TerminalInput::Kind::break_key) {
       machine_.keyboard().break_call();
     } else {
-      machine_.keyboard().push(input.key);
+      machine_.keyboard().push(input.key);  // dropped while the buffer is full
     }
   }
   pending_input_ = std::string(bytes.substr(decoded.consumed_bytes));

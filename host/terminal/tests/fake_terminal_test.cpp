@@ -129,6 +129,19 @@ class FakeTerminal {
 
   // The last bytes the program sent.
   const std::string& tail() const { return tail_; }
+  // What it sent after it gave the terminal back.
+  std::string after_give_back() const {
+    const std::size_t at = tail_.rfind(kNormalScreen);
+    return at == std::string::npos ? std::string() : tail_.substr(at + kNormalScreen.size());
+  }
+
+  // Stops the program and waits until it is stopped.
+  bool stop() {
+    if (::kill(pid_, SIGSTOP) != 0) return false;
+    int raw = 0;
+    return ::waitpid(pid_, &raw, WUNTRACED) == pid_ && WIFSTOPPED(raw);
+  }
+  bool go_on() { return ::kill(pid_, SIGCONT) == 0; }
 
  private:
   // One wait for output; false once the program has closed its side.
@@ -207,6 +220,29 @@ TEST(FakeTerminal, AbsurdSizesAreDrawnInABoundedRenderingAndTheRunGoesOn) {
     EXPECT_TRUE(ending.normal_screen_last) << ::testing::PrintToString(terminal.tail().substr(
         terminal.tail().size() > 200 ? terminal.tail().size() - 200 : 0));
   }
+}
+
+// Keys typed faster than the program takes them wait in the keyboard's buffer, which holds
+// 15 as the PC's did; the rest are dropped. Typed while the program is stopped, all of them
+// come at once when it goes on: R and 14 digits are kept.
+TEST(FakeTerminal, KeysPastTheFifteenThatTheKeyboardHoldsAreDropped) {
+  FakeTerminal terminal(cells(80, 25), kPlain, "--terminal");
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.read_until_text("for help"));
+  ASSERT_TRUE(terminal.stop());
+  terminal.type("R" + std::string(14, '1') + std::string(6, '2'));
+  ASSERT_TRUE(terminal.go_on());
+  // Drawn once every kept key has been taken: then Ctrl-C, the break at the typed line,
+  // which prints the final screen as text after the run.
+  ASSERT_TRUE(terminal.read_until_text("1111111"));
+  terminal.type("\x03");
+  const Ending ending = terminal.ending();
+  EXPECT_EQ(ending.status, 0);
+  const std::string text = terminal.after_give_back();
+  EXPECT_NE(text.find("Enter Background color (0-15) : 1111111\r\n1111111Palette"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("*Break*"), std::string::npos) << text;
 }
 
 // A signal whose default is to end the process still ends it, by that signal, but the
