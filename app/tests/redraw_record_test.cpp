@@ -4,6 +4,7 @@
 // through the video services and box drawing, and at every wait of whole runs of the tool.
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,9 +41,8 @@ host::Image full_picture(const host::ColorGraphicsAdapter& adapter, bool with_cu
 std::optional<int> first_difference(const host::Image& kept, const host::Image& full) {
   if (kept.width != full.width || kept.height != full.height) return 0;
   for (int y = 0; y < full.height; ++y) {
-    for (int x = 0; x < full.width; ++x) {
-      if (!(kept.at(x, y) == full.at(x, y))) return y;
-    }
+    if (std::memcmp(kept.row(y).data(), full.row(y).data(), full.row(y).size_bytes()) != 0)
+      return y;
   }
   return std::nullopt;
 }

@@ -115,8 +115,17 @@ TerminalFrontend::~TerminalFrontend() {
   give_back();
 }
 
-MachineTime TerminalFrontend::now() const {
+MachineTime TerminalFrontend::real_now() const {
   return machine_time(Clock::now() - start_);
+}
+
+MachineTime TerminalFrontend::now() const {
+  return pinned_ ? *pinned_ : std::max(real_now(), clock_floor_);
+}
+
+void TerminalFrontend::pin(MachineTime deadline) {
+  pinned_ = deadline;
+  clock_floor_ = std::max(clock_floor_, deadline);
 }
 
 GraphicsSupport TerminalFrontend::probe_graphics() {
@@ -290,7 +299,13 @@ void TerminalFrontend::redraw() {
 void TerminalFrontend::play_sound() {
   const auto& tone = machine_.speaker().last_tone();
   if (!tone) return;
+  // The program went on past a held end without a tone to follow it.
+  if (held_at_ && now() >= *held_at_ && tone->start != *held_at_) {
+    held_at_.reset();
+    if (player_) player_->release();
+  }
   if (sounded_tone_start_ != tone->start) {
+    held_at_.reset();
     sounded_tone_start_ = tone->start;
     sounded_tone_end_ = tone->end;
     if (player_) {
@@ -306,15 +321,30 @@ void TerminalFrontend::play_sound() {
 }
 
 void TerminalFrontend::wait(WaitKind kind, MachineTime deadline) {
+  pinned_.reset();
   take_signals();
   if (kind == WaitKind::key && type_from_script()) return;
   redraw();
   play_sound();
   if (kind == WaitKind::key && machine_.keyboard().key_waiting()) return;
-  if (kind == WaitKind::timer && now() >= deadline) return;
+  // A timer wait that reaches its deadline reads the deadline until the program next
+  // waits, so that a tone started then follows the one that ended exactly. The end of a
+  // tone that is playing is handed on a little early, so that the next tone reaches the
+  // player in time.
+  MachineTime due = deadline;
+  const Speaker& speaker = machine_.speaker();
+  if (kind == WaitKind::timer && player_ && speaker.is_sounding(now()) &&
+      speaker.last_tone()->end == deadline) {
+    due = player_->await_tone_end(deadline, now());
+    if (due != deadline) held_at_ = deadline;
+  }
+  if (kind == WaitKind::timer && real_now() >= due) {
+    pin(deadline);
+    return;
+  }
 
-  const MachineTime at = now();
-  int timeout_ms = kind == WaitKind::timer ? timeout_ms_until(at, deadline) : -1;
+  const MachineTime at = real_now();
+  int timeout_ms = kind == WaitKind::timer ? timeout_ms_until(at, due) : -1;
   if (kind == WaitKind::key && script_wait_until_)
     timeout_ms = min_timeout(timeout_ms, timeout_ms_until(at, *script_wait_until_));
   if (!pending_input_.empty()) {
@@ -328,6 +358,7 @@ void TerminalFrontend::wait(WaitKind kind, MachineTime deadline) {
   const bool readable = (ready[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
   read_input(readable);
   take_signals();
+  if (kind == WaitKind::timer && real_now() >= due) pin(deadline);
 }
 
 }  // namespace host::terminal

@@ -47,6 +47,8 @@ class TerminalFrontend final : public Frontend {
   void finish(RunEnd end);
 
  private:
+  MachineTime real_now() const;
+  void pin(MachineTime deadline);
   void take_signals();
   bool type_from_script();
   void read_input(bool readable);
@@ -80,6 +82,9 @@ class TerminalFrontend final : public Frontend {
   std::unique_ptr<TonePlayer> player_;
   std::optional<MachineTime> sounded_tone_start_;  // the tone last played or rung
   MachineTime sounded_tone_end_ = 0;
+  std::optional<MachineTime> pinned_;  // the clock of a timer wait that reached its deadline
+  MachineTime clock_floor_ = 0;        // never behind a deadline handed to the program
+  std::optional<MachineTime> held_at_;  // the tone end the player holds the wave at
 };
 
 }  // namespace host::terminal

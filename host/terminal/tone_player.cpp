@@ -22,9 +22,11 @@ struct TonePlayer::State {
   double phase = 0.0;                 // of the wave, in periods, 0 to 1
   std::array<Segment, 4> segments{};  // in time order; empty ones have no samples
   std::int64_t last_end_sample = 0;
+  MachineTime last_end_time = 0;  // the machine time of last_end_sample
   // The machine time and the sample that stand for the same moment.
   MachineTime anchor_time = 0;
   std::int64_t anchor_sample = 0;
+  bool held = false;  // the last tone's wave runs on past its end until told otherwise
 
   std::int64_t samples_of(MachineTime span) const {
     return static_cast<std::int64_t>(time_to_ms(span) * sample_rate / 1000.0 + 0.5);
@@ -47,6 +49,12 @@ void fill(void* user, Uint8* stream, int length_bytes) {
   const int count = length_bytes / static_cast<int>(sizeof(std::int16_t));
   for (int i = 0; i < count; ++i, ++state.sample_clock) {
     const std::int64_t n = state.sample_clock;
+    // A held wave runs on, one sample at a time.
+    auto& last = state.segments.back();
+    if (state.held && n >= state.last_end_sample && last.end_sample == state.last_end_sample) {
+      last.end_sample = n + 1;
+      state.last_end_sample = n + 1;
+    }
     const auto segment =
         std::find_if(state.segments.begin(), state.segments.end(),
                      [n](const auto& s) { return s.first_sample <= n && n < s.end_sample; });
@@ -128,20 +136,44 @@ void TonePlayer::play(double frequency_hz, MachineTime start, MachineTime end, M
     state.anchor_sample = state.sample_clock + static_cast<std::int64_t>(kDelayS * rate);
   }
   std::int64_t first = state.anchor_sample + state.samples_of(start - state.anchor_time);
-  if (first > state.last_end_sample - 1 &&
-      first - state.last_end_sample < static_cast<std::int64_t>(kFollowS * rate))
+  if (state.held && start == state.last_end_time) {
+    // Straight on from the held wave, wherever it has got to; the timeline moves on with
+    // it, so that the tones after this one follow it straight on too.
+    state.anchor_sample += std::max<std::int64_t>(0, state.last_end_sample - first);
     first = state.last_end_sample;
+  } else if (first > state.last_end_sample - 1 &&
+             first - state.last_end_sample < static_cast<std::int64_t>(kFollowS * rate)) {
+    first = state.last_end_sample;
+  }
+  state.held = false;
   first = std::max(first, state.sample_clock);
   const State::Segment segment{first, first + state.samples_of(end - start), frequency_hz / rate};
   // Keep the segments still to sound, the oldest making room.
   std::rotate(state.segments.begin(), state.segments.begin() + 1, state.segments.end());
   state.segments.back() = segment;
   state.last_end_sample = segment.end_sample;
+  state.last_end_time = end;
+  SDL_UnlockAudioDevice(device_);
+}
+
+MachineTime TonePlayer::await_tone_end(MachineTime end, MachineTime now) {
+  SDL_LockAudioDevice(device_);
+  State& state = *state_;
+  const bool sounding = end == state.last_end_time && state.sample_clock < state.last_end_sample;
+  if (sounding) state.held = true;
+  SDL_UnlockAudioDevice(device_);
+  return sounding ? std::max(now, end - kJoinMargin) : end;
+}
+
+void TonePlayer::release() {
+  SDL_LockAudioDevice(device_);
+  state_->held = false;
   SDL_UnlockAudioDevice(device_);
 }
 
 void TonePlayer::stop() {
   SDL_LockAudioDevice(device_);
+  state_->held = false;
   for (auto& segment : state_->segments)
     segment.end_sample = std::min(segment.end_sample, state_->sample_clock);
   state_->last_end_sample = state_->sample_clock;

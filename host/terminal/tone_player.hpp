@@ -9,8 +9,10 @@ namespace host::terminal {
 
 // A square wave on the machine's audio device through SDL, for the speaker's tones. Tones
 // are placed on the device's own sample clock a fixed short delay behind the machine's
-// clock, so each lasts exactly its time and a tone that starts as another ends follows it
-// without a gap, however the front-end's wake-ups fall.
+// clock, so each lasts exactly its time. A tone that starts as another ends follows it
+// without a gap however late it is told: while the program waits for a tone's end the
+// wave is held there, and runs on at the same pitch should the device get there before
+// the next tone is known (which then starts that much later, keeping its length).
 class TonePlayer {
  public:
   // The player on the default audio device; none where the machine has no audio device
@@ -24,6 +26,13 @@ class TonePlayer {
   void play(double frequency_hz, MachineTime start, MachineTime end, MachineTime now);
   // Silence at once: what is still to sound is dropped.
   void stop();
+  // The program waits for the tone sounding to end at `end`, after which another may
+  // follow it straight on: holds the wave there and returns when the front-end is to hand
+  // the end to the program, kJoinMargin early while it sounds.
+  MachineTime await_tone_end(MachineTime end, MachineTime now);
+  // Nothing followed the held tone: it ends.
+  void release();
+  static constexpr MachineTime kJoinMargin = 60 * kTimerClockHz;  // 60 ms
 
   struct State;  // what the audio callback plays
 

@@ -84,8 +84,21 @@ void SpeakerAudio::close_device() {
 }
 
 void SpeakerAudio::sync(const Speaker& speaker, MachineTime now) {
-  if (speaker.generation() == seen_generation_) return;
-  seen_generation_ = speaker.generation();
+  if (speaker.generation() != seen_generation_) {
+    seen_generation_ = speaker.generation();
+    schedule(speaker, now);
+  }
+  // The program went on past the held end without a tone to follow it: the sound ends.
+  if (held_at_ && now >= *held_at_) {
+    held_at_.reset();
+    if (device_ != 0) {
+      const DeviceLock lock(device_);
+      synth_->release();
+    }
+  }
+}
+
+void SpeakerAudio::schedule(const Speaker& speaker, MachineTime now) {
   const std::optional<Tone>& tone = speaker.last_tone();
   if (!tone) return;
   const bool is_new = !scheduled_ || !same_tone(*scheduled_, *tone);
@@ -98,6 +111,7 @@ void SpeakerAudio::sync(const Speaker& speaker, MachineTime now) {
 
   const DeviceLock lock(device_);
   if (was_cut) {
+    held_at_.reset();
     synth_->cut(stream_position(tone->end));
     return;
   }
@@ -109,7 +123,23 @@ void SpeakerAudio::sync(const Speaker& speaker, MachineTime now) {
     // The tone before was cut before this one started, and that was not seen.
     synth_->cut(stream_position(tone->start));
   }
-  synth_->play(stream_position(tone->start), stream_position(tone->end), tone->sounding_hz());
+  // A tone that comes after the sound was held past its start moves on by as much, and so
+  // does the rest of the timeline: the next tone still follows it straight on.
+  offset_samples_ += synth_->play(stream_position(tone->start), stream_position(tone->end),
+                                  tone->sounding_hz());
+  held_at_.reset();
+}
+
+MachineTime SpeakerAudio::await_tone_end(MachineTime end) {
+  if (device_ == 0 || !scheduled_ || scheduled_->end != end) return end;
+  {
+    const DeviceLock lock(device_);
+    if (synth_->idle()) return end;
+    synth_->hold(stream_position(end));
+    if (!synth_->holding()) return end;
+  }
+  held_at_ = end;
+  return end - kJoinMargin;
 }
 
 void SpeakerAudio::on_time(MachineTime now) {

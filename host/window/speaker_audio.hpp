@@ -16,9 +16,13 @@ namespace host::window {
 // waking up; without a device the tool simply stays silent, its timing untouched (the
 // machine's clock, not the sound, decides when a tone ends).
 //
-// The sound runs a few milliseconds behind the machine's clock, so that a tone started the
-// moment the one before it ends, as the machine notices that end, still joins it without
-// a gap.
+// The sound runs a few milliseconds behind the machine's clock. Tones that follow each
+// other on the machine's timeline are one wave however late the second one is told:
+// while the program waits for a tone's end, the sound is held there, and should it get
+// there before the next tone is known, the wave runs on at the same pitch until it is
+// (the next tone then starts that much later, keeping its length). The front-end hands
+// the end to the program a margin early while a sound plays, so that the next tone is
+// normally known well before the sound gets there and every tone keeps its exact length.
 class SpeakerAudio {
  public:
   SpeakerAudio() = default;
@@ -29,6 +33,12 @@ class SpeakerAudio {
   // Brings the sound up to date with the speaker: schedules a tone that has started, cuts
   // one that a break or the end of the run has stopped.
   void sync(const Speaker& speaker, MachineTime now);
+  // The program waits for the sounding tone to end at `end`, after which another may
+  // follow it straight on: holds the sound there and returns when the front-end is to
+  // hand the end to the program, kJoinMargin early while the sound plays.
+  MachineTime await_tone_end(MachineTime end);
+  // How much earlier than a tone's end the program learns of it while a sound plays.
+  static constexpr MachineTime kJoinMargin = 60 * kTimerClockHz;  // 60 ms
   // When the device is next to be looked at (to close it), or kNever.
   MachineTime next_deadline() const { return close_at_; }
   // Closes the device once its linger after the last sound has run out.
@@ -43,6 +53,7 @@ class SpeakerAudio {
   static constexpr MachineTime kLinger = kTimerClockHz * 1000;  // one second
 
   static void render(void* self, std::uint8_t* stream, int length_bytes);
+  void schedule(const Speaker& speaker, MachineTime now);
   bool open_device();
   void close_device();
   double stream_position(MachineTime t) const;
@@ -53,6 +64,7 @@ class SpeakerAudio {
   double offset_samples_ = 0;  // stream position = machine time in samples + offset
   std::uint64_t seen_generation_ = 0;
   std::optional<Tone> scheduled_;  // the tone last handed to the synth, as it stood then
+  std::optional<MachineTime> held_at_;  // where the sound is held for a tone to follow
   MachineTime close_at_ = kNever;
 };
 

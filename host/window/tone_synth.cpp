@@ -33,25 +33,47 @@ double fade_in(double x, double length) {
 ToneSynth::ToneSynth(int sample_rate)
     : sample_rate_(sample_rate), fade_(kFadeMs * sample_rate / 1000.0) {}
 
-void ToneSynth::play(double start, double end, double frequency_hz) {
+double ToneSynth::play(double start, double end, double frequency_hz) {
+  const bool was_held = holding() && !segments_.empty() && segments_.back().end > hold_at_;
+  hold_at_ = -1;
+  const double asked = start;
   start = std::max(start, static_cast<double>(position_));
   if (!segments_.empty() && start <= segments_.back().end + 1e-6) {
-    // Straight on from the sound before (a cut that ended it later than asked included).
+    // Straight on from the sound before (a cut that ended it later than asked included,
+    // and a wave held on past the join, which moves the tone on by as much).
+    const double late = was_held ? std::max(0.0, segments_.back().end - asked) : 0.0;
+    end += late;
     start = segments_.back().end;
-    if (end <= start) return;
+    if (end <= start) return late;
     segments_.push_back({start, end, frequency_hz, segments_.back().sound_start});
-    return;
+    return late;
   }
-  if (end <= start) return;
+  if (end <= start) return 0;
   segments_.push_back({start, end, frequency_hz, start});
+  return 0;
 }
 
 void ToneSynth::cut(double at) {
+  hold_at_ = -1;
   // A fade that starts now is the soonest the sound can stop without a click.
   at = std::max(at, static_cast<double>(position_) + fade_);
   while (!segments_.empty() && segments_.back().start >= at)
     segments_.pop_back();
   if (!segments_.empty() && segments_.back().end > at) segments_.back().end = at;
+}
+
+void ToneSynth::hold(double at) {
+  if (segments_.empty() || std::abs(segments_.back().end - at) > 1e-6) return;
+  hold_at_ = at;
+}
+
+void ToneSynth::release() {
+  if (!holding()) return;
+  hold_at_ = -1;
+  // Held past its end, or too near it for the fade: it fades out from the rendering on.
+  if (!segments_.empty())
+    segments_.back().end =
+        std::max(segments_.back().end, static_cast<double>(position_) + fade_);
 }
 
 double ToneSynth::sound_end_from(std::size_t index) const {
@@ -65,13 +87,18 @@ double ToneSynth::sound_end_from(std::size_t index) const {
 
 double ToneSynth::envelope(double at, const Segment& segment) const {
   const double rise = fade_in(at - segment.sound_start, fade_);
-  const double fall = fade_in(sound_end_from(0) - at, fade_);
+  // A held sound does not fade: it may go on.
+  const bool may_go_on = holding() && segments_.back().sound_start == segment.sound_start;
+  const double fall = may_go_on ? 1.0 : fade_in(sound_end_from(0) - at, fade_);
   return std::min(rise, fall);
 }
 
 void ToneSynth::render(std::span<std::int16_t> out) {
   for (std::int16_t& sample : out) {
     const auto at = static_cast<double>(position_);
+    // A held sound's last tone runs on, one sample at a time.
+    if (holding() && segments_.size() == 1 && segments_.front().end <= at + 1)
+      segments_.front().end = at + 1;
     while (!segments_.empty() && segments_.front().end <= at)
       segments_.pop_front();
     double value = 0;

@@ -23,10 +23,20 @@ class ToneSynth {
 
   // Sounds `frequency_hz` from `start` to `end`. A tone that starts where the sound
   // scheduled last ends (or inside it, after a cut) continues that sound; a start that
-  // already lies behind the rendering moves up to it.
-  void play(double start, double end, double frequency_hz);
+  // already lies behind the rendering moves up to it. Returns how many samples later than
+  // asked the tone starts (and ends, keeping its length): the wave held on past the join.
+  double play(double start, double end, double frequency_hz);
   // Ends the sound at `at`, or as soon as a fade can still end it.
   void cut(double at);
+  // The sound scheduled last may go on where it ends, at `at`: a tone that follows it
+  // straight on is still to be told. Should the rendering get there first, the wave keeps
+  // running at the same pitch, with no fade, until `play` continues it or `release` ends
+  // it, so that a late tone still joins the sound as one wave.
+  void hold(double at);
+  // Nothing follows: the sound ends where it was to end, or with a fade from the
+  // rendering on when the wave is already held past that.
+  void release();
+  bool holding() const { return hold_at_ >= 0; }
 
   // Fills `out` with the next samples.
   void render(std::span<std::int16_t> out);
@@ -55,6 +65,7 @@ class ToneSynth {
   std::int64_t position_ = 0;
   double phase_ = 0;         // of the square wave, 0 to 1; high in its first half
   double phase_sound_ = -1;  // the sound whose wave the phase follows
+  double hold_at_ = -1;      // where the sound may go on; negative when it may not
 };
 
 }  // namespace host::window

@@ -106,6 +106,13 @@ struct WindowFrontend::Impl {
   Impl& operator=(const Impl&) = delete;
 
   MachineTime real_now() const;
+  // The machine's clock between waits: real time, but never behind a deadline already
+  // handed to the program.
+  MachineTime clock() const { return pinned ? *pinned : std::max(real_now(), clock_floor); }
+  void pin(MachineTime deadline) {
+    pinned = deadline;
+    clock_floor = std::max(clock_floor, deadline);
+  }
   int timeout_ms(MachineTime wake) const;
 
   bool feed_script();
@@ -128,6 +135,7 @@ struct WindowFrontend::Impl {
   Machine& machine;
   const std::chrono::steady_clock::time_point started;
   std::optional<MachineTime> pinned;  // the clock of a wait that reached its deadline
+  MachineTime clock_floor = 0;        // the clock never goes back behind a deadline handed on
 
   HostSignals signals;
   std::optional<SignalRelay> relay;
@@ -542,7 +550,7 @@ void WindowFrontend::type_first(KeyScript script) {
 }
 
 MachineTime WindowFrontend::now() const {
-  return impl_->pinned ? *impl_->pinned : impl_->real_now();
+  return impl_->clock();
 }
 
 void WindowFrontend::wait(WaitKind kind, MachineTime deadline) {
@@ -551,28 +559,33 @@ void WindowFrontend::wait(WaitKind kind, MachineTime deadline) {
   self.take_signals();
   if (kind == WaitKind::key && self.feed_script()) return;
 
-  MachineTime t = self.real_now();
+  MachineTime t = self.clock();
   self.audio.sync(self.machine.speaker(), t);
   self.audio.on_time(t);
-  self.draw(t);
+  self.draw(self.real_now());
   // A timer wait that has reached its deadline reads the deadline until the program next
   // waits, so that a tone started at that moment follows the one that ended at it exactly,
-  // as the timer's hand-over does on the PC.
-  if (kind == WaitKind::timer && t >= deadline) {
-    self.pinned = deadline;
+  // as the timer's hand-over does on the PC. The end of a tone that is sounding is handed
+  // on a little early, so that a tone that follows reaches the sound in time.
+  const Speaker& speaker = self.machine.speaker();
+  MachineTime due = deadline;
+  if (kind == WaitKind::timer && speaker.is_sounding(t) && speaker.last_tone()->end == deadline)
+    due = self.audio.await_tone_end(deadline);
+  if (kind == WaitKind::timer && self.real_now() >= due) {
+    self.pin(deadline);
     return;
   }
-  MachineTime wake = kind == WaitKind::timer ? deadline : kNever;
+  MachineTime wake = kind == WaitKind::timer ? due : kNever;
   if (self.script_resume_at) wake = std::min(wake, *self.script_resume_at);
-  wake = std::min({wake, self.next_blink(t), self.audio.next_deadline()});
+  wake = std::min({wake, self.next_blink(self.real_now()), self.audio.next_deadline()});
 
   const Happened happened = self.pump(wake);
   if (happened.closed) throw Halt{Halt::Cause::closed};
   self.take_signals();
-  t = self.real_now();
+  t = self.clock();
   // A break may have cut the tone.
   self.audio.sync(self.machine.speaker(), t);
-  if (kind == WaitKind::timer && t >= deadline) self.pinned = deadline;
+  if (kind == WaitKind::timer && self.real_now() >= due) self.pin(deadline);
 }
 
 void WindowFrontend::hold_final_screen() {
@@ -586,8 +599,8 @@ void WindowFrontend::hold_final_screen() {
       return;
     }
     const MachineTime t = self.real_now();
-    self.audio.sync(self.machine.speaker(), t);
-    self.audio.on_time(t);
+    self.audio.sync(self.machine.speaker(), self.clock());
+    self.audio.on_time(self.clock());
     self.draw(t);
     const Happened happened = self.pump(std::min(self.next_blink(t), self.audio.next_deadline()));
     if (happened.closed || happened.key) return;

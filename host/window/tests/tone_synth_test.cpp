@@ -153,5 +153,61 @@ TEST(ToneSynth, AToneAfterSilenceStartsItsWaveAfresh) {
   EXPECT_EQ(largest_in(samples, 2001, 998), 0);
 }
 
+TEST(ToneSynth, AHeldSoundJoinsATonePlayedLateAsOneWave) {
+  // The refusal sound, its second tone told only after the rendering has passed the join
+  // by `late` samples: the first tone's wave runs on, and the second starts where it
+  // stops, with its whole length.
+  const double unit = 2048.0 / 1'193'180 * kRate;
+  const double start = 480.6;
+  const double middle = start + 32 * unit;
+  for (const double late : {0.0, 100.0, 700.0, 2400.0}) {
+    ToneSynth synth(kRate);
+    synth.play(start, middle, 1000.0);
+    synth.hold(middle);
+    EXPECT_TRUE(synth.holding());
+    const auto rendered = static_cast<std::size_t>(middle + late) / 512 * 512;
+    auto samples = render(synth, rendered);
+    const double moved = synth.play(middle, middle + 32 * unit, 500.0);
+    EXPECT_FALSE(synth.holding());
+    EXPECT_NEAR(moved, std::max(0.0, static_cast<double>(rendered) - middle), 1.0) << late;
+    const auto rest = render(synth, 8000);
+    samples.insert(samples.end(), rest.begin(), rest.end());
+    const Span span = sounding(samples);
+    EXPECT_NEAR(static_cast<double>(span.last), middle + moved + 32 * unit, 2.0) << late;
+    // One wave: no half period shorter than 1000 Hz's 24 samples, none silent, and the
+    // second tone at its pitch for its length.
+    const auto fade = static_cast<std::size_t>(synth.fade_samples()) + 1;
+    const auto crossings = zero_crossings(samples, span.first + fade, span.last - fade);
+    for (std::size_t c = 1; c < crossings.size(); ++c) {
+      EXPECT_GE(crossings[c] - crossings[c - 1], 23.0) << late << " at " << crossings[c];
+      EXPECT_LE(crossings[c] - crossings[c - 1], 49.0) << late << " at " << crossings[c];
+    }
+    EXPECT_NEAR(frequency_between(samples, static_cast<std::size_t>(middle + moved) + fade,
+                                  span.last - fade),
+                500, 5)
+        << late;
+  }
+}
+
+TEST(ToneSynth, AHeldSoundThatNothingFollowsEndsWithAFade) {
+  // Released before its end: it ends where it was to end. Released after: it fades out
+  // from there, without a click.
+  for (const double release_at : {1024.0, 3072.0}) {
+    ToneSynth synth(kRate);
+    synth.play(100, 2000, 800);
+    synth.hold(2000);
+    auto samples = render(synth, static_cast<std::size_t>(release_at));
+    synth.release();
+    const auto rest = render(synth, 4000);
+    samples.insert(samples.end(), rest.begin(), rest.end());
+    const Span span = sounding(samples);
+    EXPECT_NEAR(static_cast<double>(span.last), std::max(2000.0, release_at + synth.fade_samples()),
+                2.0)
+        << release_at;
+    EXPECT_LT(largest_in(samples, span.last - 4, 5), kPeak * 0.1) << release_at;
+    EXPECT_TRUE(synth.idle());
+  }
+}
+
 }  // namespace
 }  // namespace host::window

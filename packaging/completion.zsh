@@ -1,0 +1,20 @@
+#compdef domino-colors
+# zsh completion for domino-colors: the host options, and file names where an option
+# takes a file.
+
+local frontends='(--window --terminal --headless)'
+_arguments -s \
+  "$frontends--window[show the PC's screen in a window, with sound]" \
+  "$frontends--terminal[show it in this terminal]" \
+  "$frontends--headless[no display, no sound, a virtual clock]" \
+  '(--keys-file)--keys=[type these keys first]:key script: ' \
+  '(--keys)--keys-file=[type the keys of a script file first]:key-script file:_files' \
+  '--launch-mode=[the BIOS video mode found at launch]:video mode:(0 1 2 3 4 5 6 7)' \
+  '--dump=[headless: write the machine state at the end]:JSON file:_files -g "*.json(-.)"' \
+  '--screenshot=[headless: write the picture at the end]:PNG file:_files -g "*.png(-.)"' \
+  '--scale=[the size of the window, a scaled screenshot or the sheet tiles]:multiple of 320 x 240:({1..16})' \
+  '--fullscreen[window: start full screen]' \
+  '--contact-sheet=[the 96 settings side by side, each graded]:PNG file:_files -g "*.png(-.)"' \
+  '--contact-sheet-data=[the 96 settings graded and ranked]:data file (- for standard output):{_files -g "*.(csv|json)(-.)"; compadd -- -}' \
+  '(- *)'{-h,--help}'[show the help and exit]' \
+  '(- *)--version[show the version and exit]'

@@ -1,0 +1,39 @@
+// Writes the desktop icons: the start-up board's domino box, as the tool itself draws it on a
+// fresh headless machine, at each size given.
+//   make_icons OUTPUT_PREFIX SIZE...   writes OUTPUT_PREFIX<SIZE>.png for each size
+
+#include <charconv>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "app/session.hpp"
+#include "host/headless/screenshot.hpp"
+#include "packaging/icon.hpp"
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: make_icons OUTPUT_PREFIX SIZE...\n";
+    return 2;
+  }
+  // No keys: the run stops at the first command prompt, with the board drawn.
+  const auto session = app::run_headless_session(host::KeyScript(""), 3, app::ToneRecord::off);
+  const std::string prefix = argv[1];
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view text = argv[i];
+    int size = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    if (error != std::errc{} || stop != text.data() + text.size() || size < 1 || size > 1024) {
+      std::cerr << "make_icons: not an icon size: '" << text << "'\n";
+      return 2;
+    }
+    std::string message;
+    const std::string path = prefix + std::string(text) + ".png";
+    if (!host::write_png(packaging::icon_picture(session.picture, packaging::kIconRegion, size),
+                         path, message)) {
+      std::cerr << "make_icons: " << message << '\n';
+      return 1;
+    }
+  }
+  return 0;
+}

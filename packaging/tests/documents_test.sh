@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# What is installed beside the program says what the program says: every option that
+# --help lists has its entry in the man page and in the zsh completion, which zsh reads
+# without a fault (the bash completion has its own test), and the version and the day of
+# release are the same in --version, the man page, the metainfo, the package's changelog
+# and CHANGELOG.md.
+#   documents_test.sh DOMINO_COLORS BUILT_DIR SOURCE_DIR VERSION DATE APP_ID
+set -uo pipefail
+tool=$1 built=$2 source=$3 version=$4 date=$5 id=$6
+fail=0
+differ() {  # WHAT GOT EXPECTED
+  if [ "$2" != "$3" ]; then
+    echo "FAIL: $1: got '$2', expected '$3'" >&2
+    fail=1
+  fi
+}
+options() { grep -oE -- '--[a-z][a-z-]*' | sort -u | paste -sd ' '; }
+
+help_options=$("$tool" --help | options)
+# The man page's entries: the tag line after each .TP of its options.
+man_options=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$built/domino-colors.1" |
+              awk 'tag { print; tag = 0 } /^\.TP/ { tag = 1 }' | sed 's/\\-/-/g' | options)
+differ "the man page's options" "$man_options" "$help_options"
+zsh_options=$(grep -E "^ +['\"]" "$source/packaging/completion.zsh" | options)
+differ "the zsh completion's options" "$zsh_options" "$help_options"
+zsh -n "$source/packaging/completion.zsh" || { echo "FAIL: the zsh completion" >&2; fail=1; }
+
+differ "--version" "$("$tool" --version)" "domino-colors $version"
+differ "the man page's title line" "$(grep '^\.TH' "$built/domino-colors.1")" \
+       ".TH DOMINO\\-COLORS 1 \"$date\" \"domino\\-colors $version\" \"User Commands\""
+differ "the metainfo's newest release" \
+       "$(grep -m1 -oE '<release version="[^"]*" date="[^"]*"' "$built/$id.metainfo.xml")" \
+       "<release version=\"$version\" date=\"$date\""
+differ "the package's changelog" "$(zcat "$built/changelog.gz" | head -1)" \
+       "domino-colors ($version) unstable; urgency=medium"
+differ "the package changelog's day" \
+       "$(date -u -d "$(zcat "$built/changelog.gz" | grep -m1 '^ -- ' | sed 's/.*>  //')" +%F)" \
+       "$date"
+differ "CHANGELOG.md's newest release" \
+       "$(grep -m1 -E '^## \[[0-9]' "$source/CHANGELOG.md")" "## [$version] - $date"
+[ "$fail" -eq 0 ] && echo "documents: ok"
+exit "$fail"

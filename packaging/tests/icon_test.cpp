@@ -1,0 +1,86 @@
+// The desktop icon: a square picture of a region of the board, shaped as the screen shows it.
+
+#include <gtest/gtest.h>
+
+#include "app/session.hpp"
+#include "packaging/icon.hpp"
+
+namespace {
+
+using host::Rgb;
+
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kWhite{0xFF, 0xFF, 0xFF};
+
+// A 320 x 200 picture, `background` everywhere but the pixels `paint` picks.
+template <typename Paint>
+host::Image picture(Rgb background, Paint paint) {
+  host::Image image{320, 200, {}};
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      image.pixels.push_back(paint(x, y) ? kWhite : background);
+  return image;
+}
+
+TEST(Icon, AnEvenColourStaysExactlyThatColourAtEverySize) {
+  for (const Rgb color : host::kColors) {
+    const auto board = picture(color, [](int, int) { return false; });
+    for (const int size : {1, 16, 22, 48, 512}) {
+      const auto icon = packaging::icon_picture(board, packaging::kIconRegion, size);
+      ASSERT_EQ(icon.width, size);
+      ASSERT_EQ(icon.height, size);
+      for (const Rgb pixel : icon.pixels)
+        ASSERT_EQ(pixel, color) << "size " << size;
+    }
+  }
+}
+
+TEST(Icon, PixelsAreTakenFromTheRegionAndAveragedInLinearLight) {
+  // A checkerboard of single pixels, black at (0, 0).
+  const auto board = picture(kBlack, [](int x, int y) { return (x + y) % 2 == 1; });
+  const packaging::Region region{100, 50, 10, 10};
+  const auto at = [&](int x, int y) { return board.at(x, y); };
+
+  // One icon pixel a board pixel: the region itself, from its top left corner.
+  const auto same = packaging::icon_picture(board, region, 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x)
+      ASSERT_EQ(same.at(x, y), at(100 + x, 50 + y)) << x << "," << y;
+
+  // Twice as large: every board pixel a sharp 2 x 2 block.
+  const auto large = packaging::icon_picture(board, region, 20);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x)
+      ASSERT_EQ(large.at(x, y), at(100 + x / 2, 50 + y / 2)) << x << "," << y;
+
+  // Half as large: two white and two black pixels make half the light, which sRGB
+  // writes as 188, not as the 128 of an average of the stored values.
+  const auto small = packaging::icon_picture(board, region, 5);
+  for (const Rgb pixel : small.pixels)
+    ASSERT_EQ(pixel, (Rgb{188, 188, 188}));
+}
+
+TEST(Icon, TheToolsIconShowsTheDominoBoxOfTheStartUpBoard) {
+  const auto board = app::run_headless_session(host::KeyScript(""), 3, app::ToneRecord::off);
+  const auto icon = packaging::icon_picture(board.picture, packaging::kIconRegion, 512);
+  // At 512 an icon pixel is 102/512 of a board pixel wide and 85/512 of one tall; these
+  // icon pixels lie wholly inside the board pixel named.
+  const Rgb gray = host::kColors[8];         // the background at start-up
+  const Rgb light_cyan = host::kColors[11];  // the boxes: palette 1, bright, colour 1
+  const Rgb white = host::kColors[15];       // the dominoes: colour 3
+  const struct {
+    int icon_x, icon_y;
+    Rgb expected;
+    const char* what;
+  } cases[] = {
+      {2, 2, gray, "the background above the box, at (44, 113)"},
+      {42, 256, light_cyan, "the box's left side, at (52, 155)"},
+      {62, 75, white, "the first domino's left side, at (56, 125)"},
+      {76, 75, gray, "inside the first domino's left half, at (59, 125)"},
+      {509, 256, gray, "the background right of the box, at (145, 155)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(icon.at(c.icon_x, c.icon_y), c.expected) << c.what;
+}
+
+}  // namespace
