@@ -7,11 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "host/headless/screenshot.hpp"
 #include "host/key_script.hpp"
 #include "host/output_file.hpp"
+#include "host/quoted.hpp"
 #include "host/signals.hpp"
 #include "host/terminal/terminal_frontend.hpp"
 #include "host/window/scaled_picture.hpp"
@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kHostError = 2;
 constexpr int kOutputError = 1;
-constexpr int kRunFailed = 1;
 
 void report(const std::string& message) {
   std::cerr << "domino-colors: " << message << '\n';
@@ -60,27 +59,40 @@ ClosedAtStart open_closed_standard_descriptors() {
   return closed;
 }
 
-std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return text.str();
+// Writes all of `text` to standard output; nothing, or why it could not be written.
+std::optional<std::string> write_standard_output(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(1, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return std::string("cannot write to standard output: ") + std::strerror(errno);
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return std::nullopt;
 }
 
-// An output file that cannot be written is a bad value of its option, told before the run
-// rather than after it; finding that out makes, changes and removes nothing.
-std::optional<std::string> unwritable_output(const app::Options& options) {
-  const std::pair<std::string_view, const std::optional<std::string>*> outputs[] = {
-      {"--dump", &options.dump_path},
-      {"--screenshot", &options.screenshot_path},
-      {"--contact-sheet", &options.contact_sheet_path},
-      {"--contact-sheet-data", &options.contact_sheet_data_path}};
-  for (const auto& [option, path] : outputs) {
-    if (!*path || **path == "-") continue;
-    if (const auto error = host::check_output_file(**path)) {
-      return "option '" + std::string(option) + "': " + *error;
+// Files that the options name are checked before anything is read or run: two options
+// naming one file would overwrite each other (or the key script) unseen, and an output that
+// cannot be written is a bad value of its option. Finding that out makes, changes and
+// removes nothing.
+std::optional<std::string> file_problem(const app::Options& options) {
+  using Use = app::FileOption::Use;
+  const std::vector<app::FileOption> files = app::file_options(options);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    for (std::size_t j = i + 1; j < files.size(); ++j) {
+      if (files[i].use == Use::read && files[j].use == Use::read) continue;
+      if (host::same_file(*files[i].path, *files[j].path)) {
+        return "options '" + std::string(files[i].option) + "' and '" +
+               std::string(files[j].option) + "' name the same file " +
+               host::quoted(*files[j].path);
+      }
+    }
+  }
+  for (const app::FileOption& file : files) {
+    if (file.use != Use::written) continue;
+    if (const auto error = host::check_output_file(*file.path)) {
+      return "option '" + std::string(file.option) + "': " + *error;
     }
   }
   return std::nullopt;
@@ -155,14 +167,8 @@ int run_terminal(const app::Options& options, host::KeyScript script) {
     report(*reason);
     return kHostError;
   }
-  try {
-    return app::run_terminal_session(std::move(script),
-                                     static_cast<std::uint8_t>(options.launch_mode));
-  } catch (const std::exception& error) {
-    // Caught, so that the front-end gives the terminal back on the way here.
-    report(std::string("the terminal run failed: ") + error.what());
-    return kRunFailed;
-  }
+  return app::run_terminal_session(std::move(script),
+                                   static_cast<std::uint8_t>(options.launch_mode));
 }
 
 bool terminal_available() {
@@ -198,9 +204,8 @@ std::optional<int> run_window(const app::Options& options, host::KeyScript& scri
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole run of the executable: its exit status.
+int run(int argc, char** argv) {
   const ClosedAtStart closed = open_closed_standard_descriptors();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const auto parsed = app::parse_options(arguments);
@@ -213,33 +218,33 @@ int main(int argc, char** argv) {
     report("cannot write to standard output: it is closed");
     return kOutputError;
   }
-  if (options.help) {
-    std::cout << app::usage_text();
+  if (options.help || options.version) {
+    // Output that is lost (a full disk, a closed pipe) is a failure, not a quiet success.
+    const std::string text = options.help ? std::string(app::usage_text())
+                                          : "domino-colors " DOMINO_COLORS_VERSION "\n";
+    if (const auto error = write_standard_output(text)) {
+      report(*error);
+      return kOutputError;
+    }
     return 0;
   }
-  if (options.version) {
-    std::cout << "domino-colors " DOMINO_COLORS_VERSION "\n";
-    return 0;
+  if (const auto problem = file_problem(options)) {
+    report(*problem);
+    return kHostError;
   }
 
   std::string script_text = options.keys.value_or("");
   if (options.keys_file) {
-    const auto text = read_file(*options.keys_file);
-    if (!text) {
-      report("option '--keys-file': cannot read '" + *options.keys_file + "'");
+    if (const auto error = host::read_key_script_file(*options.keys_file, script_text)) {
+      report("option '--keys-file': " + *error);
       return kHostError;
     }
-    script_text = *text;
   }
   host::KeyScript script;
   try {
     script = host::KeyScript(std::move(script_text));
   } catch (const host::KeyScriptError& error) {
     report(error.what());
-    return kHostError;
-  }
-  if (const auto error = unwritable_output(options)) {
-    report(*error);
     return kHostError;
   }
 
@@ -265,4 +270,19 @@ int main(int argc, char** argv) {
   if (terminal_available()) return run_terminal(options, std::move(script));
   report("no display and no terminal to show the screen in; use --headless");
   return kHostError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Nothing that goes wrong ends the process in an abort: whatever the front-end held is
+  // given back as the exception leaves it, and the failure is told in one line.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    report("out of memory");
+  } catch (const std::exception& error) {
+    report(std::string("stopped by an unexpected error: ") + error.what());
+  }
+  return kOutputError;
 }

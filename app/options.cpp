@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "host/quoted.hpp"
+
 namespace app {
 namespace {
 
@@ -13,6 +15,10 @@ std::optional<int> whole_number(std::string_view text, int lowest, int highest) 
     return std::nullopt;
   }
   return value;
+}
+
+std::string named(std::string_view option) {
+  return "option " + host::quoted(option);
 }
 
 bool ends_with_folded(std::string_view text, std::string_view ending) {
@@ -31,6 +37,25 @@ std::optional<DataFormat> data_format(std::string_view path) {
   if (path == "-" || ends_with_folded(path, ".csv")) return DataFormat::csv;
   if (ends_with_folded(path, ".json")) return DataFormat::json;
   return std::nullopt;
+}
+
+std::vector<FileOption> file_options(const Options& options) {
+  using Use = FileOption::Use;
+  const std::pair<const std::optional<std::string>*, FileOption> all[] = {
+      {&options.keys_file, {"--keys-file", nullptr, Use::read}},
+      {&options.dump_path, {"--dump", nullptr, Use::written}},
+      {&options.screenshot_path, {"--screenshot", nullptr, Use::written}},
+      {&options.contact_sheet_path, {"--contact-sheet", nullptr, Use::written}},
+      {&options.contact_sheet_data_path, {"--contact-sheet-data", nullptr, Use::written}},
+  };
+  std::vector<FileOption> named_files;
+  for (auto [path, file] : all) {
+    // "-" is standard output, no file.
+    if (!*path || **path == "-") continue;
+    file.path = &**path;
+    named_files.push_back(file);
+  }
+  return named_files;
 }
 
 std::string_view usage_text() {
@@ -65,6 +90,10 @@ Key scripts: characters type themselves; {Enter} {Esc} {Backspace} {Tab} {Left}
 {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {Ctrl-Left}
 {Ctrl-Right} {Ctrl-Home} {Ctrl-End} {Ctrl-PgDn} {F1}..{F10} {Ctrl-A}..{Ctrl-Z}
 {Char N} {Scan HH} name keys; {Break} is Ctrl-Break and {Wait MS} waits.
+A script is at most 64 MiB long; its waits add up to at most 1000 days.
+
+Output files appear whole or not at all. Exit status: 0 after a run, 1 when an
+output could not be written, 2 for a bad option, file or key script.
 )";
 }
 
@@ -84,17 +113,17 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
       return std::nullopt;
     };
     const auto missing = [&] {
-      return OptionError{"option '" + std::string(option) + "' needs a value"};
+      return OptionError{named(option) + " needs a value"};
     };
     const auto flag = [&](bool& target) -> std::optional<OptionError> {
-      if (inline_value) return OptionError{"option '" + std::string(option) + "' takes no value"};
+      if (inline_value) return OptionError{named(option) + " takes no value"};
       target = true;
       return std::nullopt;
     };
     const auto choose = [&](FrontendChoice choice) -> std::optional<OptionError> {
-      if (inline_value) return OptionError{"option '" + std::string(option) + "' takes no value"};
+      if (inline_value) return OptionError{named(option) + " takes no value"};
       if (frontend_named && options.frontend != choice) {
-        return OptionError{"option '" + std::string(option) + "' conflicts with another front-end"};
+        return OptionError{named(option) + " conflicts with another front-end"};
       }
       frontend_named = true;
       options.frontend = choice;
@@ -120,11 +149,11 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
       const auto text = value();
       if (!text) return missing();
       if (option != "--keys" && text->empty()) {
-        return OptionError{"option '" + std::string(option) + "' needs a file name"};
+        return OptionError{named(option) + " needs a file name"};
       }
       if (option == "--contact-sheet-data" && !data_format(*text)) {
         return OptionError{"option '--contact-sheet-data' takes a name ending in .csv or .json, "
-                           "or -, not '" + std::string(*text) + "'"};
+                           "or -, not " + host::quoted(*text)};
       }
       auto& target = option == "--keys"                ? options.keys
                      : option == "--keys-file"         ? options.keys_file
@@ -139,12 +168,12 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
       const bool launch = option == "--launch-mode";
       const auto number = whole_number(*text, launch ? 0 : 1, launch ? 7 : 16);
       if (!number) {
-        return OptionError{"option '" + std::string(option) + "' takes a whole number from " +
-                           (launch ? "0 to 7" : "1 to 16") + ", not '" + std::string(*text) + "'"};
+        return OptionError{named(option) + " takes a whole number from " +
+                           (launch ? "0 to 7" : "1 to 16") + ", not " + host::quoted(*text)};
       }
       (launch ? options.launch_mode : options.scale) = *number;
     } else {
-      return OptionError{"unknown option '" + std::string(arguments[i]) + "'"};
+      return OptionError{"unknown option " + host::quoted(arguments[i])};
     }
     if (error) return *error;
   }

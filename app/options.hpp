@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace app {
 
@@ -29,6 +30,18 @@ struct Options {
   bool help = false;
   bool version = false;
 };
+
+// A file that an option names, as the checks before a run see it. A new file option joins
+// those checks with one entry in file_options.
+struct FileOption {
+  enum class Use { read, written };
+  std::string_view option;  // "--dump"
+  const std::string* path;
+  Use use;
+};
+
+// The files that the options name, in the order of the options' list.
+std::vector<FileOption> file_options(const Options& options);
 
 enum class DataFormat { csv, json };
 // The format of a contact sheet data file by its name: "-" and .csv are CSV, .json JSON.

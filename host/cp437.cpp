@@ -127,6 +127,10 @@ std::size_t decode_utf8(std::string_view text, char32_t& c) {
     if ((next & 0xC0) != 0x80) return 0;
     c = (c << 6) | (next & 0x3F);
   }
+  // Only the shortest form of a character is UTF-8 (an overlong C0 AF is not a '/'), and
+  // surrogates and values past U+10FFFF are no characters.
+  constexpr char32_t kShortestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kShortestOfLength[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
   return length;
 }
 

@@ -22,7 +22,8 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t c);
 std::string utf8_encode(char32_t c);
 
 // Decodes the UTF-8 character at the front of `text` (which is not empty) into `c`;
-// returns its length in bytes, or 0 when the bytes there are no UTF-8 character.
+// returns its length in bytes, or 0 when the bytes there are no UTF-8 character (also an
+// overlong form, a surrogate or a value past U+10FFFF).
 std::size_t decode_utf8(std::string_view text, char32_t& c);
 
 }  // namespace host

@@ -6,7 +6,15 @@
 #include <charconv>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "host/cp437.hpp"
+#include "host/quoted.hpp"
 
 namespace host {
 namespace {
@@ -104,21 +112,29 @@ std::optional<ScriptEvent> next_script_event(std::string_view script, std::size_
   if (script[at] == '{') {
     const auto close = script.find('}', at);
     if (close == std::string_view::npos) {
-      throw KeyScriptError("unclosed key-script token '" + std::string(script.substr(at)) + "'");
+      throw KeyScriptError("unclosed key-script token " + quoted(script.substr(at)));
     }
     const std::string_view token = script.substr(at, close - at + 1);
     const auto event = named_event(token.substr(1, token.size() - 2));
-    if (!event) throw KeyScriptError("unknown key-script token '" + std::string(token) + "'");
+    if (!event) throw KeyScriptError("unknown key-script token " + quoted(token));
     at = close + 1;
     return event;
   }
   char32_t character = 0;
   const std::size_t length = decode_utf8(script.substr(at), character);
-  const auto code = length == 0 ? std::nullopt : unicode_to_cp437(character);
+  if (length == 0) {
+    // The byte that starts no character, and what would have continued it.
+    std::size_t bad = 1;
+    while (bad < 4 && at + bad < script.size() &&
+           (static_cast<unsigned char>(script[at + bad]) & 0xC0) == 0x80)
+      ++bad;
+    throw KeyScriptError("key-script bytes " + quoted(script.substr(at, bad)) +
+                         " are not UTF-8");
+  }
+  const auto code = unicode_to_cp437(character);
   if (!code) {
-    throw KeyScriptError("key-script character '" +
-                         std::string(script.substr(at, std::max<std::size_t>(length, 1))) +
-                         "' is not in code page 437");
+    throw KeyScriptError("key-script character " + quoted(script.substr(at, length)) +
+                         " is not in code page 437");
   }
   at += length;
   return Key{*code, 0};
@@ -133,9 +149,24 @@ std::vector<ScriptEvent> parse_key_script(std::string_view script) {
 }
 
 KeyScript::KeyScript(std::string text) : text_(std::move(text)) {
+  if (text_.size() > kKeyScriptMaxBytes) {
+    throw KeyScriptError("a key script is longer than " +
+                         std::to_string(kKeyScriptMaxBytes >> 20) + " MiB");
+  }
   // Every token is checked before anything runs; the events are read again one at a time
   // as the keys are typed, so a long script costs only its text.
-  for (std::size_t at = 0; next_script_event(text_, at);) {
+  std::int64_t wait_ms = 0;
+  for (std::size_t at = 0;;) {
+    const auto event = next_script_event(text_, at);
+    if (!event) break;
+    if (const auto* wait = std::get_if<WaitEvent>(&*event)) {
+      // Each wait is at most a day, so the sum stays far from overflowing.
+      wait_ms += wait->ms;
+      if (wait_ms > kKeyScriptMaxWaitMs) {
+        throw KeyScriptError("the key script's waits add up to more than " +
+                             std::to_string(kKeyScriptMaxWaitMs / 86'400'000) + " days");
+      }
+    }
   }
   skip_layout();
 }
@@ -149,6 +180,42 @@ ScriptEvent KeyScript::take() {
 void KeyScript::skip_layout() {
   while (next_ < text_.size() && (text_[next_] == '\n' || text_[next_] == '\r'))
     ++next_;
+}
+
+std::optional<std::string> read_key_script_file(const std::string& path, std::string& text) {
+  const auto cannot_read = [&](int error) {
+    return "cannot read " + quoted(path) + ": " + std::strerror(error);
+  };
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return cannot_read(errno);
+  const auto too_long = [&] {
+    ::close(descriptor);
+    return quoted(path) + " is longer than a key script may be (" +
+           std::to_string(kKeyScriptMaxBytes >> 20) + " MiB)";
+  };
+  struct stat status {};
+  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+    if (static_cast<std::uint64_t>(status.st_size) > kKeyScriptMaxBytes) return too_long();
+    text.reserve(static_cast<std::size_t>(status.st_size));
+  }
+  // Read in pieces up to one byte past the limit, so that an endless file (a device, a
+  // pipe) is found too long rather than read without end.
+  text.clear();
+  char piece[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(descriptor, piece, sizeof piece);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(descriptor);
+      return cannot_read(error);
+    }
+    if (got == 0) break;
+    if (text.size() + static_cast<std::size_t>(got) > kKeyScriptMaxBytes) return too_long();
+    text.append(piece, static_cast<std::size_t>(got));
+  }
+  ::close(descriptor);
+  return std::nullopt;
 }
 
 ScriptFeed feed_key_wait(KeyScript& script, Keyboard& keyboard) {

@@ -30,6 +30,12 @@ class KeyScriptError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A script's longest text: room for about 20 million keys at three bytes a key.
+inline constexpr std::size_t kKeyScriptMaxBytes = std::size_t{64} << 20;
+// The longest the waits of one script may add up to: 1,000 days. The machine's clock, which
+// counts far finer than a millisecond, then holds any run of a script exactly.
+inline constexpr std::int64_t kKeyScriptMaxWaitMs = std::int64_t{1000} * 86'400'000;
+
 // The next event of a script from `at`, which moves past it; nothing at the end. Throws
 // KeyScriptError naming a bad token.
 std::optional<ScriptEvent> next_script_event(std::string_view script, std::size_t& at);
@@ -40,7 +46,8 @@ std::vector<ScriptEvent> parse_key_script(std::string_view script);
 class KeyScript {
  public:
   KeyScript() = default;
-  // Throws KeyScriptError naming the first bad token.
+  // Throws KeyScriptError naming the first bad token, or saying that the script is longer
+  // than kKeyScriptMaxBytes or waits longer than kKeyScriptMaxWaitMs.
   explicit KeyScript(std::string text);
 
   bool done() const { return next_ == text_.size(); }
@@ -53,6 +60,10 @@ class KeyScript {
   std::string text_;
   std::size_t next_ = 0;
 };
+
+// Reads a key script's file into `text`, at most kKeyScriptMaxBytes of it; returns nothing,
+// or one line saying why it cannot be read (the path quoted) or that it is too long.
+std::optional<std::string> read_key_script_file(const std::string& path, std::string& text);
 
 // What a key wait met in the script.
 struct ScriptFeed {

@@ -30,21 +30,52 @@ std::string scratch(const std::string& name) {
   return ::testing::TempDir() + "executable-" + std::to_string(::getpid()) + "-" + name;
 }
 
-// `arguments` go through the shell as written, after the shell commands of `before`.
-Outcome run_tool(const std::string& arguments, const std::string& before = "") {
-  const std::string out = scratch("stdout");
+// `arguments` go through the shell as written, after the shell commands of `before`;
+// standard output goes to `output` when it is named (and is then not read back).
+Outcome run_tool(const std::string& arguments, const std::string& before = "",
+                 const std::string& output = "") {
+  const std::string out = output.empty() ? scratch("stdout") : output;
   const std::string err = scratch("stderr");
   const std::string command = before + std::string(DOMINO_COLORS_EXECUTABLE) + " " + arguments +
                               " </dev/null >" + out + " 2>" + err;
   const int raw = std::system(command.c_str());
-  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, file_text(out), file_text(err)};
-  std::remove(out.c_str());
+  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output.empty() ? file_text(out) : "",
+                  file_text(err)};
+  if (output.empty()) std::remove(out.c_str());
   std::remove(err.c_str());
   return outcome;
 }
 
+// Bytes in a shell word, written with printf's escapes: "$(printf '\033')" is an Esc.
+std::string printed(const std::string& escapes) {
+  return "\"$(printf -- '" + escapes + "')\"";
+}
+
+// True when every byte is printable, or part of a UTF-8 character: nothing that a terminal
+// would take as a command.
+bool printable(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte != 0x7F && byte < 0x80;
+  });
+}
+
 TEST(Executable, BadHostValuesAreOneNamedLineAndStatus2BeforeAnythingRuns) {
   const std::string dump = scratch("bad.json");
+  const std::string keys = scratch("keys");
+  const std::string keys_link = scratch("keys-link");
+  const std::string unclosed = scratch("unclosed.keys");
+  const std::string long_waits = scratch("waits.keys");
+  std::ofstream(keys, std::ios::binary) << "Q";
+  std::filesystem::remove(keys_link);
+  std::filesystem::create_symlink(keys, keys_link);
+  // An unclosed token at the start of a long file, and more than 1000 days of waits.
+  std::ofstream(unclosed, std::ios::binary) << "{" << std::string(1 << 20, 'a');
+  {
+    std::ofstream waits(long_waits, std::ios::binary);
+    for (int day = 0; day <= 1000; ++day)
+      waits << "{Wait 86400000}";
+  }
   const struct {
     std::string arguments;
     std::string named;
@@ -54,6 +85,32 @@ TEST(Executable, BadHostValuesAreOneNamedLineAndStatus2BeforeAnythingRuns) {
       {"--headless --keys-file /nonexistent/keys --dump " + dump, "--keys-file"},
       {"--headless --keys Q --dump /nonexistent/out.json", "--dump"},
       {"--headless --keys Q --dump " + dump + " --screenshot /nonexistent/out.png", "--screenshot"},
+      {"--headless --keys Q --dump " + ::testing::TempDir(), "--dump"},
+      // Two options that name one file, whichever way it is written.
+      {"--headless --keys-file " + keys + " --dump " + keys, "'--keys-file' and '--dump'"},
+      {"--headless --keys-file " + keys_link + " --screenshot " + keys, "'--keys-file' and '--screenshot'"},
+      {"--headless --keys Q --dump " + dump + " --screenshot " +
+           std::filesystem::path(dump).parent_path().string() + "/./" +
+           std::filesystem::path(dump).filename().string(),
+       "'--dump' and '--screenshot'"},
+      {"--contact-sheet " + dump + " --contact-sheet-data " + dump,
+       "'--contact-sheet' and '--contact-sheet-data'"},
+      // Key files that cannot be read, or never end.
+      {"--headless --keys-file " + ::testing::TempDir(), "--keys-file"},
+      {"--headless --keys-file /proc/self/mem", "--keys-file"},
+      {"--headless --keys-file /dev/zero --dump " + dump, "--keys-file"},
+      // What the user wrote is quoted short, its control bytes escaped.
+      {printed("--bogus\\033[31m"), "'--bogus\\e[31m'"},
+      {"--headless --keys " + printed("{\\033]2;X\\007}"), "'{\\e]2;X\\a}'"},
+      {"--headless --keys-file " + unclosed, "'{aaaaaaaa"},
+      {"--launch-mode " + printed("\\3777"), "'\\xFF7'"},
+      // Overlong forms, a surrogate and a value past U+10FFFF are no UTF-8.
+      {"--headless --keys " + printed("\\300\\257"), "'\\xC0\\xAF'"},
+      {"--headless --keys " + printed("a\\340\\200\\200"), "'\\xE0\\x80\\x80'"},
+      {"--headless --keys " + printed("\\355\\240\\200"), "'\\xED\\xA0\\x80'"},
+      {"--headless --keys " + printed("\\364\\220\\200\\200"), "'\\xF4\\x90\\x80\\x80'"},
+      // The clock holds any script whose waits stay within 1000 days.
+      {"--headless --keys-file " + long_waits + " --dump " + dump, "1000 days"},
       {"--contact-sheet-data " + dump + " --keys Q", "--keys"},
       {"--contact-sheet-data " + dump + " --headless --dump " + dump, "--dump"},
       {"--contact-sheet-data " + dump + " --window", "--window"},
@@ -69,10 +126,15 @@ TEST(Executable, BadHostValuesAreOneNamedLineAndStatus2BeforeAnythingRuns) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_NE(outcome.err.find(c.named), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
-    // Nothing ran, so nothing was written.
+    EXPECT_LT(outcome.err.size(), 200u);
+    EXPECT_TRUE(printable(outcome.err.substr(0, outcome.err.size() - 1))) << outcome.err;
+    // Nothing ran, so nothing was written, and the key file is as it was.
     EXPECT_FALSE(std::ifstream(dump).is_open());
+    EXPECT_EQ(file_text(keys), "Q");
+    EXPECT_TRUE(std::filesystem::is_symlink(keys_link));
   }
-  std::remove(dump.c_str());
+  for (const std::string& path : {dump, keys, keys_link, unclosed, long_waits})
+    std::remove(path.c_str());
 }
 
 TEST(Executable, EveryEndOfARunIsStatus0) {
@@ -172,6 +234,103 @@ TEST(Executable, TheDumpGoesToStandardOutputWhenNamedSo) {
     EXPECT_EQ(outcome.out.rfind("{\"attrs\":", 0), 0u) << outcome.out.substr(0, 80);
     EXPECT_EQ(outcome.out.back(), '\n');
   }
+}
+
+TEST(Executable, HelpAndVersionThatAreLostAreStatus1) {
+  for (const std::string option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const Outcome outcome = run_tool(option, "", "/dev/full");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("No space left on device"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+  }
+}
+
+// A key script file of `bytes` bytes that ends in an unknown token, so that a run of it stops
+// at once when it is read whole.
+std::string key_file_of(std::size_t bytes) {
+  const std::string path = scratch("long.keys");
+  const std::string end = "{Bad}";
+  std::ofstream file(path, std::ios::binary);
+  const std::string line = std::string(99, 'v') + "\n";
+  std::size_t left = bytes - end.size();
+  for (; left >= line.size(); left -= line.size())
+    file << line;
+  file << std::string(left, 'v') << end;
+  return path;
+}
+
+TEST(Executable, AKeyScriptFileHoldsUpTo64MiB) {
+  constexpr std::size_t kLimit = std::size_t{64} << 20;
+  const struct {
+    std::size_t bytes;
+    std::string named;
+  } cases[] = {
+      {kLimit, "'{Bad}'"},  // read whole, then checked
+      {kLimit + 1, "64 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const std::string path = key_file_of(c.bytes);
+    const Outcome outcome = run_tool("--headless --keys-file " + path);
+    std::remove(path.c_str());
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find(c.named), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+  }
+}
+
+TEST(Executable, RunningOutOfMemoryIsOneLineAndStatus1) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  // The executable starts in well under 45 MB of address space; the script does not fit.
+  const std::string path = key_file_of(std::size_t{60} << 20);
+  const Outcome outcome = run_tool("--headless --keys-file " + path, "ulimit -v 45000; ");
+  std::remove(path.c_str());
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "domino-colors: out of memory\n");
+}
+
+TEST(Executable, AKillDuringTheRunLeavesNoDumpAndTheOldOneAsItWas) {
+  // Three million keys, long enough that the kill lands before the end.
+  const std::string keys = scratch("kill.keys");
+  {
+    std::ofstream file(keys, std::ios::binary);
+    const std::string line = std::string(99, 'v') + "\n";
+    for (int i = 0; i < 30'000; ++i)
+      file << line;
+  }
+  const std::string dump = scratch("killed.json");
+  const std::string kept = "{\"the\": \"old dump\"}\n";
+  const struct {
+    const char* signal;
+    bool old_dump;
+  } cases[] = {{"USR1", false}, {"QUIT", true}, {"PIPE", false}, {"KILL", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    std::remove(dump.c_str());
+    if (c.old_dump) std::ofstream(dump, std::ios::binary) << kept;
+    const std::string command = std::string("ulimit -c 0; ") + DOMINO_COLORS_EXECUTABLE +
+                                " --headless --keys-file " + keys + " --dump " + dump +
+                                " </dev/null >/dev/null 2>&1 & sleep 0.2; kill -" + c.signal +
+                                " $!; wait $!";
+    const int raw = std::system(command.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    if (status == 0) {
+      // The run was over first: its dump is whole.
+      EXPECT_EQ(file_text(dump).back(), '\n');
+      continue;
+    }
+    EXPECT_GT(status, 128);
+    if (c.old_dump) {
+      EXPECT_EQ(file_text(dump), kept);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dump));
+    }
+  }
+  std::remove(dump.c_str());
+  std::remove(keys.c_str());
 }
 
 }  // namespace

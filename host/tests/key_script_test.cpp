@@ -132,4 +132,39 @@ TEST(KeyScript, CharactersOutsideTheCodePageAreNamed) {
   }
 }
 
+TEST(KeyScript, BytesThatAreNotUtf8AreRefusedAndShownEscaped) {
+  const struct {
+    std::string script;
+    std::string shown;
+  } cases[] = {
+      {"\xC0\xAF", "'\\xC0\\xAF'"},                   // an overlong '/'
+      {"ab\xE0\x80\x80", "'\\xE0\\x80\\x80'"},        // an overlong NUL
+      {"\xF0\x80\x80\xAF", "'\\xF0\\x80\\x80\\xAF'"}, // an overlong '/', four bytes long
+      {"\xED\xA0\x80", "'\\xED\\xA0\\x80'"},          // a surrogate
+      {"\xF4\x90\x80\x80", "'\\xF4\\x90\\x80\\x80'"}, // past U+10FFFF
+      {"\x80", "'\\x80'"},
+      {"\xFF", "'\\xFF'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    try {
+      host::parse_key_script(c.script);
+      ADD_FAILURE() << "accepted";
+    } catch (const host::KeyScriptError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.shown), std::string::npos) << error.what();
+    }
+  }
+  // Shortest forms of two and three bytes are characters: U+00A0 and U+20A7 (Pts).
+  EXPECT_TRUE(same_events(host::parse_key_script("~\xC2\xA0\xE2\x82\xA7"),
+                          {code('~'), code(0xFF), code(0x9E)}));
+}
+
+TEST(KeyScript, WaitsMayAddUpTo1000Days) {
+  std::string days;
+  for (int day = 0; day < 1000; ++day)
+    days += "{Wait 86400000}";
+  EXPECT_NO_THROW(host::KeyScript{days});
+  EXPECT_THROW(host::KeyScript{days + "{Wait 1}"}, host::KeyScriptError);
+}
+
 }  // namespace

@@ -93,6 +93,9 @@ TEST_F(OutputFile, AWriteThatFailsLeavesTheOldFileAndNoOther) {
 }
 
 TEST_F(OutputFile, SpecialFilesAreWrittenStraightAndKept) {
+  // The devices must be there as devices: writing a path that is not there makes a file.
+  ASSERT_TRUE(fs::is_character_file("/dev/full"));
+  ASSERT_TRUE(fs::is_character_file("/dev/null"));
   // A device that is always full says so, and stays what it is.
   const auto full = host::write_output_file("/dev/full", "bytes");
   ASSERT_TRUE(full.has_value());

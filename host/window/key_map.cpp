@@ -99,6 +99,9 @@ KeyAction map_key_press(const KeyPress& press) {
   if (enter && any_alt && !ctrl) {
     return {repeat ? Kind::none : Kind::toggle_fullscreen, {}, true};
   }
+  if (key == SDLK_PRINTSCREEN || press.position == SDL_SCANCODE_PRINTSCREEN) {
+    return {repeat ? Kind::none : Kind::print_screen, {}, true};
+  }
   const bool pause = key == SDLK_PAUSE || press.position == SDL_SCANCODE_PAUSE;
   const bool scroll_lock = key == SDLK_SCROLLLOCK || press.position == SDL_SCANCODE_SCROLLLOCK;
   if ((pause || scroll_lock) && ctrl) {

@@ -27,6 +27,7 @@ struct KeyAction {
     key,                // the PC key `key` is typed
     break_call,         // Ctrl-Break
     toggle_fullscreen,  // a key of the host's own, which the program never sees
+    print_screen,       // the same: saves the screen as a picture
   };
   Kind kind = Kind::none;
   Key key{};
@@ -40,7 +41,9 @@ struct KeyAction {
 // Keys that type characters come as text input, in every layout; this maps the others:
 // Enter, Esc, Backspace, Tab, Ctrl with a letter, Alt with a letter or digit, and the keys
 // that type nothing, to the PC's character codes and scan codes; Ctrl+Pause and
-// Ctrl+ScrollLock to Ctrl-Break; Alt+Enter to the host's full-screen switch.
+// Ctrl+ScrollLock to Ctrl-Break; Alt+Enter to the host's full-screen switch; PrintScreen
+// (with any modifiers: on the PC it was the print-screen call, never a key) to saving the
+// screen.
 KeyAction map_key_press(const KeyPress& press);
 
 // The character codes (code page 437) of typed text; characters the code page lacks and

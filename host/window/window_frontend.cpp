@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <iostream>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -18,12 +20,17 @@
 #include "host/signals.hpp"
 #include "host/window/key_map.hpp"
 #include "host/window/layout.hpp"
+#include "host/window/print_screen.hpp"
 #include "host/window/speaker_audio.hpp"
 
 namespace host {
 namespace {
 
 using window::KeyAction;
+
+constexpr const char* kTitle = "domino-colors";
+// How long the title tells where a picture of the screen went.
+constexpr MachineTime kTitleNoticeTime = time_from_ms(3000);
 
 // The adapter's cursor blinks 16 frames on and 16 off at its 60 Hz refresh.
 constexpr MachineTime kBlinkHalfPeriod = 267 * kTimerClockHz;
@@ -121,6 +128,10 @@ struct WindowFrontend::Impl {
   void handle(const SDL_Event& event, Happened& happened);
   void deliver(Key key, Happened& happened);
   void toggle_fullscreen();
+  // Saves the screen as a picture and says where, on stderr and for a moment in the title.
+  void print_screen();
+  // The title without its notice once the moment is over; the time that is due, if any.
+  MachineTime restore_title(MachineTime t);
 
   bool cursor_on(MachineTime t) const;
   MachineTime next_blink(MachineTime t) const;
@@ -150,6 +161,7 @@ struct WindowFrontend::Impl {
   std::vector<Key> typed_meanwhile;             // real keys while the script still types
   bool drop_text = false;
   bool holding = false;
+  std::optional<MachineTime> title_notice_until;
 
   bool shown = false;
   bool repaint = true;  // the surface is new or resized: paint all of it
@@ -287,6 +299,9 @@ void WindowFrontend::Impl::handle(const SDL_Event& event, Happened& happened) {
         case KeyAction::Kind::toggle_fullscreen:
           toggle_fullscreen();
           return;
+        case KeyAction::Kind::print_screen:
+          print_screen();
+          return;
         case KeyAction::Kind::none:
           return;
       }
@@ -309,6 +324,31 @@ void WindowFrontend::Impl::toggle_fullscreen() {
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   repaint = true;
+}
+
+void WindowFrontend::Impl::print_screen() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  // As large as the window shows it, at the nearest whole scale.
+  const int scale = std::max(1, (last_layout.picture.h + window::kPictureUnitsHigh / 2) /
+                                    window::kPictureUnitsHigh);
+  const window::PrintScreen result =
+      window::save_print_screen(render_picture(machine.adapter()), scale,
+                                window::pictures_folder(window::process_environment()), local);
+  std::cerr << kTitle << ": " << result.message << std::endl;
+  const std::string notice =
+      result.saved ? "saved " + result.path.filename().string() : "the screen was not saved";
+  SDL_SetWindowTitle(window, (std::string(kTitle) + " - " + notice).c_str());
+  title_notice_until = real_now() + kTitleNoticeTime;
+}
+
+MachineTime WindowFrontend::Impl::restore_title(MachineTime t) {
+  if (!title_notice_until) return kNever;
+  if (t < *title_notice_until) return *title_notice_until;
+  SDL_SetWindowTitle(window, kTitle);
+  title_notice_until.reset();
+  return kNever;
 }
 
 bool WindowFrontend::Impl::cursor_on(MachineTime t) const {
@@ -523,7 +563,7 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   const window::Size size = window::window_size_for_scale(scale);
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen == Fullscreen::on) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  impl->window = SDL_CreateWindow("domino-colors", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+  impl->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                   size.w, size.h, flags);
   if (impl->window == nullptr) return std::string(SDL_GetError());
   SDL_SetWindowMinimumSize(impl->window, window::kFrameUnitsWide, window::kFrameUnitsHigh);
@@ -563,6 +603,7 @@ void WindowFrontend::wait(WaitKind kind, MachineTime deadline) {
   self.audio.sync(self.machine.speaker(), t);
   self.audio.on_time(t);
   self.draw(self.real_now());
+  const MachineTime title_due = self.restore_title(self.real_now());
   // A timer wait that has reached its deadline reads the deadline until the program next
   // waits, so that a tone started at that moment follows the one that ended at it exactly,
   // as the timer's hand-over does on the PC. The end of a tone that is sounding is handed
@@ -577,7 +618,8 @@ void WindowFrontend::wait(WaitKind kind, MachineTime deadline) {
   }
   MachineTime wake = kind == WaitKind::timer ? due : kNever;
   if (self.script_resume_at) wake = std::min(wake, *self.script_resume_at);
-  wake = std::min({wake, self.next_blink(self.real_now()), self.audio.next_deadline()});
+  wake = std::min(
+      {wake, self.next_blink(self.real_now()), self.audio.next_deadline(), title_due});
 
   const Happened happened = self.pump(wake);
   if (happened.closed) throw Halt{Halt::Cause::closed};
@@ -602,7 +644,9 @@ void WindowFrontend::hold_final_screen() {
     self.audio.sync(self.machine.speaker(), self.clock());
     self.audio.on_time(self.clock());
     self.draw(t);
-    const Happened happened = self.pump(std::min(self.next_blink(t), self.audio.next_deadline()));
+    const MachineTime title_due = self.restore_title(t);
+    const Happened happened =
+        self.pump(std::min({self.next_blink(t), self.audio.next_deadline(), title_due}));
     if (happened.closed || happened.key) return;
   }
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # What is installed beside the program says what the program says: every option that
 # --help lists has its entry in the man page and in the zsh completion, which zsh reads
-# without a fault (the bash completion has its own test), and the version and the day of
-# release are the same in --version, the man page, the metainfo, the package's changelog
-# and CHANGELOG.md.
+# without a fault (both completions are also tried in their shells), and the version and
+# the day of release are the same in --version, the man page, the metainfo, the package's
+# changelog and CHANGELOG.md.
 #   documents_test.sh DOMINO_COLORS BUILT_DIR SOURCE_DIR VERSION DATE APP_ID
 set -uo pipefail
 tool=$1 built=$2 source=$3 version=$4 date=$5 id=$6

@@ -95,6 +95,16 @@ TEST(KeyMap, MapsKeyDownEventsToThePcKeys) {
       {"Alt+Enter held down",
        {SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, Repeat::yes},
        {Kind::none, {}, true}},
+      // PrintScreen is the host's, with any modifiers, and only once when held.
+      {"PrintScreen",
+       {SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, KMOD_NONE},
+       {Kind::print_screen, {}, true}},
+      {"Shift+PrintScreen",
+       {SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, KMOD_LSHIFT},
+       {Kind::print_screen, {}, true}},
+      {"PrintScreen held down",
+       {SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, KMOD_NONE, Repeat::yes},
+       {Kind::none, {}, true}},
       // A key held down repeats, as the PC's typematic keyboard does.
       {"Left held down", {SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE, Repeat::yes}, typed(0, 0x4B)},
   };

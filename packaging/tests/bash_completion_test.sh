@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The bash completion, as bash-completion runs it: the options that --help lists, the
 # values of the options that take a number, and file names where an option takes a file.
-#   completion_test.sh DOMINO_COLORS COMPLETION_SCRIPT
+#   bash_completion_test.sh DOMINO_COLORS COMPLETION_SCRIPT
 set -uo pipefail
 tool=$1
 completion=$2

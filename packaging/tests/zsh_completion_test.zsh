@@ -1,0 +1,56 @@
+#!/usr/bin/env zsh
+# The zsh completion in an interactive zsh on a pseudo-terminal, as a user meets it: a line
+# is typed, then Tab, and the line as completion leaves it is read back.
+#   zsh_completion_test.zsh COMPLETION_SCRIPT
+emulate -L zsh
+setopt err_return no_unset
+zmodload zsh/zpty
+
+work=$(mktemp -d)
+trap 'zpty -d shell 2>/dev/null; rm -rf $work' EXIT
+mkdir $work/functions $work/files
+cp $1 $work/functions/_domino-colors
+cd $work/files
+touch state.json s.png ranks.csv r.png keys.txt
+
+# Ctrl-X writes the line to a file and empties it, so each case starts afresh.
+zpty shell zsh -f -i
+zpty -w shell "fpath=($work/functions \$fpath); autoload -Uz compinit; compinit -u -D"
+zpty -w shell "save-line() { print -r -- \"\$BUFFER\" >$work/line.new && mv $work/line.new $work/line; BUFFER=; }"
+zpty -w shell "zle -N save-line; bindkey '^X' save-line"
+
+completed() {  # LINE: the line after Tab
+  rm -f $work/line
+  zpty -w -n shell "$1"$'\t\C-x'
+  local tries
+  for tries in {1..300}; do
+    [[ -e $work/line ]] && break
+    sleep 0.1
+  done
+  [[ -e $work/line ]] && print -r -- "$(<$work/line)"
+}
+
+typeset -A cases=(
+  'domino-colors --la'                    'domino-colors --launch-mode='
+  'domino-colors --headless --dump s'     'domino-colors --headless --dump state.json '
+  'domino-colors --headless --screenshot s' 'domino-colors --headless --screenshot s.png '
+  'domino-colors --contact-sheet s'       'domino-colors --contact-sheet s.png '
+  'domino-colors --contact-sheet-data r'  'domino-colors --contact-sheet-data ranks.csv '
+  'domino-colors --contact-sheet-data=r'  'domino-colors --contact-sheet-data=ranks.csv '
+  'domino-colors --keys-file k'           'domino-colors --keys-file keys.txt '
+  'domino-colors --launch-mode 7'         'domino-colors --launch-mode 7 '
+  'domino-colors --fulls'                 'domino-colors --fullscreen '
+  'domino-colors --window --term'         'domino-colors --window --term'
+  'domino-colors --version --win'         'domino-colors --version --win'
+)
+integer failed=0
+local line got
+for line in ${(k)cases}; do
+  got=$(completed $line) || got='(no answer)'
+  if [[ $got != $cases[$line] ]]; then
+    print -ru2 -- "FAIL: completing '$line': got '$got', expected '$cases[$line]'"
+    failed=1
+  fi
+done
+(( failed == 0 )) && print "zsh completion: ok"
+exit $failed
