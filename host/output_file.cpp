@@ -103,7 +103,7 @@ std::optional<std::string> unwritable_reason(const Place& place) {
   // A new file is made in its folder, and so is the one that replaces an old file; an old
   // file that may not be written is not replaced behind its back either.
   if (::faccessat(AT_FDCWD, place.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    return system_reason(errno);
+    return "no file can be made in its folder: " + system_reason(errno);
   }
   if (place.exists && !may_write(place.path)) return system_reason(errno);
   return std::nullopt;
@@ -160,7 +160,12 @@ std::optional<std::string> write_replacing(const Place& place, std::string_view 
     static_cast<void>(kept);
   }
   std::optional<std::string> failure;
-  if (!write_all(descriptor, bytes) || ::fsync(descriptor) != 0) failure = system_reason(errno);
+  if (!write_all(descriptor, bytes)) failure = system_reason(errno);
+  // Synced before the rename, so that after a crash the name holds the old file or the whole
+  // new one; a file system that cannot sync has nothing to make lasting.
+  if (!failure && ::fsync(descriptor) != 0 && errno != EINVAL && errno != ENOTSUP) {
+    failure = system_reason(errno);
+  }
   if (::close(descriptor) != 0 && !failure) failure = system_reason(errno);
   if (!failure && ::rename(temporary.c_str(), place.path.c_str()) != 0) {
     failure = system_reason(errno);

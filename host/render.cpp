@@ -7,11 +7,12 @@ namespace {
 
 constexpr int kCell = 8;
 
-void render_four_color_line(const ColorGraphicsAdapter& adapter, int y, std::span<Rgb> out) {
+void render_four_color_line(const ColorGraphicsAdapter& adapter, int y,
+                            std::span<std::uint8_t> out) {
   const ColorSelect select = adapter.color_select();
-  std::array<Rgb, 4> shades{};
+  std::array<std::uint8_t, 4> shades{};
   for (std::uint8_t value = 0; value < 4; ++value)
-    shades[value] = kColors[graphics_color(select, value)];
+    shades[value] = graphics_color(select, value);
   const auto memory = adapter.memory();
   const std::size_t line = ColorGraphicsAdapter::pixel_offset(0, y);
   for (std::size_t x = 0; x < out.size(); x += 4) {
@@ -23,26 +24,27 @@ void render_four_color_line(const ColorGraphicsAdapter& adapter, int y, std::spa
   }
 }
 
-void render_two_color_line(const ColorGraphicsAdapter& adapter, int y, std::span<Rgb> out) {
-  const Rgb on = kColors[adapter.color_select().background()];
+void render_two_color_line(const ColorGraphicsAdapter& adapter, int y,
+                           std::span<std::uint8_t> out) {
+  const std::uint8_t on = adapter.color_select().background();
   const auto memory = adapter.memory();
   const std::size_t line = ColorGraphicsAdapter::pixel_offset(0, y);
   for (std::size_t x = 0; x < out.size(); ++x) {
     const std::uint8_t byte = memory[line + x / 8];
     const bool lit = (byte & (0x80 >> (x & 7))) != 0;
-    out[x] = lit ? on : kColors[0];
+    out[x] = lit ? on : std::uint8_t{0};
   }
 }
 
-void render_text_line(const ColorGraphicsAdapter& adapter, int y, std::span<Rgb> out) {
+void render_text_line(const ColorGraphicsAdapter& adapter, int y, std::span<std::uint8_t> out) {
   const Font& font = adapter.font();
   const int columns = adapter.text_columns();
   const int row = y / kCell;
   const auto glyph_line = static_cast<std::size_t>(y % kCell);
   for (int column = 0; column < columns; ++column) {
     const auto cell = adapter.cell(row, column);
-    const Rgb fg = kColors[cell.attribute & 0x0F];
-    const Rgb bg = kColors[(cell.attribute >> 4) & 0x07];
+    const auto fg = static_cast<std::uint8_t>(cell.attribute & 0x0F);
+    const auto bg = static_cast<std::uint8_t>((cell.attribute >> 4) & 0x07);
     const std::uint8_t bits = font[cell.code][glyph_line];
     for (int dx = 0; dx < kCell; ++dx) {
       const bool lit = (bits & (0x80 >> dx)) != 0;
@@ -58,7 +60,7 @@ int picture_width(const ColorGraphicsAdapter& adapter) {
   return wide ? 640 : 320;
 }
 
-void render_picture_line(const ColorGraphicsAdapter& adapter, int y, std::span<Rgb> out) {
+void render_picture_line(const ColorGraphicsAdapter& adapter, int y, std::span<std::uint8_t> out) {
   if (adapter.is_four_color_graphics()) {
     render_four_color_line(adapter, y, out);
   } else if (adapter.is_graphics()) {
@@ -73,7 +75,12 @@ Image render_picture(const ColorGraphicsAdapter& adapter) {
   image.width = picture_width(adapter);
   image.height = kPictureHeight;
   image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
-  for (int y = 0; y < image.height; ++y) render_picture_line(adapter, y, image.row(y));
+  std::vector<std::uint8_t> colours(static_cast<std::size_t>(image.width));
+  for (int y = 0; y < image.height; ++y) {
+    render_picture_line(adapter, y, colours);
+    std::transform(colours.begin(), colours.end(), image.row(y).begin(),
+                   [](std::uint8_t colour) { return kColors[colour]; });
+  }
   return image;
 }
 
@@ -92,7 +99,7 @@ std::optional<CursorBar> cursor_bar(const ColorGraphicsAdapter& adapter) {
       bar.column >= adapter.text_columns()) {
     return std::nullopt;
   }
-  bar.colour = kColors[adapter.cell(bar.row, bar.column).attribute & 0x0F];
+  bar.colour = static_cast<std::uint8_t>(adapter.cell(bar.row, bar.column).attribute & 0x0F);
   const int start = shape.start_line & 0x1F;
   const int end = shape.end_line & 0x1F;
   for (int line = 0; line < cell_lines; ++line) {
@@ -112,7 +119,8 @@ void mark_text_row(ColorGraphicsAdapter::PictureLines& lines, int row) {
 
 }  // namespace
 
-bool KeptPicture::update(const ColorGraphicsAdapter& adapter, bool with_cursor) {
+template <typename Pixel>
+bool BasicKeptPicture<Pixel>::update(const ColorGraphicsAdapter& adapter, bool with_cursor) {
   const bool whole = whole_ || picture_width(adapter) != image_.width;
   ColorGraphicsAdapter::PictureLines lines = adapter.changed_lines_since(shown_);
   if (cursor_row_) mark_text_row(lines, *cursor_row_);
@@ -127,18 +135,21 @@ bool KeptPicture::update(const ColorGraphicsAdapter& adapter, bool with_cursor) 
     lines.set();
     image_.width = picture_width(adapter);
     image_.height = kPictureHeight;
-    image_.pixels.assign(static_cast<std::size_t>(image_.width * image_.height), Rgb{});
+    image_.pixels.assign(static_cast<std::size_t>(image_.width * image_.height), Pixel{});
   }
   changed_.assign(static_cast<std::size_t>(image_.height), false);
+  colours_.resize(static_cast<std::size_t>(image_.width));
   line_.resize(static_cast<std::size_t>(image_.width));
   bool any = false;
   for (int y = 0; y < image_.height; ++y) {
     if (!lines.test(static_cast<std::size_t>(y))) continue;
-    render_picture_line(adapter, y, line_);
+    render_picture_line(adapter, y, colours_);
     if (cursor && y / kCell == cursor->row && cursor->lit[static_cast<std::size_t>(y % kCell)]) {
-      std::fill_n(line_.begin() + cursor->column * kCell, kCell, cursor->colour);
+      std::fill_n(colours_.begin() + cursor->column * kCell, kCell, cursor->colour);
     }
-    const std::span<Rgb> kept = image_.row(y);
+    std::transform(colours_.begin(), colours_.end(), line_.begin(),
+                   [this](std::uint8_t colour) { return palette_[colour]; });
+    const std::span<Pixel> kept = image_.row(y);
     if (!whole && std::equal(line_.begin(), line_.end(), kept.begin())) continue;
     std::copy(line_.begin(), line_.end(), kept.begin());
     changed_[static_cast<std::size_t>(y)] = true;
@@ -146,5 +157,8 @@ bool KeptPicture::update(const ColorGraphicsAdapter& adapter, bool with_cursor) 
   }
   return any;
 }
+
+template class BasicKeptPicture<Rgb>;
+template class BasicKeptPicture<std::uint32_t>;
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "host/adapter.hpp"
@@ -13,22 +14,26 @@ namespace host {
 // The picture as the adapter's RGB output shows it, without the border: one image pixel
 // a display pixel (320 x 200, or 640 x 200 in the two-colour mode), text modes eight by
 // eight pixels a cell (320 x 200 or 640 x 200). Blinking text is shown in its visible
-// phase; the display's own cursor is not drawn.
-struct Image {
+// phase; the display's own cursor is not drawn. Pixels are Rgb, or for a front-end that
+// keeps the picture in its own pixels, any type with one value for each of the sixteen
+// colours.
+template <typename Pixel>
+struct PixelImage {
   int width = 0;
   int height = 0;
-  std::vector<Rgb> pixels;  // row by row, top row first
+  std::vector<Pixel> pixels;  // row by row, top row first
 
-  Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
-  std::span<Rgb> row(int y) {
+  Pixel at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+  std::span<Pixel> row(int y) {
     return std::span(pixels).subspan(static_cast<std::size_t>(y * width),
                                      static_cast<std::size_t>(width));
   }
-  std::span<const Rgb> row(int y) const {
+  std::span<const Pixel> row(int y) const {
     return std::span(pixels).subspan(static_cast<std::size_t>(y * width),
                                      static_cast<std::size_t>(width));
   }
 };
+using Image = PixelImage<Rgb>;
 
 inline constexpr int kPictureHeight = ColorGraphicsAdapter::kPictureLines;
 
@@ -36,20 +41,21 @@ inline constexpr int kPictureHeight = ColorGraphicsAdapter::kPictureLines;
 int picture_width(const ColorGraphicsAdapter& adapter);
 
 Image render_picture(const ColorGraphicsAdapter& adapter);
-// Scan line y (0-199) of the same picture, into `out` of picture_width pixels: what a
-// front-end that keeps the picture redoes for the lines that changed.
-void render_picture_line(const ColorGraphicsAdapter& adapter, int y, std::span<Rgb> out);
+// Scan line y (0-199) of the same picture as colour numbers (0-15), into `out` of
+// picture_width pixels: what a front-end that keeps the picture redoes for the lines that
+// changed.
+void render_picture_line(const ColorGraphicsAdapter& adapter, int y, std::span<std::uint8_t> out);
 
 // The colour of the border around the picture.
 Rgb border_color(const ColorGraphicsAdapter& adapter);
 
 // The display's own cursor in a text mode as a monitor shows it: the scan lines of its
-// shape across the cell, in the cell's character colour. The monochrome mode's cells are
-// 14 lines high, so its shape is brought down to the 8 lines of the cells drawn here.
-// None where the cursor is off the grid.
+// shape across the cell, in the cell's character colour (0-15). The monochrome mode's
+// cells are 14 lines high, so its shape is brought down to the 8 lines of the cells drawn
+// here. None where the cursor is off the grid.
 struct CursorBar {
   int row = 0, column = 0;
-  Rgb colour{};
+  std::uint8_t colour = 0;
   std::array<bool, ColorGraphicsAdapter::kLinesPerTextRow> lit{};
 };
 std::optional<CursorBar> cursor_bar(const ColorGraphicsAdapter& adapter);
@@ -57,30 +63,55 @@ std::optional<CursorBar> cursor_bar(const ColorGraphicsAdapter& adapter);
 // The picture kept from frame to frame by a front-end that shows it: each update renders
 // again only the scan lines that the adapter's record says changed (and the rows the
 // cursor leaves or reaches), and of those keeps as changed only the ones that now differ.
-// What it holds is always render_picture's picture, with the cursor drawn in when asked.
-class KeptPicture {
+// What it holds is always render_picture's picture, with the cursor drawn in when asked,
+// each colour as its pixel in `palette` (by default the RGB colours).
+template <typename Pixel>
+class BasicKeptPicture {
  public:
+  using Palette = std::array<Pixel, 16>;
+
   // Brings the picture up to date with the display; returns whether any line changed.
   bool update(const ColorGraphicsAdapter& adapter, bool with_cursor);
   // The next update renders every line and counts each as changed.
   void invalidate() { whole_ = true; }
+  // The pixels of the colours from the next update on, which then redoes everything
+  // when they differ.
+  void set_palette(const Palette& palette) {
+    if (palette == palette_) return;
+    palette_ = palette;
+    whole_ = true;
+  }
   // Whether an update would find nothing to do.
   bool is_current(const ColorGraphicsAdapter& adapter, bool with_cursor) const {
     return !whole_ && adapter.shown_now() == shown_ && with_cursor == with_cursor_;
   }
 
-  const Image& image() const { return image_; }
+  const PixelImage<Pixel>& image() const { return image_; }
   // The scan lines that the last update changed.
   const std::vector<bool>& changed_rows() const { return changed_; }
 
  private:
-  Image image_;
+  Palette palette_ = default_palette();
+  PixelImage<Pixel> image_;
   ColorGraphicsAdapter::Shown shown_;
   bool with_cursor_ = false;
   std::optional<int> cursor_row_;  // the text row the cursor is drawn on
   bool whole_ = true;
-  std::vector<Rgb> line_;
+  std::vector<std::uint8_t> colours_;  // a scan line as rendered now
+  std::vector<Pixel> line_;            // the same in pixels
   std::vector<bool> changed_;
+
+  static Palette default_palette() {
+    if constexpr (std::is_same_v<Pixel, Rgb>) {
+      return kColors;
+    } else {
+      return Palette{};
+    }
+  }
 };
+using KeptPicture = BasicKeptPicture<Rgb>;
+
+extern template class BasicKeptPicture<Rgb>;
+extern template class BasicKeptPicture<std::uint32_t>;
 
 }  // namespace host

@@ -3,6 +3,7 @@
 // only where the record says, against the whole rendered afresh: after random writes
 // through the video services and box drawing, and at every wait of whole runs of the tool.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -31,10 +32,14 @@ host::Image full_picture(const host::ColorGraphicsAdapter& adapter, bool with_cu
       if (!bar->lit[static_cast<std::size_t>(line)]) continue;
       for (int dx = 0; dx < 8; ++dx)
         image.pixels[static_cast<std::size_t>((bar->row * 8 + line) * image.width +
-                                              bar->column * 8 + dx)] = bar->colour;
+                                              bar->column * 8 + dx)] = host::kColors[bar->colour];
     }
   }
   return image;
+}
+
+std::uint32_t pack(host::Rgb c) {
+  return (static_cast<std::uint32_t>(c.r) << 16) | (static_cast<std::uint32_t>(c.g) << 8) | c.b;
 }
 
 // The first scan line where the kept picture differs from the full one, if any.
@@ -127,17 +132,28 @@ TEST(KeptPicture, EqualsTheFullPictureAfterRandomWrites) {
     // adapter beneath it.
     layer.screen.set_screen_mode(1);
     host::KeptPicture kept;
+    // As the window keeps it: in pixels of its own.
+    host::BasicKeptPicture<std::uint32_t> packed;
+    host::BasicKeptPicture<std::uint32_t>::Palette palette{};
+    for (std::size_t c = 0; c < palette.size(); ++c) palette[c] = pack(host::kColors[c]);
+    packed.set_palette(palette);
     for (int frame = 0; frame < 200; ++frame) {
       const int changes = static_cast<int>(random.between(0, 4));
       for (int i = 0; i < changes; ++i) random_change(random, layer);
       const bool with_cursor = random.below(3) != 0;
       const host::Image before = kept.image();
       kept.update(layer.machine.adapter(), with_cursor);
-      const auto differs =
-          first_difference(kept.image(), full_picture(layer.machine.adapter(), with_cursor));
+      packed.update(layer.machine.adapter(), with_cursor);
+      const host::Image full = full_picture(layer.machine.adapter(), with_cursor);
+      const auto differs = first_difference(kept.image(), full);
       ASSERT_FALSE(differs) << "seed " << seed << ", frame " << frame << ": scan line "
                             << *differs << " in mode " << int{layer.machine.adapter().mode()};
       ASSERT_TRUE(changed_rows_cover(before, kept)) << "seed " << seed << ", frame " << frame;
+      const auto& own = packed.image().pixels;
+      ASSERT_TRUE(own.size() == full.pixels.size() &&
+                  std::equal(own.begin(), own.end(), full.pixels.begin(),
+                             [](std::uint32_t a, host::Rgb b) { return a == pack(b); }))
+          << "seed " << seed << ", frame " << frame << ": in the window's own pixels";
     }
   }
 }

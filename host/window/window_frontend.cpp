@@ -137,8 +137,6 @@ struct WindowFrontend::Impl {
   MachineTime next_blink(MachineTime t) const;
   void draw(MachineTime t);
   void paint_frame(SDL_Surface& surface, Rgb border, const window::ScreenLayout& layout);
-  // Converts the picture's changed lines to the surface's pixels.
-  void pack_changed_rows(const SDL_PixelFormat& format);
   // Paints the output rows that show the picture's changed lines; returns the band of the
   // surface painted, if any.
   std::optional<SDL_Rect> paint_picture(SDL_Surface& surface, const window::Rect& area);
@@ -166,12 +164,11 @@ struct WindowFrontend::Impl {
   bool shown = false;
   bool repaint = true;  // the surface is new or resized: paint all of it
   bool resend = false;  // exposed: the window system needs the surface again
-  // The picture as shown (cursor included), kept from frame to frame so that only the
-  // scan lines that changed are rendered, compared and converted again.
-  KeptPicture picture;
-  std::vector<std::uint32_t> packed;  // the picture in the surface's pixels
+  // The picture as shown (cursor included) in the surface's own pixels, kept from frame
+  // to frame so that only the scan lines that changed are rendered, compared and
+  // converted again.
+  BasicKeptPicture<std::uint32_t> picture;
   bool packed_in_place = false;
-  Uint32 packed_format = 0;
   Rgb last_border{};
   window::ScreenLayout last_layout;
   std::vector<window::Tap> column_taps, row_taps;
@@ -382,15 +379,23 @@ void WindowFrontend::Impl::draw(MachineTime t) {
   const window::ScreenLayout layout = window::layout_screen(surface->w, surface->h);
   const SDL_PixelFormat& format = *surface->format;
   const bool whole = repaint || layout != last_layout || border != last_border ||
-                     picture_width(adapter) != picture.image().width ||
-                     has_byte_channels(format) != packed_in_place ||
-                     format.format != packed_format;
+                     picture_width(adapter) != picture.image().width;
+  // The surface's own pixels where the scaler can blend them in place; others are
+  // scaled as 0x00RRGGBB and converted pixel by pixel.
+  packed_in_place = has_byte_channels(format);
+  BasicKeptPicture<std::uint32_t>::Palette palette{};
+  for (std::size_t colour = 0; colour < palette.size(); ++colour) {
+    const Rgb c = kColors[colour];
+    palette[colour] = packed_in_place ? pack(format, c)
+                                      : (static_cast<std::uint32_t>(c.r) << 16) |
+                                            (static_cast<std::uint32_t>(c.g) << 8) | c.b;
+  }
+  picture.set_palette(palette);
   // Only the scan lines that changed are rendered again, and of those only the ones that
-  // differ are converted, scaled and sent to the window system: a typed character costs a
-  // band of the window.
+  // differ are scaled and sent to the window system: a typed character costs a band of
+  // the window.
   if (whole) picture.invalidate();
   picture.update(adapter, with_cursor);
-  pack_changed_rows(format);
 
   if (whole) paint_frame(*surface, border, layout);
   const std::optional<SDL_Rect> changed = paint_picture(*surface, layout.picture);
@@ -406,25 +411,6 @@ void WindowFrontend::Impl::draw(MachineTime t) {
   repaint = resend = sent != 0;
   last_border = border;
   last_layout = layout;
-}
-
-void WindowFrontend::Impl::pack_changed_rows(const SDL_PixelFormat& format) {
-  const Image& image = picture.image();
-  const bool in_place = has_byte_channels(format);
-  packed.resize(image.pixels.size());
-  packed_in_place = in_place;
-  packed_format = format.format;
-  const auto& rows = picture.changed_rows();
-  for (int y = 0; y < image.height; ++y) {
-    if (!rows[static_cast<std::size_t>(y)]) continue;
-    const auto from = static_cast<std::size_t>(y * image.width);
-    for (std::size_t i = from; i < from + static_cast<std::size_t>(image.width); ++i) {
-      const Rgb c = image.pixels[i];
-      packed[i] = in_place ? pack(format, c)
-                           : (static_cast<std::uint32_t>(c.r) << 16) |
-                                 (static_cast<std::uint32_t>(c.g) << 8) | c.b;
-    }
-  }
 }
 
 namespace {
@@ -456,7 +442,7 @@ void WindowFrontend::Impl::paint_frame(SDL_Surface& surface, Rgb border,
 
 std::optional<SDL_Rect> WindowFrontend::Impl::paint_picture(SDL_Surface& surface,
                                                             const window::Rect& area) {
-  const Image& image = picture.image();
+  const PixelImage<std::uint32_t>& image = picture.image();
   const auto& changed_rows = picture.changed_rows();
   if (image.width != taps_width || area != taps_picture || column_taps.empty()) {
     column_taps = window::sharp_taps(image.width, area.w);
@@ -489,11 +475,12 @@ std::optional<SDL_Rect> WindowFrontend::Impl::paint_picture(SDL_Surface& surface
       if (last_row == out_y - 1 && y > 0 && tap == row_taps[static_cast<std::size_t>(y - 1)]) {
         std::memcpy(line, line - surface.pitch, static_cast<std::size_t>(right - left) * 4);
       } else {
-        window::scale_row(packed, image.width, columns, tap,
+        window::scale_row(image.pixels, image.width, columns, tap,
                           std::span(reinterpret_cast<std::uint32_t*>(line), columns.size()));
       }
     } else {
-      window::scale_row(packed, image.width, columns, tap, std::span(row).first(columns.size()));
+      window::scale_row(image.pixels, image.width, columns, tap,
+                        std::span(row).first(columns.size()));
       for (std::size_t x = 0; x < columns.size(); ++x) {
         const std::uint32_t c = row[x];
         const Uint32 pixel = SDL_MapRGB(&format, static_cast<Uint8>(c >> 16),

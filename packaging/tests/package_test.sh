@@ -95,6 +95,16 @@ for size in $sizes; do
          "${size}x$size"
 done
 
+# The desktop entry starts the unpacked program and names its icons; the metainfo names the
+# entry.
+entry=$work/root/usr/share/applications/$id.desktop
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+[ -x "$work/root/usr/bin/${exec_line%% *}" ] || complain "Exec=$exec_line is not the program"
+differ "the entry's icon" "$(sed -n 's/^Icon=//p' "$entry")" "$id"
+differ "the metainfo's launchable" \
+       "$(grep -oE '<launchable type="desktop-id">[^<]*' "$work/root/usr/share/metainfo/$id.metainfo.xml")" \
+       "<launchable type=\"desktop-id\">$id.desktop"
+
 # The validators.
 lintian --fail-on error,warning --info "$deb" >"$work/lintian" 2>&1 ||
   { cat "$work/lintian" >&2; complain "lintian"; }
