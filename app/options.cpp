@@ -77,6 +77,9 @@ Host options:
   --screenshot FILE.png  headless: write the picture at the end (with --scale N:
                          N x 320 x 240, as the window shows it)
   --scale N              window: starting size, the picture N x 320 x 240 (1-16)
+  --fullscreen           window: start full screen (Alt+Enter toggles)
+  --help                 show this help and exit
+  --version              show the version and exit
 
 Every setting at once (headless, on its own):
   --contact-sheet FILE.png
@@ -84,9 +87,8 @@ Every setting at once (headless, on its own):
   --contact-sheet-data FILE.csv|FILE.json|-
                          their colours, contrast ratios, grades and ranks (- for CSV
                          on standard output); --scale N (1-4) sizes the sheet's tiles
-  --fullscreen           window: start full screen (Alt+Enter toggles)
-  --help                 show this help and exit
-  --version              show the version and exit
+
+In the window, PrintScreen saves the screen as a PNG in the pictures folder.
 
 Key scripts: characters type themselves; {Enter} {Esc} {Backspace} {Tab} {Left}
 {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {Ctrl-Left}
