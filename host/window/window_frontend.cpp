@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/quoted.hpp"
 #include "host/render.hpp"
 #include "host/signals.hpp"
 #include "host/window/key_map.hpp"
@@ -527,8 +528,8 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   auto impl = std::make_unique<Impl>(machine);
   const auto no_answer = [&] {
     return std::string("no display answers at ") +
-           (x11 ? std::string("DISPLAY=") + std::getenv("DISPLAY")
-                : std::string("WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY"));
+           (x11 ? "DISPLAY=" + quoted(std::getenv("DISPLAY"))
+                : "WAYLAND_DISPLAY=" + quoted(std::getenv("WAYLAND_DISPLAY")));
   };
   // SDL_Quit tidies up after a failed start too.
   impl->sdl_started = true;

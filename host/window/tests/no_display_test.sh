@@ -24,4 +24,11 @@ expect_one_line 2 'cannot open a window' "${no_display[@]}" "$tool" --window
 expect_one_line 2 '--headless' "${no_display[@]}" "$tool"
 # A display named but not there.
 expect_one_line 2 'cannot open a window' env -u WAYLAND_DISPLAY DISPLAY=:4321 "$tool" --window
+# Its name is quoted, its control bytes escaped.
+expect_one_line 2 "DISPLAY='nowhere\\\\e\\[31m:7'" \
+  env -u WAYLAND_DISPLAY DISPLAY=$'nowhere\e[31m:7' "$tool" --window
+if grep -q $'\e' "$err"; then
+  echo "FAIL: an Esc reached the error line" >&2
+  exit 1
+fi
 echo "no display: ok"
