@@ -534,7 +534,7 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   // SDL_Quit tidies up after a failed start too.
   impl->sdl_started = true;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    return has_value("SDL_VIDEODRIVER") ? std::string(SDL_GetError()) : no_answer();
+    return has_value("SDL_VIDEODRIVER") ? escaped(SDL_GetError()) : no_answer();
   }
   // Drivers without a display (offscreen, a console) are no window a person sees, unless
   // the user asked for one by name.
@@ -552,7 +552,7 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   if (settings.fullscreen == Fullscreen::on) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   impl->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                   size.w, size.h, flags);
-  if (impl->window == nullptr) return std::string(SDL_GetError());
+  if (impl->window == nullptr) return escaped(SDL_GetError());
   SDL_SetWindowMinimumSize(impl->window, window::kFrameUnitsWide, window::kFrameUnitsHigh);
 
   // Only the events that mean something here wake the wait.
@@ -566,7 +566,7 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   SDL_StartTextInput();
 
   impl->wake_event = SDL_RegisterEvents(1);
-  if (impl->wake_event == static_cast<Uint32>(-1)) return std::string(SDL_GetError());
+  if (impl->wake_event == static_cast<Uint32>(-1)) return escaped(SDL_GetError());
   impl->relay.emplace(impl->signals.wake_fd(), impl->wake_event);
   return std::unique_ptr<WindowFrontend>(new WindowFrontend(std::move(impl)));
 }
