@@ -1,28 +1,14 @@
 #include "app/session.hpp"
 
 #include "app/dump.hpp"
+#include "app/run_tool.hpp"
 #include "host/headless/headless_frontend.hpp"
 #include "host/machine.hpp"
 #include "host/terminal/terminal_frontend.hpp"
 #include "host/window/window_frontend.hpp"
-#include "preview/program.hpp"
 #include "screen/screen.hpp"
 
 namespace app {
-namespace {
-
-// Runs the tool until the machine halts: the one place where the end of a run is caught,
-// for every front-end.
-host::Halt::Cause run_tool(screen::Screen& screen) {
-  preview::Program program(screen);
-  try {
-    program.start_program();
-  } catch (const host::Halt& halt) {
-    return halt.cause;
-  }
-}
-
-}  // namespace
 
 HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch_mode,
                                      ToneRecord tones, host::HostSignals* signals) {

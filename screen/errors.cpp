@@ -23,7 +23,7 @@ std::string_view message_of(ErrorCode code) {
 
 // A fixed offset for each calling place: a hash of its file name, line and column (two
 // calls on one line are two places), folded to 16 bits.
-std::uint16_t offset_of(const std::source_location& where) {
+std::uint16_t offset_of(const CallPlace& where) {
   std::uint32_t hash = 2166136261u;
   const std::string_view file = where.file_name();
   const auto slash = file.find_last_of('/');

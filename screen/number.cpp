@@ -168,10 +168,18 @@ std::optional<double> to_double(const DecimalNumber& number) {
   text += std::to_string(exponent);
 
   // The text is a well-formed positive number between 1e-55 and 2e57, so reading it cannot
-  // fail; from_chars rounds it correctly.
+  // fail; both readers round it correctly.
   double magnitude = 0.0;
+#if defined(__cpp_lib_to_chars)
   const auto result = std::from_chars(text.data(), text.data() + text.size(), magnitude);
   if (result.ec != std::errc{}) return std::nullopt;
+#else
+  // A standard library without from_chars for doubles (the WebAssembly build's) has strtod,
+  // which never meets a locale's decimal point here: the text has none.
+  char* stop = nullptr;
+  magnitude = std::strtod(text.c_str(), &stop);
+  if (stop != text.c_str() + text.size()) return std::nullopt;
+#endif
 
   if (magnitude >= max_magnitude) return std::nullopt;
   if (magnitude < min_magnitude) return 0.0;

@@ -3,11 +3,11 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "host/machine.hpp"
+#include "screen/call_place.hpp"
 
 namespace screen {
 
@@ -63,7 +63,7 @@ enum class EndsLine : bool { no, yes };
 // value. Operations marked [[noreturn]] end the run.
 class Screen {
  public:
-  using Where = std::source_location;
+  using Where = CallPlace;
 
   explicit Screen(host::Machine& machine) : machine_(machine) {}
   Screen(const Screen&) = delete;

@@ -1,158 +1,102 @@
 #include "host/window/key_map.hpp"
 
 #include <array>
-#include <optional>
-
-#include "host/cp437.hpp"
+#include <utility>
 
 namespace host::window {
 namespace {
 
-using Kind = KeyAction::Kind;
-
-// Scan codes of the letter keys A to Z, where they lie on the PC keyboard.
-constexpr std::array<std::uint8_t, 26> kLetterScan = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
+// The keys whose SDL key codes and scan codes are not in runs like the letters'.
+constexpr std::array kNamedKeys{
+    std::pair{SDLK_MINUS, KeyName::minus},
+    std::pair{SDLK_EQUALS, KeyName::equals},
+    std::pair{SDLK_LEFTBRACKET, KeyName::left_bracket},
+    std::pair{SDLK_RIGHTBRACKET, KeyName::right_bracket},
+    std::pair{SDLK_BACKSLASH, KeyName::backslash},
+    std::pair{SDLK_RETURN, KeyName::enter},
+    std::pair{SDLK_ESCAPE, KeyName::escape},
+    std::pair{SDLK_BACKSPACE, KeyName::backspace},
+    std::pair{SDLK_TAB, KeyName::tab},
+    std::pair{SDLK_LEFT, KeyName::left},
+    std::pair{SDLK_RIGHT, KeyName::right},
+    std::pair{SDLK_UP, KeyName::up},
+    std::pair{SDLK_DOWN, KeyName::down},
+    std::pair{SDLK_HOME, KeyName::home},
+    std::pair{SDLK_END, KeyName::end},
+    std::pair{SDLK_PAGEUP, KeyName::page_up},
+    std::pair{SDLK_PAGEDOWN, KeyName::page_down},
+    std::pair{SDLK_INSERT, KeyName::insert},
+    std::pair{SDLK_DELETE, KeyName::del},
+    std::pair{SDLK_KP_0, KeyName::keypad_0},
+    std::pair{SDLK_KP_PERIOD, KeyName::keypad_period},
+    std::pair{SDLK_KP_ENTER, KeyName::keypad_enter},
+    std::pair{SDLK_F11, KeyName::f11},
+    std::pair{SDLK_F12, KeyName::f12},
+    std::pair{SDLK_PAUSE, KeyName::pause},
+    std::pair{SDLK_SCROLLLOCK, KeyName::scroll_lock},
+    std::pair{SDLK_PRINTSCREEN, KeyName::print_screen},
 };
 
-// A key that types nothing: its scan code alone and with Ctrl.
-struct Navigation {
-  SDL_Keycode key;
-  SDL_Keycode keypad;  // the keypad key that means the same with Num Lock off
-  std::uint8_t plain;
-  std::uint8_t with_ctrl;
-};
-
-constexpr std::array kNavigation{
-    Navigation{SDLK_LEFT, SDLK_KP_4, scan::kLeft, scan::kCtrlLeft},
-    Navigation{SDLK_RIGHT, SDLK_KP_6, scan::kRight, scan::kCtrlRight},
-    Navigation{SDLK_UP, SDLK_KP_8, scan::kUp, 0x8D},
-    Navigation{SDLK_DOWN, SDLK_KP_2, scan::kDown, 0x91},
-    Navigation{SDLK_HOME, SDLK_KP_7, scan::kHome, scan::kCtrlHome},
-    Navigation{SDLK_END, SDLK_KP_1, scan::kEnd, scan::kCtrlEnd},
-    Navigation{SDLK_PAGEUP, SDLK_KP_9, scan::kPgUp, 0x84},
-    Navigation{SDLK_PAGEDOWN, SDLK_KP_3, scan::kPgDn, scan::kCtrlPgDn},
-    Navigation{SDLK_INSERT, SDLK_KP_0, scan::kIns, 0x92},
-    Navigation{SDLK_DELETE, SDLK_KP_PERIOD, scan::kDel, 0x93},
-};
-
-// The control characters that Ctrl gives with keys other than letters.
-struct ControlCharacter {
-  SDL_Keycode key;
-  Key pc;
-};
-
-constexpr std::array kControlCharacters{
-    ControlCharacter{SDLK_LEFTBRACKET, {27, 0x1A}},  ControlCharacter{SDLK_BACKSLASH, {28, 0x2B}},
-    ControlCharacter{SDLK_RIGHTBRACKET, {29, 0x1B}}, ControlCharacter{SDLK_6, {30, 0x07}},
-    ControlCharacter{SDLK_MINUS, {31, 0x0C}},        ControlCharacter{SDLK_2, {0, 0x03}},
-};
-
-KeyAction typed(Key key) {
-  return {Kind::key, key, true};
+KeyName after(KeyName first, int steps) {
+  return static_cast<KeyName>(static_cast<int>(first) + steps);
 }
 
-std::optional<std::uint8_t> function_key_scan(SDL_Keycode key, bool shift, bool ctrl, bool alt) {
-  int index = -1;
-  if (key >= SDLK_F1 && key <= SDLK_F10) index = key - SDLK_F1;
-  if (key == SDLK_F11 || key == SDLK_F12) index = 10 + (key - SDLK_F11);
-  if (index < 0) return std::nullopt;
-  if (index < 10) {
-    // F1-F10: 3Bh-44h, with Shift 54h-5Dh, Ctrl 5Eh-67h, Alt 68h-71h.
-    const int base = alt ? 0x68 : ctrl ? 0x5E : shift ? 0x54 : 0x3B;
-    return static_cast<std::uint8_t>(base + index);
+// The key's meaning, from its SDL key code.
+KeyName key_name(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return after(KeyName::a, key - SDLK_a);
+  if (key >= SDLK_0 && key <= SDLK_9) return after(KeyName::digit_0, key - SDLK_0);
+  // SDL's keypad runs 1 to 9, then 0.
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return after(KeyName::keypad_1, key - SDLK_KP_1);
+  if (key >= SDLK_F1 && key <= SDLK_F10) return after(KeyName::f1, key - SDLK_F1);
+  for (const auto& [sdl, name] : kNamedKeys) {
+    if (key == sdl) return name;
   }
-  // F11 and F12 of the enhanced keyboard: 85h-86h, Shift 87h, Ctrl 89h, Alt 8Bh.
-  const int base = alt ? 0x8B : ctrl ? 0x89 : shift ? 0x87 : 0x85;
-  return static_cast<std::uint8_t>(base + index - 10);
+  return KeyName::unknown;
 }
 
-// Alt with a letter or a digit row key: code 0 with the key's scan code (letters) or the
-// Alt scan codes 78h-83h (1 to 9, 0, minus, equals), by where the key lies.
-std::optional<std::uint8_t> alt_scan(SDL_Scancode position) {
+// The key's place, from its SDL scan code: only the places that the mapping asks for.
+KeyName position_name(SDL_Scancode position) {
   if (position >= SDL_SCANCODE_A && position <= SDL_SCANCODE_Z) {
-    return kLetterScan[static_cast<std::size_t>(position - SDL_SCANCODE_A)];
+    return after(KeyName::a, position - SDL_SCANCODE_A);
   }
-  if (position >= SDL_SCANCODE_1 && position <= SDL_SCANCODE_0) {
-    return static_cast<std::uint8_t>(0x78 + (position - SDL_SCANCODE_1));
+  // SDL's digit row runs 1 to 9, then 0.
+  if (position >= SDL_SCANCODE_1 && position <= SDL_SCANCODE_9) {
+    return after(KeyName::digit_1, position - SDL_SCANCODE_1);
   }
-  if (position == SDL_SCANCODE_MINUS) return 0x82;
-  if (position == SDL_SCANCODE_EQUALS) return 0x83;
-  return std::nullopt;
+  switch (position) {
+    case SDL_SCANCODE_0:
+      return KeyName::digit_0;
+    case SDL_SCANCODE_MINUS:
+      return KeyName::minus;
+    case SDL_SCANCODE_EQUALS:
+      return KeyName::equals;
+    case SDL_SCANCODE_PAUSE:
+      return KeyName::pause;
+    case SDL_SCANCODE_SCROLLLOCK:
+      return KeyName::scroll_lock;
+    case SDL_SCANCODE_PRINTSCREEN:
+      return KeyName::print_screen;
+    default:
+      return KeyName::unknown;
+  }
+}
+
+std::uint8_t modifier_bits(std::uint16_t sdl) {
+  std::uint8_t bits = modifier::kNone;
+  if ((sdl & KMOD_SHIFT) != 0) bits |= modifier::kShift;
+  if ((sdl & KMOD_CTRL) != 0) bits |= modifier::kCtrl;
+  if ((sdl & KMOD_LALT) != 0) bits |= modifier::kLeftAlt;
+  if ((sdl & KMOD_RALT) != 0) bits |= modifier::kRightAlt;
+  if ((sdl & KMOD_NUM) != 0) bits |= modifier::kNumLock;
+  return bits;
 }
 
 }  // namespace
 
 KeyAction map_key_press(const KeyPress& press) {
-  const SDL_Keycode key = press.key;
-  const bool shift = (press.modifiers & KMOD_SHIFT) != 0;
-  const bool ctrl = (press.modifiers & KMOD_CTRL) != 0;
-  // The right Alt key is AltGr in many layouts and types characters: only the left one is
-  // the PC's Alt. Either serves for the host's Alt+Enter.
-  const bool any_alt = (press.modifiers & KMOD_ALT) != 0;
-  const bool alt = (press.modifiers & KMOD_LALT) != 0 && !ctrl;
-  const bool num_lock = (press.modifiers & KMOD_NUM) != 0;
-  const bool repeat = press.repeat == Repeat::yes;
-  const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
-
-  if (enter && any_alt && !ctrl) {
-    return {repeat ? Kind::none : Kind::toggle_fullscreen, {}, true};
-  }
-  if (key == SDLK_PRINTSCREEN || press.position == SDL_SCANCODE_PRINTSCREEN) {
-    return {repeat ? Kind::none : Kind::print_screen, {}, true};
-  }
-  const bool pause = key == SDLK_PAUSE || press.position == SDL_SCANCODE_PAUSE;
-  const bool scroll_lock = key == SDLK_SCROLLLOCK || press.position == SDL_SCANCODE_SCROLLLOCK;
-  if ((pause || scroll_lock) && ctrl) {
-    return {repeat ? Kind::none : Kind::break_call, {}, true};
-  }
-
-  for (const Navigation& navigation : kNavigation) {
-    if (key == navigation.key || (key == navigation.keypad && !num_lock)) {
-      return typed({0, ctrl ? navigation.with_ctrl : navigation.plain});
-    }
-  }
-  if (const auto function_scan = function_key_scan(key, shift, ctrl, alt)) {
-    return typed({0, *function_scan});
-  }
-  if (enter) return typed(ctrl ? Key{10, 0x1C} : Key{13, 0x1C});
-  if (key == SDLK_ESCAPE) return typed({27, 0x01});
-  if (key == SDLK_BACKSPACE) return typed(ctrl ? Key{127, 0x0E} : Key{8, 0x0E});
-  if (key == SDLK_TAB) return typed(shift ? Key{0, 0x0F} : Key{9, 0x0F});
-
-  if (ctrl && !any_alt) {
-    if (key >= SDLK_a && key <= SDLK_z) {
-      const auto letter = static_cast<std::size_t>(key - SDLK_a);
-      return typed({static_cast<std::uint8_t>(letter + 1), kLetterScan[letter]});
-    }
-    for (const ControlCharacter& control : kControlCharacters) {
-      if (key == control.key) return typed(control.pc);
-    }
-    // Ctrl with any other key types nothing on the PC.
-    return {Kind::none, {}, true};
-  }
-  if (alt) {
-    if (const auto scan_code = alt_scan(press.position)) return typed({0, *scan_code});
-    return {Kind::none, {}, true};
-  }
-  return {};
-}
-
-std::vector<std::uint8_t> map_text_input(std::string_view utf8) {
-  std::vector<std::uint8_t> codes;
-  while (!utf8.empty()) {
-    char32_t character = 0;
-    const std::size_t length = decode_utf8(utf8, character);
-    if (length == 0) {
-      utf8.remove_prefix(1);
-      continue;
-    }
-    utf8.remove_prefix(length);
-    if (character < 0x20 || character == 0x7F) continue;
-    if (const auto code = unicode_to_cp437(character)) codes.push_back(*code);
-  }
-  return codes;
+  return host::map_key_press(
+      {key_name(press.key), position_name(press.position), modifier_bits(press.modifiers),
+       press.repeat});
 }
 
 }  // namespace host::window

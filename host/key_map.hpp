@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "host/keyboard.hpp"
+
+namespace host {
+
+// The keys of a desktop keyboard that the PC's keys are made from, named the same for
+// every front-end: a window system's key codes and a browser's key names both come down to
+// these. Letters, digits and the keypad's digits each run in order.
+enum class KeyName : std::uint8_t {
+  unknown,
+  a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, z,
+  digit_0, digit_1, digit_2, digit_3, digit_4, digit_5, digit_6, digit_7, digit_8, digit_9,
+  minus, equals, left_bracket, right_bracket, backslash,
+  enter, escape, backspace, tab,
+  left, right, up, down, home, end, page_up, page_down, insert, del,
+  keypad_0, keypad_1, keypad_2, keypad_3, keypad_4, keypad_5, keypad_6, keypad_7, keypad_8,
+  keypad_9, keypad_period, keypad_enter,
+  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+  pause, scroll_lock, print_screen,
+};
+
+// The modifier keys held, and Num Lock, as bits.
+namespace modifier {
+inline constexpr std::uint8_t kNone = 0;
+inline constexpr std::uint8_t kShift = 1;
+inline constexpr std::uint8_t kCtrl = 2;
+inline constexpr std::uint8_t kLeftAlt = 4;   // the PC's Alt
+inline constexpr std::uint8_t kRightAlt = 8;  // AltGr in many layouts, which types characters
+inline constexpr std::uint8_t kNumLock = 16;
+}  // namespace modifier
+
+enum class Repeat { no, yes };
+
+// A key pressed: what it means in the keyboard layout (`key`), and which key it is by its
+// place on the keyboard (`position`, as on a US layout).
+struct KeyPress {
+  KeyName key = KeyName::unknown;
+  KeyName position = KeyName::unknown;
+  std::uint8_t modifiers = modifier::kNone;
+  Repeat repeat = Repeat::no;
+};
+
+// What a key press does.
+struct KeyAction {
+  enum class Kind {
+    none,               // nothing, or the character it types comes as text
+    key,                // the PC key `key` is typed
+    break_call,         // Ctrl-Break
+    toggle_fullscreen,  // a key of the host's own, which the program never sees
+    print_screen,       // the same: saves the screen as a picture
+  };
+  Kind kind = Kind::none;
+  Key key{};
+  // The text that the same press may type belongs to this action and is dropped (Alt or
+  // Ctrl held: the PC types no character for those).
+  bool owns_text = false;
+
+  friend bool operator==(const KeyAction&, const KeyAction&) = default;
+};
+
+// The PC's keys for the presses that type no character of their own: Enter, Esc,
+// Backspace, Tab, Ctrl with a letter, Alt with a letter or digit, and the keys that type
+// nothing, to the PC's character codes and scan codes; Ctrl+Pause and Ctrl+ScrollLock to
+// Ctrl-Break; Alt+Enter to the host's full-screen switch; PrintScreen (with any modifiers:
+// on the PC it was the print-screen call, never a key) to saving the screen. Keys that type
+// characters give nothing here: their characters come as text, in the user's layout.
+KeyAction map_key_press(const KeyPress& press);
+
+// The character codes (code page 437) of typed text; characters the code page lacks and
+// control characters are dropped.
+std::vector<std::uint8_t> map_text_input(std::string_view utf8);
+
+}  // namespace host

@@ -1,0 +1,145 @@
+#include "host/web/web_frontend.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/render.hpp"
+
+// The page's side (web_library.js).
+extern "C" {
+double domino_web_now_ms();
+// Sleeps until a key event, the Ctrl-Break button, or `timeout_ms` (negative: none).
+void domino_web_wait(double timeout_ms);
+void domino_web_show(const std::uint8_t* rgba, int width, int height, int border_rgb,
+                     int cursor_shown, int cursor_row, int cursor_column, int cursor_first_line,
+                     int cursor_last_line, int cursor_rgb);
+void domino_web_tone(double start_ms, double end_ms, double frequency_hz);
+void domino_web_cut(double at_ms);
+}
+
+namespace host::web {
+namespace {
+
+int packed(Rgb c) {
+  return (c.r << 16) | (c.g << 8) | c.b;
+}
+
+}  // namespace
+
+WebFrontend::WebFrontend(Machine& machine)
+    : machine_(machine), started_ms_(domino_web_now_ms()) {}
+
+MachineTime WebFrontend::real_now() const {
+  const double ms = domino_web_now_ms() - started_ms_;
+  return static_cast<MachineTime>(std::llround(std::max(ms, 0.0) * kTimerClockHz));
+}
+
+MachineTime WebFrontend::now() const {
+  return pinned_ ? *pinned_ : real_now();
+}
+
+void WebFrontend::wait(WaitKind kind, MachineTime deadline) {
+  pinned_.reset();
+  MachineTime t = real_now();
+  sync_sound(t);
+  draw();
+  // A timer wait that has reached its deadline reads the deadline until the program next
+  // waits, so that a tone started at that moment follows the one that ended at it exactly.
+  if (kind == WaitKind::timer && t >= deadline) {
+    pinned_ = deadline;
+    return;
+  }
+  if (kind == WaitKind::key && machine_.keyboard().key_waiting()) return;
+  double timeout_ms = -1;
+  if (kind == WaitKind::timer && deadline != kNever) {
+    timeout_ms = std::ceil(time_to_ms(deadline - t));
+  }
+  domino_web_wait(timeout_ms);
+  t = real_now();
+  // A break may have cut the tone.
+  sync_sound(t);
+  if (kind == WaitKind::timer && t >= deadline) pinned_ = deadline;
+}
+
+bool WebFrontend::key_down(const BrowserKeyDown& event) {
+  const BrowserKeyResult result = map_browser_key(event);
+  if (finished_) return result.read_by_tool();
+  switch (result.action.kind) {
+    case KeyAction::Kind::key:
+      machine_.keyboard().push(result.action.key);
+      break;
+    case KeyAction::Kind::break_call:
+      machine_.keyboard().break_call();
+      break;
+    case KeyAction::Kind::toggle_fullscreen:  // the page's own, as in the window
+    case KeyAction::Kind::print_screen:       // the browser's and the desktop's
+    case KeyAction::Kind::none:
+      break;
+  }
+  for (const std::uint8_t code : result.characters)
+    machine_.keyboard().push(Key{code, 0});
+  return result.read_by_tool();
+}
+
+void WebFrontend::break_button() {
+  if (!finished_) machine_.keyboard().break_call();
+}
+
+void WebFrontend::finish() {
+  pinned_.reset();
+  sync_sound(real_now());
+  draw();
+  finished_ = true;
+}
+
+void WebFrontend::draw() {
+  const ColorGraphicsAdapter& adapter = machine_.adapter();
+  CursorState cursor;
+  const auto shape = adapter.cursor_shape();
+  // The display's own cursor of the text modes; the page makes it blink.
+  if (!adapter.is_graphics() && !shape.hidden && adapter.cursor_row() >= 0 &&
+      adapter.cursor_row() < ColorGraphicsAdapter::kRows && adapter.cursor_column() >= 0 &&
+      adapter.cursor_column() < adapter.text_columns()) {
+    // The monochrome mode's cells are 14 lines high; the page's are 8.
+    const int cell_lines = adapter.mode() == 7 ? 14 : 8;
+    cursor.shown = true;
+    cursor.row = adapter.cursor_row();
+    cursor.column = adapter.cursor_column();
+    cursor.first_line = (shape.start_line & 0x1F) * 8 / cell_lines;
+    cursor.last_line = (shape.end_line & 0x1F) * 8 / cell_lines;
+    cursor.color = packed(kColors[adapter.cell(cursor.row, cursor.column).attribute & 0x0F]);
+  }
+  if (drawn_ && adapter.generation() == drawn_generation_ && cursor == drawn_cursor_) return;
+  drawn_ = true;
+  drawn_generation_ = adapter.generation();
+  drawn_cursor_ = cursor;
+
+  const Image image = render_picture(adapter);
+  rgba_.resize(image.pixels.size() * 4);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    rgba_[4 * i] = image.pixels[i].r;
+    rgba_[4 * i + 1] = image.pixels[i].g;
+    rgba_[4 * i + 2] = image.pixels[i].b;
+    rgba_[4 * i + 3] = 0xFF;
+  }
+  domino_web_show(rgba_.data(), image.width, image.height, packed(border_color(adapter)),
+                  cursor.shown, cursor.row, cursor.column, cursor.first_line, cursor.last_line,
+                  cursor.color);
+}
+
+void WebFrontend::sync_sound(MachineTime now) {
+  const Speaker& speaker = machine_.speaker();
+  if (speaker.generation() == seen_tone_generation_) return;
+  seen_tone_generation_ = speaker.generation();
+  const std::optional<Tone>& tone = speaker.last_tone();
+  if (!tone) return;
+  if (!scheduled_ || scheduled_->start != tone->start ||
+      scheduled_->frequency_hz != tone->frequency_hz) {
+    domino_web_tone(time_to_ms(tone->start), time_to_ms(tone->end), tone->sounding_hz());
+  } else if (tone->end != scheduled_->end && tone->end <= now) {
+    domino_web_cut(time_to_ms(tone->end));
+  }
+  scheduled_ = tone;
+}
+
+}  // namespace host::web

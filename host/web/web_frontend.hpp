@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "host/machine.hpp"
+#include "host/web/browser_keys.hpp"
+
+namespace host::web {
+
+// The front-end of the web page: the display drawn into the page's canvas, the keyboard
+// from the page's key events (and its Ctrl-Break button), the speaker through Web Audio,
+// and the machine's clock in real time. It lives in the page's JavaScript module
+// (web_library.js and page.js); this side talks to it through a few calls.
+//
+// While the program waits, its whole call stack is put aside (Asyncify) and the page is
+// idle: the wait is resumed by the key event, the Ctrl-Break button or the timer of the
+// thing due next (a tone's end), never by polling.
+class WebFrontend final : public Frontend {
+ public:
+  explicit WebFrontend(Machine& machine);
+
+  MachineTime now() const override;
+  void wait(WaitKind kind, MachineTime deadline) override;
+
+  // The page's events, which arrive only while the program waits (or after its run).
+  // A key-down event: types its key or makes the break call while the tool runs; returns
+  // whether the tool reads the key, so that the browser leaves it alone.
+  bool key_down(const BrowserKeyDown& event);
+  // The page's Ctrl-Break button.
+  void break_button();
+
+  // The run has ended: the final screen stays, and keys reach the tool no more.
+  void finish();
+  bool finished() const { return finished_; }
+
+ private:
+  MachineTime real_now() const;
+  void draw();
+  void sync_sound(MachineTime now);
+
+  Machine& machine_;
+  double started_ms_;
+  std::optional<MachineTime> pinned_;  // the clock of a wait that reached its deadline
+  bool finished_ = false;
+
+  bool drawn_ = false;
+  std::uint64_t drawn_generation_ = 0;
+  struct CursorState {
+    bool shown = false;
+    int row = 0, column = 0, first_line = 0, last_line = 0, color = 0;
+    friend bool operator==(const CursorState&, const CursorState&) = default;
+  };
+  CursorState drawn_cursor_;
+  std::vector<std::uint8_t> rgba_;
+
+  std::uint64_t seen_tone_generation_ = 0;
+  std::optional<Tone> scheduled_;  // the tone last handed to the page, as it stood then
+};
+
+}  // namespace host::web
