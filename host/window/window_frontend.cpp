@@ -252,9 +252,10 @@ void WindowFrontend::Impl::deliver(Key key, Happened& happened) {
   happened.key = true;
   if (holding) return;
   if (script_running) {
-    typed_meanwhile.push_back(key);
+    // Held for the keyboard's buffer, which keeps as many.
+    if (typed_meanwhile.size() < Keyboard::kCapacity) typed_meanwhile.push_back(key);
   } else {
-    machine.keyboard().push(key);
+    machine.keyboard().push(key);  // dropped while the buffer is full
   }
 }
 
