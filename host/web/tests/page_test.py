@@ -21,7 +21,7 @@ from PIL import Image
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 from page_browser import chromium, serve
 
@@ -292,6 +292,16 @@ class PageTest(unittest.TestCase):
         # Keys reach the tool no more.
         self.type('R1', Keys.ENTER)
         self.assert_page_is('Q')
+
+    def test_a_setting_of_the_contact_sheet_opens_in_the_tool(self):
+        link = self.driver.find_element(By.ID, 'sheet-link')
+        WebDriverWait(self.driver, PATIENCE_S).until(lambda _: link.is_displayed())
+        sheet = self.driver.execute_async_script(
+            'fetch(arguments[0]).then((r) => arguments[1](r.headers.get("Content-Type")))',
+            link.get_attribute('href'))
+        self.assertEqual(sheet, 'image/png')
+        Select(self.driver.find_element(By.ID, 'setting')).select_by_value('9,1,3')
+        self.assert_page_is('R9{Enter}1{Enter}3{Enter}')
 
     def test_keys_the_tool_reads_do_not_act_in_the_browser(self):
         self.driver.execute_script(
