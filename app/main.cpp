@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <new>
 #include <string>
@@ -131,25 +132,29 @@ int run_headless(const app::Options& options, host::KeyScript script) {
 
 // Every setting, each in a run of its own: the sheet's picture and its data.
 int run_contact_sheet(const app::Options& options) {
-  const app::ContactSheet sheet =
-      app::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode));
+  app::ContactSheet sheet;
   int status = 0;
-  if (options.contact_sheet_path) {
-    std::string error;
-    if (!host::write_png(app::draw_contact_sheet(sheet, std::max(options.scale, 1)),
-                         *options.contact_sheet_path, error)) {
-      report(error);
-      status = kOutputError;
+  try {
+    sheet = app::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode));
+    if (options.contact_sheet_path) {
+      std::string error;
+      if (!host::write_png(app::draw_contact_sheet(sheet, std::max(options.scale, 1)),
+                           *options.contact_sheet_path, error)) {
+        report(error);
+        status = kOutputError;
+      }
     }
+  } catch (const std::exception& failure) {  // a run gone wrong, or out of memory
+    report(std::string("cannot make the contact sheet: ") + failure.what());
+    return kOutputError;
   }
   if (const auto& path = options.contact_sheet_data_path) {
     const std::string text = app::data_format(*path) == app::DataFormat::json
                                  ? app::records_json(sheet.records)
                                  : app::records_csv(sheet.records);
     if (*path == "-") {
-      std::cout << text << std::flush;
-      if (!std::cout) {
-        report("cannot write the contact sheet data to standard output");
+      if (const auto error = write_standard_output(text)) {
+        report(*error);
         status = kOutputError;
       }
     } else if (const auto error = host::write_output_file(*path, text)) {
@@ -226,6 +231,10 @@ int run(int argc, char** argv) {
       return kOutputError;
     }
     return 0;
+  }
+  if (options.contact_sheet_data_path == "-" && closed.output) {
+    report("cannot write the contact sheet data to standard output: it is closed");
+    return kOutputError;
   }
   if (const auto problem = file_problem(options)) {
     report(*problem);

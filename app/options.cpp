@@ -7,6 +7,8 @@
 namespace app {
 namespace {
 
+constexpr int kLargestSheetScale = 4;
+
 std::optional<int> whole_number(std::string_view text, int lowest, int highest) {
   int value = 0;
   const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -75,16 +77,18 @@ Host options:
   --screenshot FILE.png  headless: write the picture at the end (with --scale N:
                          N x 320 x 240, as the window shows it)
   --scale N              window: starting size, the picture N x 320 x 240 (1-16)
+  --fullscreen           window: start full screen (Alt+Enter toggles)
+  --help                 show this help and exit
+  --version              show the version and exit
 
 Every setting at once (headless, on its own):
   --contact-sheet FILE.png
                          the 96 settings side by side, each graded for legibility
   --contact-sheet-data FILE.csv|FILE.json|-
                          their colours, contrast ratios, grades and ranks (- for CSV
-                         on standard output); --scale N sizes the sheet's tiles
-  --fullscreen           window: start full screen (Alt+Enter toggles)
-  --help                 show this help and exit
-  --version              show the version and exit
+                         on standard output); --scale N (1-4) sizes the sheet's tiles
+
+In the window, PrintScreen saves the screen as a PNG in the pictures folder.
 
 Key scripts: characters type themselves; {Enter} {Esc} {Backspace} {Tab} {Left}
 {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {Ctrl-Left}
@@ -197,6 +201,13 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
         return OptionError{"option '" + sheet + "' cannot be used with '" + std::string(other) +
                            "'"};
       }
+    }
+    // A sheet at scale 4 is 23168 x 7472 pixels and takes about 1 GB to make; larger ones
+    // would take many more, for pictures no viewer shows whole.
+    if (options.contact_sheet_path && options.scale > kLargestSheetScale) {
+      return OptionError{"option '--scale' takes a whole number from 1 to " +
+                         std::to_string(kLargestSheetScale) + " with '--contact-sheet', not '" +
+                         std::to_string(options.scale) + "'"};
     }
     options.frontend = FrontendChoice::headless;
   }

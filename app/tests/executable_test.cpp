@@ -163,6 +163,8 @@ TEST(Executable, ClosedStandardDescriptorsAreNullDevices) {
   } cases[] = {
       {"--help >&- 2>" + err, 1, "domino-colors: cannot write to standard output: it is closed\n"},
       {"--version >&- 2>" + err, 1, "domino-colors: cannot write to standard output: it is closed\n"},
+      {"--contact-sheet-data - >&- 2>" + err, 1,
+       "domino-colors: cannot write the contact sheet data to standard output: it is closed\n"},
       // A whole run with all three closed: the dump is written, and its own error output
       // (none here) would go nowhere rather than into a file the host opened.
       {"--headless --keys 'R5{Enter}{Enter}{Enter}Q' --dump " + dump + " <&- >&- 2>&-", 0, ""},

@@ -87,6 +87,7 @@ TEST(Options, TheContactSheetIsARunOfItsOwn) {
       {{"--contact-sheet-data", "csv"}, "--contact-sheet-data"},
       {{"--contact-sheet"}, "--contact-sheet"},
       {{"--contact-sheet", ""}, "--contact-sheet"},
+      {{"--contact-sheet", "s.png", "--scale", "5"}, "--scale"},
   };
   for (const auto& c : refused) {
     const auto result = parse(c.arguments);
@@ -98,6 +99,8 @@ TEST(Options, TheContactSheetIsARunOfItsOwn) {
   EXPECT_EQ(data_format("out.CSV"), DataFormat::csv);
   EXPECT_EQ(data_format("out.Json"), DataFormat::json);
   EXPECT_EQ(data_format("-"), DataFormat::csv);
+  // The data alone has no tiles to size.
+  EXPECT_TRUE(std::holds_alternative<Options>(parse({"--contact-sheet-data", "-", "--scale", "16"})));
 }
 
 }  // namespace

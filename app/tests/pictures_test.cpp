@@ -2,6 +2,7 @@
 // and the pixel shape of the plain one, read back from the files as a viewer reads them.
 
 #include <png.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -150,6 +151,11 @@ TEST(Pictures, TheDataGoesToStandardOutputOrAFileAsCsvOrJson) {
   }
   EXPECT_EQ(rows.size(), 96u);
   EXPECT_EQ(settings.size(), 96u);
+  // Data that has nowhere to go is a failure, not a quiet success.
+  const int full = std::system(
+      (std::string(DOMINO_COLORS_EXECUTABLE) + " --contact-sheet-data - >/dev/full 2>/dev/null")
+          .c_str());
+  EXPECT_EQ(WIFEXITED(full) ? WEXITSTATUS(full) : -1, 1);
 
   const std::string path = scratch("data.JSON");
   ASSERT_EQ(run_tool("--headless --contact-sheet-data " + path), 0);

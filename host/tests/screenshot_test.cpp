@@ -123,4 +123,47 @@ TEST(Screenshot, TextModesAreEightByEightPixelsACell) {
   }
 }
 
+// Pictures of many colours are written as 8-bit RGB, those of 256 or fewer with a colour
+// map; either way the pixels read back as they were.
+TEST(Screenshot, EveryColourComesBackWithOrWithoutAColourMap) {
+  for (const int colours : {2, 256, 257, 4096}) {
+    SCOPED_TRACE(colours);
+    host::Image image;
+    image.width = 128;
+    image.height = 64;
+    for (int i = 0; i < image.width * image.height; ++i) {
+      const int c = i * 7 % colours;  // every colour, not in order
+      image.pixels.push_back({static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+                              static_cast<std::uint8_t>(255 - c)});
+    }
+    const std::vector<std::uint8_t> bytes = host::encode_png(image);
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()), 0);
+    EXPECT_EQ((png.format & PNG_FORMAT_FLAG_COLORMAP) != 0, colours <= 256);
+    png.format = PNG_FORMAT_RGB;
+    std::vector<host::Rgb> read(static_cast<std::size_t>(image.width * image.height));
+    ASSERT_NE(png_image_finish_read(&png, nullptr, read.data(), 0, nullptr), 0) << png.message;
+    EXPECT_TRUE(read == image.pixels);
+  }
+}
+
+TEST(Screenshot, TheDisplayPixelsShapeIsThatOfTheTubesFace) {
+  const struct {
+    int width, height;
+    host::PixelShape shape;
+  } cases[] = {
+      {320, 200, {5, 6}},    // graphics mode, 40-column text
+      {640, 200, {5, 12}},   // 80-column text, the two-colour mode
+      {1280, 960, {1, 1}},   // a picture already at 4:3
+  };
+  for (const auto& c : cases) {
+    host::Image image;
+    image.width = c.width;
+    image.height = c.height;
+    EXPECT_EQ(host::display_pixel_shape(image), c.shape) << c.width << " x " << c.height;
+  }
+}
+
 }  // namespace

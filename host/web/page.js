@@ -225,7 +225,7 @@
     }
     wake();
   }
-  fetch('contact-sheet.json').then((response) => response.ok ? response.json() : null)
+  fetch('sheet/contact-sheet.json').then((response) => response.ok ? response.json() : null)
       .then((tiles) => {
         if (!Array.isArray(tiles)) return;
         const select = document.getElementById('setting');
