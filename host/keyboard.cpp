@@ -4,9 +4,17 @@
 
 namespace host {
 
+bool Keyboard::push(Key key) {
+  if (full()) return false;
+  buffer_[(first_ + waiting_) % kCapacity] = key;
+  ++waiting_;
+  return true;
+}
+
 Key Keyboard::read() {
-  const Key key = queue_.front();
-  queue_.pop_front();
+  const Key key = buffer_[first_];
+  first_ = (first_ + 1) % kCapacity;
+  --waiting_;
   return key;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 
 namespace host {
@@ -34,16 +35,22 @@ inline constexpr std::uint8_t kCtrlPgDn = 0x76;
 inline constexpr std::uint8_t kCtrlHome = 0x77;
 }  // namespace scan
 
-// The keyboard: the queue of typed keys (interrupt 16h) and the Ctrl-Break call
-// (interrupt 1Bh). Keys wait in typing order and are never dropped.
+// The keyboard: the buffer of typed keys (interrupt 16h) and the Ctrl-Break call
+// (interrupt 1Bh). Keys wait in typing order. The buffer holds 15 keys, as the PC's does:
+// a key typed while it is full is dropped, so however fast keys come the program is
+// never more than 15 keys behind. Ctrl-Break is no key and is never held back by it.
 class Keyboard {
  public:
   using BreakHandler = std::function<void()>;
 
-  // The front-end types a key.
-  void push(Key key) { queue_.push_back(key); }
+  static constexpr std::size_t kCapacity = 15;
+
+  // The front-end types a key; while kCapacity keys wait it is dropped. Whether it was kept.
+  bool push(Key key);
   // Service 01h: is a key waiting?
-  bool key_waiting() const { return !queue_.empty(); }
+  bool key_waiting() const { return waiting_ != 0; }
+  // Whether another key would be dropped.
+  bool full() const { return waiting_ == kCapacity; }
   // Service 00h: takes the next key; only called when one is waiting.
   Key read();
 
@@ -54,7 +61,9 @@ class Keyboard {
   void break_call() const;
 
  private:
-  std::deque<Key> queue_;
+  std::array<Key, kCapacity> buffer_{};
+  std::size_t first_ = 0;    // where the next key to read is
+  std::size_t waiting_ = 0;  // how many keys wait
   BreakHandler break_handler_;
 };
 

@@ -6,12 +6,13 @@ namespace host {
 // SIGTERM and SIGHUP end the run. The handlers only note the signal and write a byte to a
 // pipe, so a front-end can wait for a signal beside its other events; it takes the noted
 // signals from its own flow of control. One instance at a time; the destructor puts the
-// old handlers back. A terminal front-end also watches SIGWINCH, the change of its size.
-enum class WatchResize { no, yes };
+// old handlers back. A terminal front-end also watches SIGWINCH, the change of its size,
+// SIGTSTP, the request to suspend (Ctrl-Z), and SIGCONT, the continuation after a stop.
+enum class WatchTerminal { no, yes };
 
 class HostSignals {
  public:
-  explicit HostSignals(WatchResize resize = WatchResize::no);
+  explicit HostSignals(WatchTerminal terminal = WatchTerminal::no);
   ~HostSignals();
   HostSignals(const HostSignals&) = delete;
   HostSignals& operator=(const HostSignals&) = delete;
@@ -23,11 +24,17 @@ class HostSignals {
     int breaks = 0;          // SIGINTs since the last take
     bool terminate = false;  // a SIGTERM or SIGHUP has arrived
     bool resized = false;    // a SIGWINCH since the last take
+    bool suspend = false;    // a SIGTSTP since the last take
+    bool resumed = false;    // a SIGCONT since the last take
   };
   // Takes the signals noted so far and empties the pipe.
   Noted take();
   // Whether anything is noted, without taking it.
   bool any() const;
+
+  // Stops the process as SIGTSTP would have, for the shell to continue it (fg); returns
+  // once it has been continued. The SIGCONT that continued it is not noted.
+  void stop_process();
 };
 
 }  // namespace host

@@ -36,6 +36,15 @@ TEST(SessionInput, EndOfTheRunCutsASoundingBeep) {
                    waiting.dump["tones"][0]["start_ms"].get<double>() + kBeepMs);
 }
 
+// Script keys are typed one at a time at key waits, so a script of any length types every
+// key, though the keyboard's buffer holds only 15.
+TEST(SessionInput, AScriptLongerThanTheKeyboardBufferTypesEveryKey) {
+  const auto session = run(std::string(40, 'x') + "H");
+  ASSERT_EQ(session.dump["end"], "waiting");
+  EXPECT_EQ(session.dump["tones"].size(), 40u);  // a beep for each x
+  EXPECT_EQ(session.dump["display_mode"], "text80");  // the help page
+}
+
 TEST(SessionInput, DumpAtAWaitingLineShowsNoCursorMark) {
   // R starts the entry: the background field's line waits at (3, 34), over the 8 of the
   // current value.

@@ -36,17 +36,21 @@ class CellGrid {
  public:
   CellGrid() = default;
   CellGrid(int width, int height, TermCell fill)
-      : width_(width), height_(height), cells_(static_cast<std::size_t>(width * height), fill) {}
+      : width_(width), height_(height), cells_(index(0, height), fill) {}
 
   int width() const { return width_; }
   int height() const { return height_; }
-  TermCell& at(int x, int y) { return cells_[static_cast<std::size_t>(y * width_ + x)]; }
-  const TermCell& at(int x, int y) const {
-    return cells_[static_cast<std::size_t>(y * width_ + x)];
-  }
+  TermCell& at(int x, int y) { return cells_[index(x, y)]; }
+  const TermCell& at(int x, int y) const { return cells_[index(x, y)]; }
   friend bool operator==(const CellGrid&, const CellGrid&) = default;
 
  private:
+  // In the width of a size, so that no product of two ints can overflow.
+  std::size_t index(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(x);
+  }
+
   int width_ = 0;
   int height_ = 0;
   std::vector<TermCell> cells_;

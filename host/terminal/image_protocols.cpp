@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace host::terminal {
@@ -49,12 +50,16 @@ std::string encode_sixel_picture(const Image& picture, int width_px, int height_
   height_px = std::max(1, height_px);
   first_row_px = std::clamp(first_row_px, 0, height_px - 1);
   rows_px = std::clamp(rows_px, 1, height_px - first_row_px);
-  std::vector<unsigned char> indexed(static_cast<std::size_t>(width_px * rows_px));
+  // Sizes and positions in 64 bits: the products of pixel sizes overflow an int long
+  // before the allocation fails.
+  const auto width = static_cast<std::size_t>(width_px);
+  std::vector<unsigned char> indexed(width * static_cast<std::size_t>(rows_px));
   for (int y = 0; y < rows_px; ++y) {
-    const int source_y = (first_row_px + y) * picture.height / height_px;
+    const auto source_y =
+        static_cast<int>(std::int64_t{first_row_px + y} * picture.height / height_px);
     for (int x = 0; x < width_px; ++x) {
-      const int source_x = x * picture.width / width_px;
-      indexed[static_cast<std::size_t>(y * width_px + x)] =
+      const auto source_x = static_cast<int>(std::int64_t{x} * picture.width / width_px);
+      indexed[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] =
           color_number(picture.at(source_x, source_y));
     }
   }

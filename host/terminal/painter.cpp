@@ -19,21 +19,28 @@ struct CellSize {
   bool known;
 };
 
+bool believable_cell(int width_px, int height_px) {
+  return width_px > 0 && height_px > 0 && width_px <= kLargestCellWidthPx &&
+         height_px <= kLargestCellHeightPx;
+}
+
 CellSize cell_size(TerminalGeometry geometry, GraphicsSupport support) {
-  if (geometry.width_px > 0 && geometry.height_px > 0)
+  if (geometry.width_px > 0 && geometry.height_px > 0 && geometry.columns > 0 && geometry.rows > 0)
     return {std::max(1, geometry.width_px / geometry.columns),
             std::max(1, geometry.height_px / geometry.rows), true};
-  if (support.cell_width_px > 0 && support.cell_height_px > 0)
+  if (believable_cell(support.cell_width_px, support.cell_height_px))
     return {support.cell_width_px, support.cell_height_px, true};
   return {kAssumedCellWidthPx, kAssumedCellHeightPx, false};
 }
 
-// Where the image stands: the largest 4:3 box in the terminal, less its last row so that
-// drawing it can never scroll the screen, centred, starting on a cell.
+// Where the image stands: the largest 4:3 box in the terminal (up to the largest image
+// sent), less its last row so that drawing it can never scroll the screen, centred,
+// starting on a cell.
 ImageBox image_box(TerminalGeometry geometry, CellSize cell) {
-  const int room_w = geometry.columns * cell.width_px;
-  const int room_h = (geometry.rows - 1) * cell.height_px;
-  const int width = std::min(room_w, room_h * 4 / 3);
+  const std::int64_t room_w = std::int64_t{geometry.columns} * cell.width_px;
+  const std::int64_t room_h = std::int64_t{geometry.rows - 1} * cell.height_px;
+  const int width = static_cast<int>(
+      std::min({room_w, room_h * 4 / 3, std::int64_t{kLargestImageWidthPx}}));
   const int height = width * 3 / 4;
   ImageBox box{};
   box.width_px = width;
@@ -65,6 +72,21 @@ bool fits(TerminalGeometry geometry) {
 
 }  // namespace
 
+TerminalGeometry drawable_geometry(TerminalGeometry told) {
+  TerminalGeometry drawn = told;
+  drawn.columns = std::clamp(told.columns, 0, kMaximumColumns);
+  drawn.rows = std::clamp(told.rows, 0, kMaximumRows);
+  if (told.width_px <= 0 || told.height_px <= 0 || told.columns <= 0 || told.rows <= 0 ||
+      !believable_cell(told.width_px / told.columns, told.height_px / told.rows)) {
+    drawn.width_px = drawn.height_px = 0;
+    return drawn;
+  }
+  // The same cells, fewer of them.
+  drawn.width_px = static_cast<int>(std::int64_t{told.width_px} * drawn.columns / told.columns);
+  drawn.height_px = static_cast<int>(std::int64_t{told.height_px} * drawn.rows / told.rows);
+  return drawn;
+}
+
 PictureRendering choose_picture_rendering(GraphicsSupport support, TerminalGeometry geometry) {
   if (support.sixel) return PictureRendering::sixel;
   if (support.kitty) return PictureRendering::kitty;
@@ -75,7 +97,8 @@ PictureRendering choose_picture_rendering(GraphicsSupport support, TerminalGeome
 
 PictureRendering ScreenPainter::rendering_for(const ColorGraphicsAdapter& adapter,
                                               TerminalGeometry geometry) const {
-  const PictureRendering rendering = choose_picture_rendering(support_, geometry);
+  const PictureRendering rendering =
+      choose_picture_rendering(support_, drawable_geometry(geometry));
   // The 640 x 200 picture needs 640 columns for half blocks.
   if (rendering == PictureRendering::half_blocks && !adapter.is_four_color_graphics())
     return PictureRendering::fitted;
@@ -94,20 +117,21 @@ std::string ScreenPainter::clear_images() const {
   return kitty_image_shown_ ? std::string(kitty_delete_picture()) : std::string();
 }
 
-std::string ScreenPainter::paint(const ColorGraphicsAdapter& adapter, TerminalGeometry geometry) {
-  if (painted_geometry_ != geometry) invalidate();
-  if (!fits(geometry)) {
+std::string ScreenPainter::paint(const ColorGraphicsAdapter& adapter, TerminalGeometry told) {
+  if (painted_geometry_ != told) invalidate();
+  if (!fits(told)) {
     if (painted_geometry_) return {};
-    painted_geometry_ = geometry;
-    return clear_images() + "\x1b[0m\x1b[2J" + too_small_notice(geometry);
+    painted_geometry_ = told;
+    return clear_images() + "\x1b[0m\x1b[2J" + too_small_notice(told);
   }
+  const TerminalGeometry geometry = drawable_geometry(told);
   std::string out;
   if (!painted_geometry_) {
     out += clear_images();
     kitty_image_shown_ = false;
     out += "\x1b[0m";
   }
-  painted_geometry_ = geometry;
+  painted_geometry_ = told;
   if (painted_ == adapter.shown_now()) return out;
   // The scan lines that changed since the last paint, from the display's own record: only
   // the terminal rows that show them are rendered and compared again.

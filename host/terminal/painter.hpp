@@ -21,6 +21,23 @@ struct TerminalGeometry {
   friend bool operator==(const TerminalGeometry&, const TerminalGeometry&) = default;
 };
 
+// The largest terminal drawn, in cells: a larger one gets the screen drawn in this much
+// of it, from its top left corner. The size of a terminal comes from outside and can be
+// anything up to 65535 x 65535; this bounds the cells kept and sent to a few megabytes.
+inline constexpr int kMaximumColumns = 1024;
+inline constexpr int kMaximumRows = 512;
+// The largest character cell believed, in pixels: a terminal that tells a larger one is
+// treated as one that tells none.
+inline constexpr int kLargestCellWidthPx = 256;
+inline constexpr int kLargestCellHeightPx = 512;
+// The largest image of the picture sent, in pixels (4:3): where the room is larger, the
+// image is this size, centred in it.
+inline constexpr int kLargestImageWidthPx = 4096;
+
+// The part of the terminal that is drawn in: at most kMaximumColumns x kMaximumRows cells,
+// with the pixel size of that part, where the terminal tells one with believable cells.
+TerminalGeometry drawable_geometry(TerminalGeometry told);
+
 // Where an image of the picture stands on the terminal.
 struct ImageBox {
   int column = 0, row = 0;    // top-left cell, from 0

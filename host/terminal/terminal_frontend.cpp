@@ -60,8 +60,13 @@ termios raw_mode(termios mode) {
   mode.c_iflag &=
       ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  // ISIG off: Ctrl-C arrives as byte 3 and becomes the break key.
-  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  // Of the characters that send signals only the suspend character (Ctrl-Z) is kept, as
+  // full-screen programs keep it: Ctrl-C arrives as byte 3 and becomes the break key, and
+  // Ctrl-\ is a key too.
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  mode.c_lflag |= ISIG;
+  mode.c_cc[VINTR] = _POSIX_VDISABLE;
+  mode.c_cc[VQUIT] = _POSIX_VDISABLE;
   mode.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   mode.c_cflag |= CS8;
   mode.c_cc[VMIN] = 1;
@@ -89,16 +94,15 @@ std::optional<std::string> terminal_unusable_reason(int input_fd, int output_fd)
 }
 
 TerminalFrontend::TerminalFrontend(Machine& machine, int input_fd, int output_fd, KeyScript script)
-    : machine_(machine), input_fd_(input_fd), output_fd_(output_fd), script_(std::move(script)) {
-  if (::tcgetattr(input_fd_, &saved_mode_) == 0) {
-    const termios raw = raw_mode(saved_mode_);
-    // TCSANOW: keys typed before the start stay for the tool.
-    mode_saved_ = ::tcsetattr(input_fd_, TCSANOW, &raw) == 0;
-  }
-  taken_over_ = true;
+    : machine_(machine),
+      input_fd_(input_fd),
+      output_fd_(output_fd),
+      script_(std::move(script)),
+      fatal_signals_(output_fd, kGiveBack) {
+  mode_saved_ = ::tcgetattr(input_fd_, &saved_mode_) == 0;
   // The query goes to the alternate screen, which is cleared after it, so that a terminal
   // that shows some of it leaves no trace.
-  send(kTakeOver);
+  take_over();
   const GraphicsSupport support = probe_graphics();
   send("\x1b[0m\x1b[2J");
   painter_.emplace(support, environment_color_depth());
@@ -170,6 +174,17 @@ void TerminalFrontend::send(std::string_view bytes) {
   }
 }
 
+void TerminalFrontend::take_over() {
+  if (mode_saved_) {
+    const termios raw = raw_mode(saved_mode_);
+    // TCSANOW: keys typed before the start stay for the tool.
+    ::tcsetattr(input_fd_, TCSANOW, &raw);
+  }
+  taken_over_ = true;
+  fatal_signals_.arm(mode_saved_ ? &saved_mode_ : nullptr);
+  send(kTakeOver);
+}
+
 void TerminalFrontend::give_back() {
   if (player_) player_->stop();
   if (!taken_over_) return;
@@ -178,6 +193,21 @@ void TerminalFrontend::give_back() {
   out += kGiveBack;
   send(out);
   if (mode_saved_) ::tcsetattr(input_fd_, TCSADRAIN, &saved_mode_);
+  fatal_signals_.disarm();
+}
+
+void TerminalFrontend::suspend() {
+  give_back();
+  signals_.stop_process();
+  // Continued: the terminal is taken over again and drawn whole, as it may show anything.
+  resume();
+}
+
+void TerminalFrontend::resume() {
+  take_over();
+  if (painter_) painter_->invalidate();
+  geometry_ = query_geometry();
+  last_input_ = Clock::now();
 }
 
 void TerminalFrontend::finish(RunEnd end) {
@@ -195,6 +225,13 @@ void TerminalFrontend::take_signals() {
   if (noted.terminate) {
     give_back();
     throw Halt{Halt::Cause::terminated};
+  }
+  if (noted.suspend) {
+    suspend();
+  } else if (noted.resumed) {
+    // Continued after a stop that was not ours (SIGSTOP): the shell may have set the
+    // terminal to its own mode meanwhile.
+    resume();
   }
   if (noted.resized) {
     geometry_ = query_geometry();
@@ -230,7 +267,7 @@ void TerminalFrontend::deliver(std::string_view bytes, bool quiet) {
     if (input.kind == TerminalInput::Kind::break_key) {
       machine_.keyboard().break_call();
     } else {
-      machine_.keyboard().push(input.key);
+      machine_.keyboard().push(input.key);  // dropped while the buffer is full
     }
   }
   pending_input_ = std::string(bytes.substr(decoded.consumed_bytes));

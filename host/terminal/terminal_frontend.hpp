@@ -9,6 +9,7 @@
 #include "host/key_script.hpp"
 #include "host/machine.hpp"
 #include "host/signals.hpp"
+#include "host/terminal/fatal_signals.hpp"
 #include "host/terminal/painter.hpp"
 #include "host/terminal/tone_player.hpp"
 
@@ -54,7 +55,10 @@ class TerminalFrontend final : public Frontend {
   void deliver(std::string_view bytes, bool quiet);
   void redraw();
   void play_sound();
+  void take_over();
   void give_back();
+  void suspend();
+  void resume();
   void send(std::string_view bytes);
   TerminalGeometry query_geometry() const;
   GraphicsSupport probe_graphics();
@@ -65,7 +69,8 @@ class TerminalFrontend final : public Frontend {
   KeyScript script_;
   std::optional<MachineTime> script_wait_until_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  HostSignals signals_{WatchResize::yes};
+  HostSignals signals_{WatchTerminal::yes};
+  GiveBackOnFatalSignal fatal_signals_;
   termios saved_mode_{};
   bool mode_saved_ = false;  // the terminal's own mode, to be put back
   bool taken_over_ = false;

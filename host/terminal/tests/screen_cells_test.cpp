@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 
 #include "host/colors.hpp"
 #include "host/cp437.hpp"
@@ -177,6 +179,65 @@ TEST(Painter, ImagesGoAgainOnlyWhereThePictureChanged) {
   EXPECT_NE(kitty.paint(after, geometry).find("\x1b_Ga=T"), std::string::npos);
   // A kitty image lies over the text: it is deleted for the text screen.
   EXPECT_NE(kitty.paint(help, geometry).find("\x1b_Ga=d"), std::string::npos);
+}
+
+// The size a terminal tells is bounded to what can be drawn: at most 1024 x 512 cells, cells
+// of at most 256 x 512 pixels (larger ones are not believed), the same cell size where
+// the cells are cut.
+TEST(Painter, TheSizesTheTerminalTellsAreBoundedToWhatCanBeDrawn) {
+  const struct {
+    TerminalGeometry told, drawn;
+  } cases[] = {
+      {{80, 25, 800, 500}, {80, 25, 800, 500}},
+      {{320, 100}, {320, 100}},
+      {{1024, 512, 8192, 8192}, {1024, 512, 8192, 8192}},
+      {{46341, 46341}, {1024, 512}},
+      {{2048, 1024, 16384, 16384}, {1024, 512, 8192, 8192}},
+      {{65535, 65535, 65535, 65535}, {1024, 512, 1024, 512}},
+      {{80, 25, 65535, 65535}, {80, 25, 0, 0}},     // cells of 819 x 2621 pixels
+      {{80, 25, 20480, 12800}, {80, 25, 20480, 12800}},  // cells of 256 x 512
+      {{80, 25, 20560, 12800}, {80, 25, 0, 0}},          // cells of 257 x 512
+      {{100, 65535}, {100, 512}},
+  };
+  for (const auto& c : cases) {
+    const TerminalGeometry drawn = drawable_geometry(c.told);
+    EXPECT_EQ(drawn, c.drawn) << c.told.columns << " x " << c.told.rows << ", " << c.told.width_px
+                              << " x " << c.told.height_px;
+  }
+}
+
+// The width and height of the sixel image a paint sends, from its raster attributes.
+std::pair<int, int> sixel_size(const std::string& paint) {
+  const std::size_t at = paint.find("\"1;1;");
+  if (at == std::string::npos) return {0, 0};
+  int width = 0, height = 0;
+  std::sscanf(paint.c_str() + at, "\"1;1;%d;%d", &width, &height);
+  return {width, height};
+}
+
+TEST(Painter, AnImageIsNeverLargerThanCanBeSent) {
+  const auto board = adapter_from_dump(headless_dump(""));
+  const struct {
+    TerminalGeometry geometry;
+    GraphicsSupport support;
+    std::pair<int, int> image;
+  } cases[] = {
+      // 10 x 20 pixel cells: the 4:3 image in 24 rows.
+      {{80, 25, 800, 500}, {.sixel = true}, {640, 480}},
+      // Cells that are not believed are taken to be small: 6 x 12 pixels.
+      {{80, 25, 65535, 65535}, {.sixel = true}, {384, 288}},
+      {{80, 25}, {.sixel = true, .cell_width_px = 1000, .cell_height_px = 2000}, {384, 288}},
+      {{80, 25}, {.sixel = true, .cell_width_px = 1000009, .cell_height_px = 1000009}, {384, 288}},
+      // Room for more than the largest image: the largest.
+      {{1024, 512, 8192, 8192}, {.sixel = true}, {4096, 3072}},
+      {{46341, 46341}, {.sixel = true, .cell_width_px = 200, .cell_height_px = 400}, {4096, 3072}},
+  };
+  for (const auto& c : cases) {
+    ScreenPainter painter(c.support, ColorDepth::truecolor);
+    EXPECT_EQ(sixel_size(painter.paint(board, c.geometry)), c.image)
+        << c.geometry.columns << " x " << c.geometry.rows << ", " << c.geometry.width_px << " x "
+        << c.geometry.height_px;
+  }
 }
 
 }  // namespace

@@ -350,6 +350,57 @@ TEST_F(TerminalInTmux, SigtermAndSighupGiveTheTerminalBack) {
   }
 }
 
+// Ctrl-Z (the terminal's suspend character) and SIGTSTP suspend the run as a full-screen
+// program does: the terminal is given back while the shell has it, and after fg it is
+// taken over again, drawn whole, and reads raw keys as before.
+TEST_F(TerminalInTmux, ASuspendedRunGivesTheTerminalBackAndTakesItAgainOnFg) {
+  const auto settings = [](const std::string& name) {
+    return ::testing::TempDir() + "suspend-" + std::to_string(::getpid()) + "-" + name;
+  };
+  for (const bool by_signal : {false, true}) {
+    SCOPED_TRACE(by_signal ? "SIGTSTP" : "Ctrl-Z");
+    TmuxPane pane(80, 25, "env PS1='$ ' bash --norc --noprofile");
+    pane.type("stty -g >" + settings("before") + "; " + program() + " --terminal");
+    pane.press("Enter");
+    ASSERT_TRUE(pane.wait_for_text("H for help")) << pane.capture();
+    if (by_signal) {
+      const std::string tool =
+          run("pgrep -P " + pane.display("#{pane_pid}")).output;
+      ASSERT_FALSE(tool.empty());
+      ASSERT_EQ(::kill(static_cast<pid_t>(std::stol(tool)), SIGTSTP), 0);
+    } else {
+      pane.press("C-z");
+    }
+    ASSERT_TRUE(pane.wait_for_text("Stopped")) << pane.capture();
+    EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "0 1");
+    pane.type("stty -g >" + settings("stopped") + "; echo STO''PPED");
+    pane.press("Enter");
+    ASSERT_TRUE(pane.wait_for_text("STOPPED")) << pane.capture();
+    EXPECT_EQ(file_text(settings("stopped")), file_text(settings("before")));
+
+    pane.type("fg");
+    pane.press("Enter");
+    ASSERT_TRUE(pane.wait_for_text("H for help")) << pane.capture();
+    EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "1 0");
+    const std::string screen = pane.capture();
+    EXPECT_EQ(screen.find("Stopped"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Current values:"), std::string::npos) << screen;
+    // A key without Enter: raw again.
+    pane.type("H");
+    ASSERT_TRUE(pane.wait_for_text("Press any key to continue")) << pane.capture();
+    pane.type("x");
+    ASSERT_TRUE(pane.wait_for_text("H for help"));
+    pane.type("Q");
+    pane.type("stty -g >" + settings("after") + "; echo DO''NE");
+    pane.press("Enter");
+    ASSERT_TRUE(pane.wait_for_text("DONE")) << pane.capture();
+    EXPECT_EQ(file_text(settings("after")), file_text(settings("before")));
+    EXPECT_FALSE(file_text(settings("before")).empty());
+    for (const char* name : {"before", "stopped", "after"})
+      std::remove(settings(name).c_str());
+  }
+}
+
 TEST_F(TerminalInTmux, EachToneRingsTheBellOnce) {
   const std::string bells = ::testing::TempDir() + "bells-" + std::to_string(::getpid());
   std::remove(bells.c_str());

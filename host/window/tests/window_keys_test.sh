@@ -26,4 +26,17 @@ await_picture "$work/entered.png"
 [ "$(border_colour)" = FF5555 ] || fail "the border is not the light red background"
 xdotool key shift+q
 expect_exit 0
+
+# The keyboard's buffer holds 15 keys: typed while the tool is stopped, the 16th (H) is
+# dropped, so the run waits at the board with the new colours, not at the help page.
+headless_shot fifteen 'R1{Enter}0{Enter}2{Enter}H H H H '
+start_tool --window --scale 5
+await_picture "$work/start.png"
+kill -STOP "$tool_pid"
+xdotool key shift+r 1 Return 0 Return 2 Return shift+h space shift+h space shift+h space \
+  shift+h space shift+h
+kill -CONT "$tool_pid"
+await_picture "$work/fifteen.png"
+xdotool key shift+q
+expect_exit 0
 echo "window keys: ok"

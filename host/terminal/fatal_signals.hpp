@@ -1,0 +1,29 @@
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace host::terminal {
+
+// While the terminal is taken over, a signal that ends the process without the host's say
+// (SIGQUIT, SIGPIPE, SIGABRT from a failure that nothing caught, a crash, a timer or user
+// signal nobody handles) first gives the terminal back: the bytes that leave the
+// program's screen, then the terminal's own mode. The signal then goes on as it would
+// have: to the action it had before, mostly the end of the process by that signal.
+// Signals that were ignored stay ignored. One instance at a time.
+class GiveBackOnFatalSignal {
+ public:
+  // `leave` must be short (a few dozen bytes); it is copied.
+  GiveBackOnFatalSignal(int fd, std::string_view leave);
+  ~GiveBackOnFatalSignal();
+  GiveBackOnFatalSignal(const GiveBackOnFatalSignal&) = delete;
+  GiveBackOnFatalSignal& operator=(const GiveBackOnFatalSignal&) = delete;
+
+  // The terminal has been taken over; `mode` (if any) is what it is to be set back to.
+  void arm(const termios* mode);
+  // The terminal has been given back: nothing more to do on a signal.
+  void disarm();
+};
+
+}  // namespace host::terminal
