@@ -1,153 +1,25 @@
+// Every setting of the tool, run and assessed: the records, their grades and ranks, and the
+// data files.
+
 #include "app/contact_sheet.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <exception>
 #include <numeric>
 #include <stdexcept>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "app/legibility.hpp"
+#include "app/parallel.hpp"
 #include "app/session.hpp"
-#include "host/font.hpp"
 #include "host/key_script.hpp"
-#include "host/window/scaled_picture.hpp"
 
 namespace app {
 namespace {
 
 constexpr int kBackgrounds = 16;
-constexpr int kRows = 6;  // palette 0 and 1, domino colour 1 to 3
-constexpr int kMarkedBest = 10;
-
-// The colours as the tool's help page names them.
-constexpr std::string_view kColorNames[16] = {
-    "black", "blue",       "green",       "cyan",        "red",           "magenta",
-    "brown", "white",      "gray",        "light blue",  "light green",   "light cyan",
-    "light red", "light magenta", "yellow", "high intensity white"};
-
-// The sheet's own colours: a dark ground that none of the sixteen is, so every tile stands
-// out from it, and the grades in the colours people read as go, caution and stop.
-constexpr host::Rgb kGround{0x1C, 0x1C, 0x1C};
-constexpr host::Rgb kHeading = host::kColors[15];
-constexpr host::Rgb kSubheading = host::kColors[7];
-constexpr host::Rgb kBadge = host::kColors[14];
-constexpr host::Rgb kBadgeText = host::kColors[0];
-
-host::Rgb grade_color(Grade grade) {
-  switch (grade) {
-    case Grade::readable:
-      return host::kColors[10];
-    case Grade::poor:
-      return host::kColors[14];
-    case Grade::illegible:
-      break;
-  }
-  return host::kColors[12];
-}
-
-int row_of(const Setting& setting) {
-  return setting.palette * 3 + setting.domino_color - 1;
-}
-
-// Runs `work(i)` for every i below `count` on the machine's cores; the first exception
-// thrown is thrown again here, after every thread has finished.
-template <typename Work>
-void for_each_index(std::size_t count, const Work& work) {
-  const std::size_t threads =
-      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, count == 0 ? 1 : count);
-  std::atomic<std::size_t> next{0};
-  std::exception_ptr failure;
-  std::atomic_flag failed = ATOMIC_FLAG_INIT;
-  const auto run = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < count;) {
-      try {
-        work(i);
-      } catch (...) {
-        if (!failed.test_and_set()) failure = std::current_exception();
-      }
-    }
-  };
-  {
-    std::vector<std::jthread> pool;
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(run);
-    run();
-  }
-  if (failure) std::rethrow_exception(failure);
-}
-
-// Drawing on an image, clipped to it.
-class Canvas {
- public:
-  explicit Canvas(host::Image& image) : image_(image) {}
-
-  void fill(const host::window::Rect& rect, host::Rgb colour) {
-    const int x0 = std::max(rect.x, 0), x1 = std::min(rect.x + rect.w, image_.width);
-    const int y0 = std::max(rect.y, 0), y1 = std::min(rect.y + rect.h, image_.height);
-    for (int y = y0; y < y1; ++y) {
-      auto* row = &image_.pixels[static_cast<std::size_t>(y) * image_.width];
-      std::fill(row + x0, row + x1, colour);
-    }
-  }
-
-  // A ring of `width` pixels just inside `rect`.
-  void ring(const host::window::Rect& rect, int width, host::Rgb colour) {
-    fill({rect.x, rect.y, rect.w, width}, colour);
-    fill({rect.x, rect.y + rect.h - width, rect.w, width}, colour);
-    fill({rect.x, rect.y, width, rect.h}, colour);
-    fill({rect.x + rect.w - width, rect.y, width, rect.h}, colour);
-  }
-
-  // Text in the machine's font, each glyph pixel `k` x `k`; returns the x after it.
-  int text(int x, int y, std::string_view text, int k, host::Rgb colour) {
-    const host::Font& font = host::character_font();
-    for (const char c : text) {
-      const host::Glyph& glyph = font[static_cast<std::uint8_t>(c)];
-      for (int gy = 0; gy < 8; ++gy) {
-        for (int gx = 0; gx < 8; ++gx) {
-          if ((glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0) {
-            fill({x + gx * k, y + gy * k, k, k}, colour);
-          }
-        }
-      }
-      x += 8 * k;
-    }
-    return x;
-  }
-
-  void place(const host::Image& picture, int x, int y) {
-    for (int row = 0; row < picture.height; ++row) {
-      const int out_y = y + row;
-      if (out_y < 0 || out_y >= image_.height) continue;
-      for (int column = 0; column < picture.width; ++column) {
-        const int out_x = x + column;
-        if (out_x < 0 || out_x >= image_.width) continue;
-        image_.pixels[static_cast<std::size_t>(out_y) * image_.width + out_x] =
-            picture.at(column, row);
-      }
-    }
-  }
-
- private:
-  host::Image& image_;
-};
-
-// Words on lines of at most `width` characters.
-std::vector<std::string_view> wrapped(std::string_view text, std::size_t width) {
-  std::vector<std::string_view> lines;
-  while (text.size() > width) {
-    const std::size_t blank = text.rfind(' ', width);
-    if (blank == text.npos || blank == 0) break;
-    lines.push_back(text.substr(0, blank));
-    text.remove_prefix(blank + 1);
-  }
-  lines.push_back(text);
-  return lines;
-}
 
 std::string hex_color(host::Rgb c) {
   char text[8];
@@ -166,24 +38,14 @@ std::string decimal_text(double ratio) {
   return text;
 }
 
-// Geometry in units of the scale.
-constexpr int kMargin = 16;
-constexpr int kRing = 4;
-constexpr int kInset = 1;
-constexpr int kGapX = 16;
-constexpr int kLabelHigh = 24;
-constexpr int kGapY = 16;
-constexpr int kRowHeadingChars = 14;
-constexpr int kTitleHigh = 16 + 8 + 16 + 24;
-constexpr int kColumnHeadingHigh = 16 + 4 + 16 + 12;
-
 }  // namespace
 
 std::vector<Setting> every_setting() {
   std::vector<Setting> settings;
   for (int background = 0; background < kBackgrounds; ++background)
     for (int palette = 0; palette <= 1; ++palette)
-      for (int domino = 1; domino <= 3; ++domino) settings.push_back({background, palette, domino});
+      for (int domino = 1; domino <= 3; ++domino)
+        settings.push_back({background, palette, domino});
   return settings;
 }
 
@@ -211,8 +73,8 @@ Grade grade_for(double text_contrast, double domino_contrast) {
 }
 
 double SheetRecord::lowest() const {
-  return std::min({frame_contrast, domino_contrast, text_contrast, protan_min, deutan_min,
-                   tritan_min});
+  return std::min(
+      {frame_contrast, domino_contrast, text_contrast, protan_min, deutan_min, tritan_min});
 }
 
 SheetRecord assess(const Setting& setting, host::ColorSelect colors) {
@@ -260,7 +122,8 @@ ContactSheet make_contact_sheet(std::uint8_t launch_mode) {
   sheet.records.resize(settings.size());
   sheet.pictures.resize(settings.size());
   for_each_index(settings.size(), [&](std::size_t i) {
-    HeadlessScreen screen = run_headless_screen(host::KeyScript(entry_keys(settings[i])), launch_mode);
+    HeadlessScreen screen =
+        run_headless_screen(host::KeyScript(entry_keys(settings[i])), launch_mode);
     if (!screen.stopped_waiting || !screen.graphics) {
       throw std::runtime_error("the entry of " + entry_keys(settings[i]) +
                                " did not come back to the command prompt");
@@ -272,130 +135,13 @@ ContactSheet make_contact_sheet(std::uint8_t launch_mode) {
   return sheet;
 }
 
-host::window::Rect SheetGeometry::ring_rect(int column, int row) const {
-  const int border = ring + inset;
-  return {grid_x + column * pitch_x, grid_y + row * pitch_y,
-          host::window::kPictureUnitsWide * scale + 2 * border,
-          host::window::kPictureUnitsHigh * scale + 2 * border};
-}
-
-host::window::Rect SheetGeometry::tile(int column, int row) const {
-  const int border = ring + inset;
-  const host::window::Rect outer = ring_rect(column, row);
-  return {outer.x + border, outer.y + border, outer.w - 2 * border, outer.h - 2 * border};
-}
-
-SheetGeometry sheet_geometry(int scale) {
-  const int u = std::max(scale, 1);
-  SheetGeometry g;
-  g.scale = u;
-  g.text_scale = 2 * u;
-  g.ring = kRing * u;
-  g.inset = kInset * u;
-  const int cell_w = host::window::kPictureUnitsWide * u + 2 * (g.ring + g.inset);
-  const int cell_h = host::window::kPictureUnitsHigh * u + 2 * (g.ring + g.inset);
-  g.pitch_x = cell_w + kGapX * u;
-  g.pitch_y = cell_h + kLabelHigh * u + kGapY * u;
-  g.grid_x = kMargin * u + kRowHeadingChars * 8 * g.text_scale + kGapX * u;
-  g.grid_y = kMargin * u + kTitleHigh * u + kColumnHeadingHigh * u;
-  g.width = g.grid_x + kBackgrounds * g.pitch_x - kGapX * u + kMargin * u;
-  g.height = g.grid_y + kRows * g.pitch_y - kGapY * u + kMargin * u;
-  return g;
-}
-
-host::Image draw_contact_sheet(const ContactSheet& sheet, int scale) {
-  const SheetGeometry g = sheet_geometry(scale);
-  const int u = g.scale;
-  const int k = g.text_scale;
-  const int line = 8 * k;
-  host::Image image;
-  image.width = g.width;
-  image.height = g.height;
-  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, kGround);
-  Canvas canvas(image);
-
-  // Title and legend.
-  int y = kMargin * u;
-  canvas.text(kMargin * u, y,
-              "domino-colors: every background (across), palette and domino colour (down)", k,
-              kHeading);
-  y += line + 8 * u;
-  int x = kMargin * u;
-  for (const Grade grade : {Grade::readable, Grade::poor, Grade::illegible}) {
-    canvas.ring({x, y, line, line}, g.ring, grade_color(grade));
-    x = canvas.text(x + line + 8 * u, y, grade_name(grade), k, kHeading) + 24 * u;
-  }
-  canvas.fill({x, y - 2 * u, 3 * line + 8 * u, line + 4 * u}, kBadge);
-  canvas.text(x + 4 * u, y, "#10", k, kBadgeText);
-  x = canvas.text(x + 3 * line + 16 * u, y, "the ten best: rank by the lowest contrast,", k,
-                  kHeading);
-  canvas.text(x + line, y, "also with protanopia, deuteranopia and tritanopia", k, kHeading);
-
-  // Column headings: the background's number and name.
-  const int heading_y = kMargin * u + kTitleHigh * u;
-  for (int column = 0; column < kBackgrounds; ++column) {
-    const int column_x = g.ring_rect(column, 0).x;
-    canvas.text(column_x, heading_y, "background " + std::to_string(column), k, kHeading);
-    canvas.text(column_x, heading_y + line + 4 * u, kColorNames[column], k, kSubheading);
-  }
-
-  // Row headings: palette, domino colour, and the colour's names in the normal and the
-  // bright set.
-  for (int row = 0; row < kRows; ++row) {
-    const int palette = row / 3;
-    const int domino = row % 3 + 1;
-    const int row_y = g.ring_rect(0, row).y;
-    const auto name = [&](bool bright) {
-      const host::ColorSelect select{
-          static_cast<std::uint8_t>(palette << 5 | (bright ? 0x10 : 0))};
-      return kColorNames[host::graphics_color(select, static_cast<std::uint8_t>(domino))];
-    };
-    canvas.text(kMargin * u, row_y, "palette " + std::to_string(palette), k, kHeading);
-    canvas.text(kMargin * u, row_y + line + 4 * u, "colour " + std::to_string(domino), k,
-                kHeading);
-    int name_y = row_y + 3 * line;
-    for (const bool bright : {false, true}) {
-      for (const std::string_view part : wrapped(name(bright), kRowHeadingChars)) {
-        canvas.text(kMargin * u, name_y, part, k, kSubheading);
-        name_y += line + 4 * u;
-      }
-    }
-  }
-
-  // The tiles, each with its grade ring and its label; scaled on the machine's cores.
-  for_each_index(sheet.records.size(), [&](std::size_t i) {
-    const SheetRecord& record = sheet.records[i];
-    const int column = record.setting.background;
-    const int row = row_of(record.setting);
-    const host::window::Rect outer = g.ring_rect(column, row);
-    canvas.ring(outer, g.ring, grade_color(record.grade));
-    const host::window::Rect tile = g.tile(column, row);
-    canvas.place(host::window::scale_picture(sheet.pictures[i], u), tile.x, tile.y);
-
-    const int label_y = outer.y + outer.h + 4 * u;
-    const std::string setting = std::to_string(record.setting.background) + " " +
-                                std::to_string(record.setting.palette) + " " +
-                                std::to_string(record.setting.domino_color) + " ";
-    const int after = canvas.text(outer.x, label_y, setting, k, kHeading);
-    canvas.text(after, label_y, grade_name(record.grade), k, grade_color(record.grade));
-    if (record.rank <= kMarkedBest) {
-      const std::string badge = "#" + std::to_string(record.rank);
-      const int badge_w = static_cast<int>(badge.size()) * line + 8 * u;
-      const int badge_x = outer.x + outer.w - badge_w;
-      canvas.fill({badge_x, label_y - 2 * u, badge_w, line + 4 * u}, kBadge);
-      canvas.text(badge_x + 4 * u, label_y, badge, k, kBadgeText);
-    }
-  });
-  return image;
-}
-
 namespace {
 
 constexpr const char* kFields[] = {
-    "background",      "palette",       "domino_color",   "color_set",       "background_rgb",
-    "frame_rgb",       "domino_rgb",    "text_rgb",       "frame_contrast",  "domino_contrast",
-    "text_contrast",   "protan_min",    "deutan_min",     "tritan_min",      "grade",
-    "rank"};
+    "background",     "palette",         "domino_color",  "color_set",
+    "background_rgb", "frame_rgb",       "domino_rgb",    "text_rgb",
+    "frame_contrast", "domino_contrast", "text_contrast", "protan_min",
+    "deutan_min",     "tritan_min",      "grade",         "rank"};
 
 }  // namespace
 

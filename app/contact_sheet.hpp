@@ -34,7 +34,7 @@ Grade grade_for(double text_contrast, double domino_contrast);
 // How legible one setting is, from the colours the board shows it in.
 struct SheetRecord {
   Setting setting;
-  bool bright = false;  // the bright set of the palette is in force
+  bool bright = false;                                // the bright set of the palette is in force
   host::Rgb background{}, frame{}, domino{}, text{};  // pixel values 0, 1, the domino's, 3
   // Contrast against the background with normal vision.
   double frame_contrast = 0, domino_contrast = 0, text_contrast = 0;
@@ -57,7 +57,7 @@ void rank_records(std::vector<SheetRecord>& records);
 // Every setting as the tool shows it: each entered with its keys on a fresh headless
 // machine, the picture taken at the command prompt that follows.
 struct ContactSheet {
-  std::vector<SheetRecord> records;  // ranked, in the order of every_setting()
+  std::vector<SheetRecord> records;   // ranked, in the order of every_setting()
   std::vector<host::Image> pictures;  // the same order, one image pixel a display pixel
 };
 
@@ -70,10 +70,10 @@ ContactSheet make_contact_sheet(std::uint8_t launch_mode);
 struct SheetGeometry {
   int scale = 1;
   int width = 0, height = 0;
-  int grid_x = 0, grid_y = 0;      // the top left of the first tile's ring
-  int pitch_x = 0, pitch_y = 0;    // from one ring to the next
-  int ring = 0, inset = 0;         // the ring's width, the gap between ring and tile
-  int text_scale = 2;              // font pixels a glyph pixel
+  int grid_x = 0, grid_y = 0;    // the top left of the first tile's ring
+  int pitch_x = 0, pitch_y = 0;  // from one ring to the next
+  int ring = 0, inset = 0;       // the ring's width, the gap between ring and tile
+  int text_scale = 2;            // font pixels a glyph pixel
 
   // The tile of background `column`, row `row` (palette x 3 + domino colour - 1).
   host::window::Rect tile(int column, int row) const;

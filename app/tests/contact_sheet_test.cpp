@@ -42,10 +42,10 @@ TEST(Legibility, ContrastRatiosWorkedByHand) {
     host::Rgb a, b;
     double ratio;
   } cases[] = {
-      {kBlack, kWhite, 21.0},                     // (1 + 0.05) / (0 + 0.05)
-      {kBrown, kBrown, 1.0},                      // the same colour
-      {kGray, kWhite, 1.05 / (0.0908 + 0.05)},    // 7.46
-      {kBlack, kLowWhite, 0.4520 / 0.05},         // 9.04
+      {kBlack, kWhite, 21.0},                                         // (1 + 0.05) / (0 + 0.05)
+      {kBrown, kBrown, 1.0},                                          // the same colour
+      {kGray, kWhite, 1.05 / (0.0908 + 0.05)},                        // 7.46
+      {kBlack, kLowWhite, 0.4520 / 0.05},                             // 9.04
       {kBlack, {0x00, 0x00, 0xAA}, (0.0722 * 0.4020 + 0.05) / 0.05},  // blue: 1.58
   };
   for (const auto& c : cases) {
@@ -130,9 +130,9 @@ TEST(ContactSheet, GradesFollowTheRuleAndRanksGoByTheLowestRatio) {
   for (const SheetRecord& record : sheet().records) {
     SCOPED_TRACE(entry_keys(record.setting));
     const double text = record.text_contrast, dominoes = record.domino_contrast;
-    const Grade expected = (text < 1.5 || dominoes < 1.5)      ? Grade::illegible
+    const Grade expected = (text < 1.5 || dominoes < 1.5)     ? Grade::illegible
                            : (text >= 4.5 && dominoes >= 3.0) ? Grade::readable
-                                                               : Grade::poor;
+                                                              : Grade::poor;
     EXPECT_EQ(record.grade, expected);
     // The deficiencies never see more contrast than the lowest of the three ratios allows
     // to be counted: each is the lowest of its own three.

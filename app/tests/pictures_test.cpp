@@ -60,7 +60,8 @@ struct Png {
 
 std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
   std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  for (std::size_t i = 0; i < 4; ++i)
+    value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
   return value;
 }
 
@@ -125,7 +126,8 @@ TEST(Pictures, EachTileOfTheSheetIsTheScaledScreenshotOfItsKeys) {
     ASSERT_EQ(tile.h, 240);
     int differ = 0;
     for (int y = 0; y < tile.h; ++y)
-      for (int x = 0; x < tile.w; ++x) differ += sheet.at(tile.x + x, tile.y + y) != shot.at(x, y);
+      for (int x = 0; x < tile.w; ++x)
+        differ += sheet.at(tile.x + x, tile.y + y) != shot.at(x, y);
     EXPECT_EQ(differ, 0);
     // The ring around it is one colour of the sheet's own, never the tile's.
     const std::uint32_t ring = sheet.at(tile.x - geometry.inset - 1, tile.y + 100);
@@ -144,7 +146,8 @@ TEST(Pictures, TheDataGoesToStandardOutputOrAFileAsCsvOrJson) {
   while (std::getline(lines, line)) {
     std::vector<std::string> cells;
     std::istringstream split(line);
-    for (std::string cell; std::getline(split, cell, ',');) cells.push_back(cell);
+    for (std::string cell; std::getline(split, cell, ',');)
+      cells.push_back(cell);
     ASSERT_EQ(cells.size(), 16u) << line;
     settings.insert(cells[0] + " " + cells[1] + " " + cells[2]);
     rows.push_back(cells);
@@ -163,7 +166,8 @@ TEST(Pictures, TheDataGoesToStandardOutputOrAFileAsCsvOrJson) {
   std::remove(path.c_str());
   ASSERT_EQ(json.size(), rows.size());
   std::vector<std::string> fields;
-  for (std::istringstream split(header); std::getline(split, line, ',');) fields.push_back(line);
+  for (std::istringstream split(header); std::getline(split, line, ',');)
+    fields.push_back(line);
   ASSERT_EQ(fields.size(), 16u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     ASSERT_EQ(json[i].size(), 16u);
@@ -205,8 +209,8 @@ TEST(Pictures, ScaledScreenshotsAreTheWindowsPictureInSharpBlocks) {
         if (got == c.source.at(x0, y0)) continue;
         ++blended;
         bool between = false;
-        for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, 1},
-                                    {-1, 1}, {1, -1}}) {
+        for (const auto& [dx, dy] :
+             {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, 1}, {-1, 1}, {1, -1}}) {
           const int nx = std::clamp(x0 + dx, 0, c.source.width - 1);
           const int ny = std::clamp(y0 + dy, 0, c.source.height - 1);
           const std::uint32_t a = c.source.at(x0, y0), b = c.source.at(nx, ny);

@@ -33,7 +33,8 @@ std::optional<std::string> user_dirs_pictures(const std::filesystem::path& file,
   constexpr std::string_view kKey = "XDG_PICTURES_DIR=";
   for (std::string line; std::getline(in, line);) {
     std::string_view rest(line);
-    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+      rest.remove_prefix(1);
     if (!rest.starts_with(kKey)) continue;
     rest.remove_prefix(kKey.size());
     if (rest.size() < 2 || rest.front() != '"') continue;
@@ -94,15 +95,14 @@ std::string print_screen_name(const std::tm& local) {
   return std::string("domino-colors-") + stamp + ".png";
 }
 
-PrintScreen save_print_screen(const Image& picture, int scale,
-                              const std::filesystem::path& folder, const std::tm& local) {
+PrintScreen save_print_screen(const Image& picture, int scale, const std::filesystem::path& folder,
+                              const std::tm& local) {
   const std::string name = print_screen_name(local);
   const std::string stem = name.substr(0, name.size() - 4);
   std::filesystem::path path = folder / name;
   std::error_code ignored;
-  for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(path, ignored)) &&
-                  n < 1000;
-       ++n) {
+  for (int n = 2;
+       std::filesystem::exists(std::filesystem::symlink_status(path, ignored)) && n < 1000; ++n) {
     path = folder / (stem + "-" + std::to_string(n) + ".png");
   }
   PrintScreen result;
