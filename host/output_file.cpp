@@ -19,6 +19,7 @@ namespace {
 struct Place {
   std::string path;  // the file itself: the real folder, then the file's own name
   std::string folder;
+  std::string name;  // the file's name in its folder
   bool exists = false;
   struct stat status {};
   // Written as it is: a special file, or anything under /proc (a descriptor's link).
@@ -57,6 +58,7 @@ std::variant<Place, Failure> find_place(const std::string& path) {
     if (::realpath(folder.c_str(), real) == nullptr) return Failure{system_reason(errno)};
     Place place;
     place.folder = real;
+    place.name = name;
     place.path = (place.folder == "/" ? "" : place.folder) + "/" + name;
     if (::lstat(place.path.c_str(), &place.status) != 0) {
       if (errno != ENOENT) return Failure{system_reason(errno)};
@@ -135,9 +137,8 @@ std::optional<std::string> write_straight(const Place& place, std::string_view b
 // Makes a new file beside the target, named after it and hidden, open for writing; the
 // system's file mode mask applies to it as to any new file.
 int make_temporary(const Place& place, std::string& temporary) {
-  const std::string name = place.path.substr(place.folder.size() + 1);
   // Room for the additions within the longest file name.
-  const std::string stem = "." + name.substr(0, 200) + ".tmp";
+  const std::string stem = "." + place.name.substr(0, 200) + ".tmp";
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = (place.folder == "/" ? "" : place.folder) + "/" + stem +
                 std::to_string(::getpid()) + "-" + std::to_string(attempt);

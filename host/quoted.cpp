@@ -28,15 +28,14 @@ std::string escaped_byte(unsigned char byte) {
   return std::string{'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
 }
 
-}  // namespace
-
-std::string quoted(std::string_view text) {
-  std::string shown = "'";
+// Appends `text` to `shown` with its control bytes escaped, stopping with "..." once
+// `limit` characters are shown.
+void append_escaped(std::string& shown, std::string_view text, std::size_t limit) {
   std::size_t characters = 0;
   for (std::size_t at = 0; at < text.size();) {
-    if (characters >= kShownCharacters) {
+    if (characters >= limit) {
       shown += "...";
-      break;
+      return;
     }
     char32_t character = 0;
     const std::size_t length = decode_utf8(text.substr(at), character);
@@ -58,7 +57,20 @@ std::string quoted(std::string_view text) {
       at += length;
     }
   }
+}
+
+}  // namespace
+
+std::string quoted(std::string_view text) {
+  std::string shown = "'";
+  append_escaped(shown, text, kShownCharacters);
   shown += '\'';
+  return shown;
+}
+
+std::string escaped(std::string_view text) {
+  std::string shown;
+  append_escaped(shown, text, std::string_view::npos);
   return shown;
 }
 

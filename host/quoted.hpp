@@ -11,4 +11,9 @@ namespace host {
 // text longer than a few dozen characters is cut there and ends in "...".
 std::string quoted(std::string_view text);
 
+// Text from elsewhere that may hold what the user wrote (a library's message naming a value
+// from the environment), made safe to print: escaped as quoted() escapes it, whole and
+// without quotes.
+std::string escaped(std::string_view text);
+
 }  // namespace host

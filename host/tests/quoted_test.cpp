@@ -39,4 +39,10 @@ TEST(Quoted, ControlBytesAreEscapedAndLongTextIsCut) {
   }
 }
 
+TEST(Quoted, ALibrarysMessageIsEscapedWholeWithoutQuotes) {
+  const std::string long_message = std::string(100, 'm') + " \x1B[31m\n";
+  EXPECT_EQ(host::escaped(long_message), std::string(100, 'm') + " \\e[31m\\n");
+  EXPECT_EQ(host::escaped("x not available"), "x not available");
+}
+
 }  // namespace

@@ -11,11 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iostream>
+#include <cstdio>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "host/quoted.hpp"
 #include "host/render.hpp"
 #include "host/signals.hpp"
 #include "host/window/key_map.hpp"
@@ -333,7 +334,7 @@ void WindowFrontend::Impl::print_screen() {
   const window::PrintScreen result =
       window::save_print_screen(render_picture(machine.adapter()), scale,
                                 window::pictures_folder(window::process_environment()), local);
-  std::cerr << kTitle << ": " << result.message << std::endl;
+  std::fprintf(stderr, "%s: %s\n", kTitle, result.message.c_str());
   const std::string notice =
       result.saved ? "saved " + result.path.filename().string() : "the screen was not saved";
   SDL_SetWindowTitle(window, (std::string(kTitle) + " - " + notice).c_str());
@@ -528,13 +529,13 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   auto impl = std::make_unique<Impl>(machine);
   const auto no_answer = [&] {
     return std::string("no display answers at ") +
-           (x11 ? std::string("DISPLAY=") + std::getenv("DISPLAY")
-                : std::string("WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY"));
+           (x11 ? "DISPLAY=" + quoted(std::getenv("DISPLAY"))
+                : "WAYLAND_DISPLAY=" + quoted(std::getenv("WAYLAND_DISPLAY")));
   };
   // SDL_Quit tidies up after a failed start too.
   impl->sdl_started = true;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    return has_value("SDL_VIDEODRIVER") ? std::string(SDL_GetError()) : no_answer();
+    return has_value("SDL_VIDEODRIVER") ? escaped(SDL_GetError()) : no_answer();
   }
   // Drivers without a display (offscreen, a console) are no window a person sees, unless
   // the user asked for one by name.
@@ -552,7 +553,7 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   if (settings.fullscreen == Fullscreen::on) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   impl->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                   size.w, size.h, flags);
-  if (impl->window == nullptr) return std::string(SDL_GetError());
+  if (impl->window == nullptr) return escaped(SDL_GetError());
   SDL_SetWindowMinimumSize(impl->window, window::kFrameUnitsWide, window::kFrameUnitsHigh);
 
   // Only the events that mean something here wake the wait.
@@ -566,7 +567,7 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   SDL_StartTextInput();
 
   impl->wake_event = SDL_RegisterEvents(1);
-  if (impl->wake_event == static_cast<Uint32>(-1)) return std::string(SDL_GetError());
+  if (impl->wake_event == static_cast<Uint32>(-1)) return escaped(SDL_GetError());
   impl->relay.emplace(impl->signals.wake_fd(), impl->wake_event);
   return std::unique_ptr<WindowFrontend>(new WindowFrontend(std::move(impl)));
 }
