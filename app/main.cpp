@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <iostream>
 #include <new>
 #include <string>
 #include <vector>
@@ -36,7 +35,7 @@ constexpr int kHostError = 2;
 constexpr int kOutputError = 1;
 
 void report(const std::string& message) {
-  std::cerr << "domino-colors: " << message << '\n';
+  std::fprintf(stderr, "domino-colors: %s\n", message.c_str());
 }
 
 // What of the standard descriptors was closed at the start.
@@ -204,7 +203,7 @@ std::optional<int> run_window(const app::Options& options, host::KeyScript& scri
   }
   auto& window = *std::get<std::unique_ptr<host::WindowFrontend>>(opened);
   window.type_first(std::move(script));
-  app::run_window_session(machine, window, std::cerr);
+  app::run_window_session(machine, window, stderr);
   return 0;
 }
 

@@ -48,7 +48,7 @@ int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode) {
 }
 
 void run_window_session(host::Machine& machine, host::WindowFrontend& window,
-                        std::ostream& reports) {
+                        std::FILE* reports) {
   machine.attach(window);
   screen::Screen screen(machine);
   const host::Halt::Cause cause = run_tool(screen);
@@ -57,7 +57,8 @@ void run_window_session(host::Machine& machine, host::WindowFrontend& window,
       *run.end == screen::EndKind::normal) {
     return;
   }
-  reports << run.report << std::endl;
+  std::fprintf(reports, "%s\n", run.report.c_str());
+  std::fflush(reports);
   window.hold_final_screen();
 }
 

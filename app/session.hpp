@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +49,6 @@ int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode);
 // window) returns at once; after an error or break end the report also goes to `reports`,
 // and the window keeps the final screen until a key is pressed or it is closed.
 void run_window_session(host::Machine& machine, host::WindowFrontend& window,
-                        std::ostream& reports);
+                        std::FILE* reports);
 
 }  // namespace app

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iostream>
+#include <cstdio>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -334,7 +334,7 @@ void WindowFrontend::Impl::print_screen() {
   const window::PrintScreen result =
       window::save_print_screen(render_picture(machine.adapter()), scale,
                                 window::pictures_folder(window::process_environment()), local);
-  std::cerr << kTitle << ": " << result.message << std::endl;
+  std::fprintf(stderr, "%s: %s\n", kTitle, result.message.c_str());
   const std::string notice =
       result.saved ? "saved " + result.path.filename().string() : "the screen was not saved";
   SDL_SetWindowTitle(window, (std::string(kTitle) + " - " + notice).c_str());
