@@ -209,6 +209,43 @@
     wake();
   });
 
+  // The contact sheet, where the site has one: a link to it, and its settings in the order
+  // of their rank, each of which types its R entry into the tool.
+  function typeKey(key, code) {
+    const stack = stackSave();
+    _domino_web_key_down(allocateUTF8OnStack(key), allocateUTF8OnStack(code), 0, 0);
+    stackRestore(stack);
+  }
+  function typeSetting(background, palette, dominoColor) {
+    allowAudio();
+    typeKey('R', 'KeyR');
+    for (const value of [background, palette, dominoColor]) {
+      for (const digit of String(value)) typeKey(digit, 'Digit' + digit);
+      typeKey('Enter', 'Enter');
+    }
+    wake();
+  }
+  fetch('sheet/contact-sheet.json').then((response) => response.ok ? response.json() : null)
+      .then((tiles) => {
+        if (!Array.isArray(tiles)) return;
+        const select = document.getElementById('setting');
+        tiles.sort((a, b) => a.rank - b.rank);
+        for (const tile of tiles) {
+          const option = document.createElement('option');
+          option.value = [tile.background, tile.palette, tile.domino_color].join(',');
+          option.textContent = tile.rank + '. ' + tile.background + ', ' + tile.palette + ', ' +
+              tile.domino_color + ' (' + tile.grade + ')';
+          select.appendChild(option);
+        }
+        select.addEventListener('change', () => {
+          if (select.value && !ended) typeSetting(...select.value.split(',').map(Number));
+          select.value = '';
+          select.blur();
+        });
+        document.getElementById('sheet').hidden = false;
+        fit();
+      }).catch(() => {});
+
   Module.page = {
     sleep: function(timeoutMs, resume) {
       wakeUp = resume;
@@ -221,6 +258,7 @@
       ended = end;
       status.textContent = 'the tool has ended; reload to start again';
       status.hidden = false;
+      fit();
       document.getElementById('break').disabled = true;
       if (report) console.log(report);
     },

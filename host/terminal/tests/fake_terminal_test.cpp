@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -96,10 +97,13 @@ class FakeTerminal {
   }
 
   void type(const std::string& keys) {
-    for (std::size_t at = 0; at < keys.size();) {
+    const auto give_up = Clock::now() + kRunLimit;
+    for (std::size_t at = 0; at < keys.size() && Clock::now() < give_up;) {
       const ssize_t written = ::write(master_, keys.data() + at, keys.size() - at);
       if (written > 0) {
         at += static_cast<std::size_t>(written);
+      } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
+        return;  // the program has gone
       } else {
         read_some();  // the program's output may be what holds it up
       }

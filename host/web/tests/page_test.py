@@ -21,7 +21,7 @@ from PIL import Image
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 from page_browser import chromium, serve
 
@@ -47,6 +47,51 @@ def without_clock(dump):
     del dump['time_ms']
     dump['tones'] = [(t['hz'], t['units']) for t in dump['tones']]
     return dump
+
+
+# Notes the page's calls on Web Audio in window.audioLog: [what, call, value, time].
+AUDIO_LOG = """
+window.audioLog = [];
+const schedule = AudioParam.prototype;
+for (const call of ['setValueAtTime', 'linearRampToValueAtTime']) {
+  const original = schedule[call];
+  schedule[call] = function(value, time) {
+    window.audioLog.push([this.domino_role || '?', call, value, time]);
+    return original.call(this, value, time);
+  };
+}
+const cancel = schedule.cancelScheduledValues;
+schedule.cancelScheduledValues = function(time) {
+  window.audioLog.push([this.domino_role || '?', 'cancelScheduledValues', null, time]);
+  return cancel.call(this, time);
+};
+for (const [make, role] of [['createOscillator', 'frequency'], ['createGain', 'gain']]) {
+  const original = BaseAudioContext.prototype[make];
+  BaseAudioContext.prototype[make] = function() {
+    const node = original.call(this);
+    node[role].domino_role = role;
+    if (role === 'frequency') {
+      const typed = Object.getOwnPropertyDescriptor(OscillatorNode.prototype, 'type');
+      Object.defineProperty(node, 'type', {
+        set(value) { window.audioLog.push(['type', value]); typed.set.call(this, value); },
+        get() { return typed.get.call(this); }});
+    }
+    return node;
+  };
+}
+"""
+
+
+def scheduled(calls):
+    """The events of an AudioParam's schedule that stand after its calls: a cancel drops
+    the events from its time on."""
+    events = []
+    for call in calls:
+        if call[1] == 'cancelScheduledValues':
+            events = [e for e in events if e[3] < call[3]]
+        else:
+            events.append(call)
+    return events
 
 
 def with_typed_line_mark(picture, dump):
@@ -194,6 +239,34 @@ class PageTest(unittest.TestCase):
                                    places=6)
         self.assertAlmostEqual(page['tones'][2]['start_ms'], page['tones'][1]['end_ms'], places=6)
 
+    def test_tones_sound_at_the_timers_pitch_and_join(self):
+        # What the page asks of Web Audio, noted as it asks: the pitch of the square wave
+        # and the loudness envelope, on the audio clock.
+        added = self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
+                                            {'source': AUDIO_LOG})
+        try:
+            self.setUp()
+        finally:
+            self.driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', added)
+        self.type('R99', Keys.ENTER, Keys.F1)
+        page = self.assert_page_is('R99{Enter}{F1}')
+        log = self.driver.execute_script('return window.audioLog')
+        self.assertIn(['type', 'square'], log)
+        pitches = [entry for entry in log if entry[0] == 'frequency']
+        # The timer sounds 1,193,180 Hz divided by a whole divisor.
+        self.assertEqual([entry[2] for entry in pitches],
+                         [1193180 / (1193180 // t['hz']) for t in page['tones']])
+        unit_s = 2048 / 1193180
+        refusal_first, refusal_second = pitches[1][3], pitches[2][3]
+        self.assertAlmostEqual(refusal_second - refusal_first, 32 * unit_s, places=6)
+        # Joined: the loudness does not dip where the second tone of the refusal begins,
+        # and falls to silence exactly where it ends.
+        gains = scheduled([entry for entry in log if entry[0] == 'gain'])
+        dips = [g for g in gains if g[2] == 0 and refusal_first < g[3] <= refusal_second + 1e-6]
+        self.assertEqual(dips, [])
+        self.assertEqual(gains[-1][1:3], ['linearRampToValueAtTime', 0])
+        self.assertAlmostEqual(gains[-1][3], refusal_second + 32 * unit_s, places=6)
+
     def test_ctrl_break_at_a_typed_line(self):
         ways = {
             'Ctrl+Pause': lambda: ActionChains(self.driver).key_down(Keys.CONTROL)
@@ -219,6 +292,16 @@ class PageTest(unittest.TestCase):
         # Keys reach the tool no more.
         self.type('R1', Keys.ENTER)
         self.assert_page_is('Q')
+
+    def test_a_setting_of_the_contact_sheet_opens_in_the_tool(self):
+        link = self.driver.find_element(By.ID, 'sheet-link')
+        WebDriverWait(self.driver, PATIENCE_S).until(lambda _: link.is_displayed())
+        sheet = self.driver.execute_async_script(
+            'fetch(arguments[0]).then((r) => arguments[1](r.headers.get("Content-Type")))',
+            link.get_attribute('href'))
+        self.assertEqual(sheet, 'image/png')
+        Select(self.driver.find_element(By.ID, 'setting')).select_by_value('9,1,3')
+        self.assert_page_is('R9{Enter}1{Enter}3{Enter}')
 
     def test_keys_the_tool_reads_do_not_act_in_the_browser(self):
         self.driver.execute_script(
