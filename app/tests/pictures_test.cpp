@@ -106,32 +106,42 @@ Png screenshot(const std::string& keys, const std::string& more = "") {
 }
 
 TEST(Pictures, EachTileOfTheSheetIsTheScaledScreenshotOfItsKeys) {
-  const std::string path = scratch("sheet.png");
-  ASSERT_EQ(run_tool("--contact-sheet " + path + " --scale 1"), 0);
-  const Png sheet = read_png(path);
-  std::remove(path.c_str());
-  const app::SheetGeometry geometry = app::sheet_geometry(1);
-  ASSERT_EQ(sheet.width, geometry.width);
-  ASSERT_EQ(sheet.height, geometry.height);
-  for (const app::Setting setting : {app::Setting{8, 1, 3}, app::Setting{6, 0, 3},
-                                     app::Setting{15, 1, 2}, app::Setting{0, 0, 1}}) {
-    const std::string keys = app::entry_keys(setting);
-    SCOPED_TRACE(keys);
-    const Png shot = screenshot(keys, "--scale 1");
-    ASSERT_EQ(shot.width, 320);
-    ASSERT_EQ(shot.height, 240);
-    const auto tile =
-        geometry.tile(setting.background, setting.palette * 3 + setting.domino_color - 1);
-    ASSERT_EQ(tile.w, 320);
-    ASSERT_EQ(tile.h, 240);
-    int differ = 0;
-    for (int y = 0; y < tile.h; ++y)
-      for (int x = 0; x < tile.w; ++x)
-        differ += sheet.at(tile.x + x, tile.y + y) != shot.at(x, y);
-    EXPECT_EQ(differ, 0);
-    // The ring around it is one colour of the sheet's own, never the tile's.
-    const std::uint32_t ring = sheet.at(tile.x - geometry.inset - 1, tile.y + 100);
-    EXPECT_EQ(sheet.at(tile.x + 100, tile.y - geometry.inset - 1), ring);
+  const struct {
+    int scale;
+    std::vector<app::Setting> settings;
+  } cases[] = {
+      {1, {{8, 1, 3}, {6, 0, 3}, {15, 1, 2}, {0, 0, 1}}},
+      {2, {{12, 0, 2}}},
+  };
+  for (const auto& c : cases) {
+    const std::string scale = std::to_string(c.scale);
+    SCOPED_TRACE("--scale " + scale);
+    const std::string path = scratch("sheet.png");
+    ASSERT_EQ(run_tool("--contact-sheet " + path + " --scale " + scale), 0);
+    const Png sheet = read_png(path);
+    std::remove(path.c_str());
+    const app::SheetGeometry geometry = app::sheet_geometry(c.scale);
+    ASSERT_EQ(sheet.width, geometry.width);
+    ASSERT_EQ(sheet.height, geometry.height);
+    for (const app::Setting& setting : c.settings) {
+      const std::string keys = app::entry_keys(setting);
+      SCOPED_TRACE(keys);
+      const Png shot = screenshot(keys, "--scale " + scale);
+      ASSERT_EQ(shot.width, 320 * c.scale);
+      ASSERT_EQ(shot.height, 240 * c.scale);
+      const auto tile =
+          geometry.tile(setting.background, setting.palette * 3 + setting.domino_color - 1);
+      ASSERT_EQ(tile.w, shot.width);
+      ASSERT_EQ(tile.h, shot.height);
+      int differ = 0;
+      for (int y = 0; y < tile.h; ++y)
+        for (int x = 0; x < tile.w; ++x)
+          differ += sheet.at(tile.x + x, tile.y + y) != shot.at(x, y);
+      EXPECT_EQ(differ, 0);
+      // The ring around it is one colour of the sheet's own, never the tile's.
+      const std::uint32_t ring = sheet.at(tile.x - geometry.inset - 1, tile.y + 100);
+      EXPECT_EQ(sheet.at(tile.x + 100, tile.y - geometry.inset - 1), ring);
+    }
   }
 }
 

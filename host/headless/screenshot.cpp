@@ -60,9 +60,10 @@ std::optional<Indexed> indexed(const Image& image) {
       if (found == result.colormap.end()) {
         if (result.colormap.size() == 256) return std::nullopt;
         result.colormap.push_back(c);
+        last = static_cast<std::uint8_t>(result.colormap.size() - 1);
+      } else {
+        last = static_cast<std::uint8_t>(found - result.colormap.begin());
       }
-      last = static_cast<std::uint8_t>(std::find(result.colormap.begin(), result.colormap.end(), c) -
-                                       result.colormap.begin());
     }
     result.indices[i] = last;
   }
