@@ -1,5 +1,7 @@
-// What the terminal front-end sends: the bytes of a typed key and of a whole redraw in
-// each rendering, and the time to work them out.
+// The time the terminal front-end's painter takes to work out a typed key and a whole
+// redraw in each rendering. Its screens are built from headless dumps, which lack what
+// only a live run shows (the cursor block of a typed line): the bytes a user's terminal
+// receives are counted by terminal_live_bytes, from the live front-end.
 
 #include <benchmark/benchmark.h>
 
@@ -42,23 +44,20 @@ const char* rendering_name(std::int64_t index) {
   return kNames[index];
 }
 
-// The bytes for one change of the screen, `before` shown and `after` to show.
+// One change of the screen, `before` shown and `after` to show.
 void paint_change(benchmark::State& state, std::string_view before_keys,
                   std::string_view after_keys) {
   const Rendering r = rendering(state.range(0));
   const auto before = adapter_from_dump(headless_dump(before_keys));
   auto after = adapter_from_dump(headless_dump(after_keys));
   after.memory_for_write();  // a later generation, as on one machine
-  std::size_t bytes = 0;
   for (auto _ : state) {
     ScreenPainter painter(r.support, ColorDepth::truecolor);
     painter.paint(before, r.geometry);
     const std::string out = painter.paint(after, r.geometry);
-    bytes = out.size();
     benchmark::DoNotOptimize(out.data());
   }
   state.SetLabel(rendering_name(state.range(0)));
-  state.counters["bytes"] = static_cast<double>(bytes);
 }
 
 // A digit typed at a field: its echo and the cursor mark moving on.
@@ -75,15 +74,12 @@ void BM_NewColours(benchmark::State& state) {
 void BM_WholeRedraw(benchmark::State& state) {
   const Rendering r = rendering(state.range(0));
   const auto adapter = adapter_from_dump(headless_dump(""));
-  std::size_t bytes = 0;
   for (auto _ : state) {
     ScreenPainter painter(r.support, ColorDepth::truecolor);
     const std::string out = painter.paint(adapter, r.geometry);
-    bytes = out.size();
     benchmark::DoNotOptimize(out.data());
   }
   state.SetLabel(rendering_name(state.range(0)));
-  state.counters["bytes"] = static_cast<double>(bytes);
 }
 
 BENCHMARK(BM_TypedDigit)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);

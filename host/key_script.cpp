@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -201,9 +202,10 @@ std::optional<std::string> read_key_script_file(const std::string& path, std::st
   // Read in pieces up to one byte past the limit, so that an endless file (a device, a
   // pipe) is found too long rather than read without end.
   text.clear();
-  char piece[1 << 16];
+  // On the heap: the whole run fits in a small stack.
+  std::vector<char> piece(std::size_t{1} << 16);
   for (;;) {
-    const ssize_t got = ::read(descriptor, piece, sizeof piece);
+    const ssize_t got = ::read(descriptor, piece.data(), piece.size());
     if (got < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
@@ -212,7 +214,7 @@ std::optional<std::string> read_key_script_file(const std::string& path, std::st
     }
     if (got == 0) break;
     if (text.size() + static_cast<std::size_t>(got) > kKeyScriptMaxBytes) return too_long();
-    text.append(piece, static_cast<std::size_t>(got));
+    text.append(piece.data(), static_cast<std::size_t>(got));
   }
   ::close(descriptor);
   return std::nullopt;

@@ -282,6 +282,19 @@ TEST(Executable, AKeyScriptFileHoldsUpTo64MiB) {
   }
 }
 
+TEST(Executable, AKeyScriptFileRunsInASmallStack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' frames are larger";
+#endif
+  // The whole run, reading the file included, in a stack of 40 KiB.
+  const std::string path = scratch("small-stack.keys");
+  std::ofstream(path) << "R12{Enter}0{Enter}2{Enter}HxQ";
+  const Outcome outcome = run_tool("--headless --keys-file " + path, "ulimit -s 40; ");
+  std::remove(path.c_str());
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+}
+
 TEST(Executable, RunningOutOfMemoryIsOneLineAndStatus1) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";

@@ -3,7 +3,7 @@
 # --help lists has its entry in the man page and in the zsh completion, which zsh reads
 # without a fault (both completions are also tried in their shells), and the version and
 # the day of release are the same in --version, the man page, the metainfo, the package's
-# changelog and CHANGELOG.md.
+# changelog and CHANGELOG.md; the metainfo's screenshots are there at their size.
 #   documents_test.sh DOMINO_COLORS BUILT_DIR SOURCE_DIR VERSION DATE APP_ID
 set -uo pipefail
 tool=$1 built=$2 source=$3 version=$4 date=$5 id=$6
@@ -38,5 +38,18 @@ differ "the package changelog's day" \
        "$date"
 differ "CHANGELOG.md's newest release" \
        "$(grep -m1 -E '^## \[[0-9]' "$source/CHANGELOG.md")" "## [$version] - $date"
+# The metainfo's screenshots are pictures of the source's docs/, at the size it gives.
+homepage=$(grep -oE '<url type="homepage">[^<]*' "$built/$id.metainfo.xml" | sed 's/.*>//')
+screenshots=$(grep -oE '<image type="source" width="[0-9]+" height="[0-9]+">[^<]*' \
+              "$built/$id.metainfo.xml" | sed -E 's/.*width="([0-9]+)" height="([0-9]+)">/\1x\2 /')
+[ -n "$screenshots" ] || { echo "FAIL: the metainfo has no screenshot" >&2; fail=1; }
+while read -r size address; do
+  [ -n "$size" ] || continue
+  picture=$source/${address#"$homepage"}
+  differ "the size of $address" \
+         "$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' "$picture" 2>/dev/null)" \
+         "$size"
+done <<<"$screenshots"
+
 [ "$fail" -eq 0 ] && echo "documents: ok"
 exit "$fail"
