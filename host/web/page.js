@@ -169,11 +169,12 @@
     return bits;
   }
 
+  // The whole page goes full screen, so that the frame keeps its shape and is fitted again.
   function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
-    } else if (frame.requestFullscreen) {
-      frame.requestFullscreen();
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen();
     }
   }
 
@@ -245,6 +246,13 @@
         document.getElementById('sheet').hidden = false;
         fit();
       }).catch(() => {});
+
+  // A page that cannot run the tool (no WebAssembly, the module not found) says so.
+  Module.onAbort = function(what) {
+    status.textContent = 'the tool could not start: ' + what;
+    status.hidden = false;
+    fit();
+  };
 
   Module.page = {
     sleep: function(timeoutMs, resume) {
