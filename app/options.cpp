@@ -52,8 +52,8 @@ std::vector<FileOption> file_options(const Options& options) {
   };
   std::vector<FileOption> named_files;
   for (auto [path, file] : all) {
-    // "-" is standard output, no file.
-    if (!*path || **path == "-") continue;
+    // "-" as the sheet's data is standard output, no file; elsewhere it names a file.
+    if (!*path || (**path == "-" && path == &options.contact_sheet_data_path)) continue;
     file.path = &**path;
     named_files.push_back(file);
   }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -264,6 +265,39 @@ TEST(Pictures, PlainScreenshotsTellTheDisplayPixelsShape) {
     EXPECT_EQ(3 * png.width * static_cast<int>(c.down),
               4 * png.height * static_cast<int>(c.across));
   }
+}
+
+TEST(Pictures, TheSheetsFilesAreCheckedBeforeAnythingRuns) {
+  const std::string folder = scratch("checked");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const struct {
+    std::string arguments;
+    std::string named;
+  } cases[] = {
+      {"--contact-sheet " + folder + "/a.csv --contact-sheet-data " + folder + "/a.csv",
+       "--contact-sheet-data"},
+      {"--contact-sheet " + folder + "/s.png --contact-sheet-data " + folder + "/no/d.json",
+       "--contact-sheet-data"},
+      // "-" is standard output only for the data; for a picture it is a file's name.
+      {"--headless --dump " + folder + "/- --screenshot " + folder + "/-", "--screenshot"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::string err = scratch("checked-stderr");
+    EXPECT_EQ(run_tool(c.arguments + " 2>" + err), 2);
+    const std::string said = file_text(err);
+    std::remove(err.c_str());
+    EXPECT_NE(said.find(c.named), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "a file was made";
+  }
+  // Relative, as typed: the two "-" are one file.
+  const std::string err = scratch("checked-stderr");
+  EXPECT_EQ(run_tool("--headless --dump - --screenshot - 2>" + err), 2);
+  EXPECT_NE(file_text(err).find("the same file"), std::string::npos) << file_text(err);
+  std::remove(err.c_str());
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What is installed beside the program says what the program says: every option that
-# --help lists has its entry in the man page and in the zsh completion, which zsh reads
-# without a fault (both completions are also tried in their shells), and the version and
-# the day of release are the same in --version, the man page, the metainfo, the package's
-# changelog and CHANGELOG.md; the metainfo's screenshots are there at their size.
+# --help lists has its entry in the man page, the README's table and the zsh completion,
+# which zsh reads without a fault (both completions are also tried in their shells); the
+# version and the day of release are the same in --version, the man page, the metainfo,
+# the package's changelog and CHANGELOG.md; the metainfo's screenshots are there at their
+# size.
 #   documents_test.sh DOMINO_COLORS BUILT_DIR SOURCE_DIR VERSION DATE APP_ID
 set -uo pipefail
 tool=$1 built=$2 source=$3 version=$4 date=$5 id=$6
@@ -24,6 +25,8 @@ differ "the man page's options" "$man_options" "$help_options"
 zsh_options=$(grep -E "^ +['\"]" "$source/packaging/completion.zsh" | options)
 differ "the zsh completion's options" "$zsh_options" "$help_options"
 zsh -n "$source/packaging/completion.zsh" || { echo "FAIL: the zsh completion" >&2; fail=1; }
+readme_options=$(sed -n '/^## Host options/,/^### /p' "$source/README.md" | grep '^|' | options)
+differ "the README's table of host options" "$readme_options" "$help_options"
 
 differ "--version" "$("$tool" --version)" "domino-colors $version"
 differ "the man page's title line" "$(grep '^\.TH' "$built/domino-colors.1")" \
