@@ -107,19 +107,40 @@
     lingerThenClose(at);
   }
 
-  // The picture: the canvas holds the display's pixels, and CSS stretches it to 4:3
-  // with sharp pixels inside the border band. The text cursor is an element over it that
-  // CSS makes blink, so that a shown cursor costs no timer.
+  // The picture: `source` holds the display's pixels one to one, and the page's canvas
+  // shows them as the window does: enlarged by a whole factor to at least its size in
+  // device pixels (every pixel a solid block), and brought down to that size by the
+  // browser's linear step, so that at most one device pixel blends two neighbours, and none
+  // where the size is a whole multiple. The text cursor is an element over it that CSS
+  // makes blink, so that a shown cursor costs no timer.
+  const source = document.createElement('canvas');
+  const sourceContext = source.getContext('2d', {alpha: false});
+  const screen = document.getElementById('screen');
   let image = null;
+  let picture = {w: 320, h: 240};  // the picture's size in device pixels
+
+  function paint() {
+    const w = source.width * Math.max(1, Math.ceil(picture.w / source.width));
+    const h = source.height * Math.max(1, Math.ceil(picture.h / source.height));
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+    }
+    context.imageSmoothingEnabled = false;
+    context.drawImage(source, 0, 0, w, h);
+    canvas.style.imageRendering = w === picture.w && h === picture.h ? 'pixelated' : 'auto';
+  }
+
   function show(rgba, width, height, borderRgb, cursorPlace) {
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
+    if (source.width !== width || source.height !== height) {
+      source.width = width;
+      source.height = height;
       image = null;
     }
-    if (!image) image = context.createImageData(width, height);
+    if (!image) image = sourceContext.createImageData(width, height);
     image.data.set(rgba);
-    context.putImageData(image, 0, 0);
+    sourceContext.putImageData(image, 0, 0);
+    paint();
     frame.style.backgroundColor = cssColor(borderRgb);
     if (cursorPlace) {
       const columns = width / 8;
@@ -138,16 +159,32 @@
     resolveReady();
   }
 
-  // The frame as large as the page allows at 352 x 264 (the picture 320 x 240 and its
-  // border), in whole device pixels.
+  // The monitor's face as large as the page allows above the controls, laid out as the
+  // window lays it out: 352 x 264 units with the picture's 320 x 240 in the middle, each
+  // rounded to whole device pixels and centred.
   function fit() {
-    const controls = document.getElementById('controls');
     const ratio = window.devicePixelRatio || 1;
-    const width = document.documentElement.clientWidth;
-    const height = window.innerHeight - controls.offsetHeight;
-    const scale = Math.max(1, Math.min(width * ratio / 352, height * ratio / 264));
-    frame.style.width = (Math.floor(352 * scale) / ratio) + 'px';
-    frame.style.height = (Math.floor(264 * scale) / ratio) + 'px';
+    const controls = document.getElementById('controls');
+    const width = Math.floor(document.documentElement.clientWidth * ratio);
+    const height = Math.floor(Math.max(0, window.innerHeight - controls.offsetHeight) * ratio);
+    const unit = Math.max(1, Math.min(width / 352, height / 264));
+    const centred = (unitsWide, unitsHigh) => {
+      const w = Math.round(unitsWide * unit);
+      const h = Math.round(unitsHigh * unit);
+      return {x: Math.floor((width - w) / 2), y: Math.floor((height - h) / 2), w: w, h: h};
+    };
+    const outer = centred(352, 264);
+    const inner = centred(320, 240);
+    const css = (devicePixels) => (devicePixels / ratio) + 'px';
+    frame.style.marginLeft = css(Math.max(0, outer.x));
+    frame.style.width = css(outer.w);
+    frame.style.height = css(outer.h);
+    screen.style.left = css(inner.x - outer.x);
+    screen.style.top = css(inner.y - outer.y);
+    screen.style.width = css(inner.w);
+    screen.style.height = css(inner.h);
+    picture = {w: inner.w, h: inner.h};
+    if (source.width > 0 && image) paint();
   }
   window.addEventListener('resize', fit);
   fit();
@@ -266,8 +303,10 @@
       ended = end;
       status.textContent = 'the tool has ended; reload to start again';
       status.hidden = false;
-      fit();
       document.getElementById('break').disabled = true;
+      document.getElementById('help').hidden = true;
+      document.getElementById('sheet').hidden = true;
+      fit();
       if (report) console.log(report);
     },
   };

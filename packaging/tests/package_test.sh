@@ -71,20 +71,28 @@ differ "owners and modes" "$(paste -sd ' ' "$work/modes")" \
 dpkg-deb -x "$deb" "$work/root"
 installed=$work/root/usr/bin/domino-colors
 differ "the unpacked --version" "$("$installed" --version)" "domino-colors $version"
-keys='R12{Enter}0{Enter}2{Enter}'
-"$installed" --headless --keys "$keys" --dump "$work/installed.json" \
-  --screenshot "$work/installed.png" || complain "the unpacked program failed: status $?"
-"$tool" --headless --keys "$keys" --dump "$work/built.json" --screenshot "$work/built.png"
-cmp -s "$work/installed.json" "$work/built.json" || complain "the unpacked program's dump differs"
-cmp -s "$work/installed.png" "$work/built.png" || complain "the unpacked program's picture differs"
-python3 - "$work/installed.json" <<'PYTHON' || complain "the unpacked program's dump is wrong"
+# New colours on the board, the help page in text mode, and the way out: each the same in
+# the unpacked program as in the built one, and as it should be.
+while read -r keys expected; do
+  "$installed" --headless --keys "$keys" --dump "$work/installed.json" \
+    --screenshot "$work/installed.png" || complain "the unpacked program failed on '$keys'"
+  "$tool" --headless --keys "$keys" --dump "$work/built.json" --screenshot "$work/built.png" ||
+    complain "the built program failed on '$keys'"
+  cmp -s "$work/installed.json" "$work/built.json" ||
+    complain "the unpacked program's dump differs after '$keys'"
+  cmp -s "$work/installed.png" "$work/built.png" ||
+    complain "the unpacked program's picture differs after '$keys'"
+  python3 -c '
 import json, sys
-dump = json.load(open(sys.argv[1]))
-want = {"end": "waiting", "display_mode": "graphics", "screen_background": 12,
-        "screen_palette": 0}
-wrong = {k: dump.get(k) for k, v in want.items() if dump.get(k) != v}
-if wrong: sys.exit(f"dump: {wrong}, expected {want}")
-PYTHON
+dump, want = json.load(open(sys.argv[1])), json.loads(sys.argv[2])
+wrong = {k: dump.get(k) for k in want if dump.get(k) != want[k]}
+sys.exit(f"got {wrong}, expected {want}" if wrong else 0)' "$work/installed.json" "$expected" ||
+    complain "the unpacked program's dump after '$keys'"
+done <<'CASES'
+R12{Enter}0{Enter}2{Enter} {"end": "waiting", "display_mode": "graphics", "screen_background": 12, "screen_palette": 0}
+H {"end": "waiting", "display_mode": "text80", "bios_mode": 2}
+Q {"end": "normal", "completion_code": 0, "display_mode": "launch", "bios_mode": 3}
+CASES
 readelf -S "$installed" | grep -q '\.debug_' && complain "the program is not stripped"
 
 # Icons of the size their folder names.

@@ -8,6 +8,7 @@ real key events into the page, and compares what the page shows and dumps with w
     page_test.py SITE_DIR DOMINO_COLORS_EXECUTABLE
 """
 
+import base64
 import io
 import json
 import os
@@ -185,27 +186,38 @@ class PageTest(unittest.TestCase):
         self.assertTrue((row - 1) / 25 <= place[1] < row / 25, place)
 
     def assert_shows(self, picture, script):
-        """The canvas as the browser shows it, sampled back to one sample a display pixel,
-        is the headless screenshot; around it lies the border band, at 4:3."""
+        """The canvas holds the headless screenshot enlarged by whole factors; as the
+        browser shows it, sampled back to one sample a display pixel, it is the screenshot
+        wherever a display pixel is at least two device pixels wide (narrower ones are
+        blended where they meet, as in the window); around it lies the border band, at 4:3."""
         canvas = self.driver.find_element(By.ID, 'picture')
+        held = self.driver.execute_script(
+            'return document.getElementById("picture").toDataURL("image/png")')
+        held = Image.open(io.BytesIO(base64.b64decode(held.split(',', 1)[1]))).convert('RGB')
+        self.assertEqual((held.width % picture.width, held.height % picture.height), (0, 0))
+        fx, fy = held.width // picture.width, held.height // picture.height
+        blocks = held.resize(picture.size, Image.BOX)
+        self.assertEqual(blocks.tobytes(), picture.tobytes(),
+                         'the canvas after %r holds %d x %d blocks' % (script, fx, fy))
+
         # The blinking text cursor is an element over the canvas, not in the picture.
         self.driver.execute_script('document.getElementById("cursor").style.visibility = "hidden"')
         shown = Image.open(io.BytesIO(canvas.screenshot_as_png)).convert('RGB')
         self.driver.execute_script('document.getElementById("cursor").style.visibility = ""')
         width, height = shown.size
-        mismatches = 0
-        for y in range(picture.height):
-            sy = int((y + 0.5) * height / picture.height)
-            for x in range(picture.width):
-                sx = int((x + 0.5) * width / picture.width)
-                if shown.getpixel((sx, sy)) != picture.getpixel((x, y)):
-                    mismatches += 1
-        self.assertEqual(mismatches, 0, 'pixels that differ after %r' % script)
+        if width >= 2 * picture.width and height >= 2 * picture.height:
+            mismatches = 0
+            for y in range(picture.height):
+                sy = int((y + 0.5) * height / picture.height)
+                for x in range(picture.width):
+                    sx = int((x + 0.5) * width / picture.width)
+                    if shown.getpixel((sx, sy)) != picture.getpixel((x, y)):
+                        mismatches += 1
+            self.assertEqual(mismatches, 0, 'pixels shown that differ after %r' % script)
         rect = self.driver.execute_script(
             'const p = document.getElementById("picture").getBoundingClientRect();'
             'const f = document.getElementById("frame").getBoundingClientRect();'
-            'return [p.width, p.height, f.width, f.height,'
-            ' getComputedStyle(document.getElementById("frame")).backgroundColor];')
+            'return [p.width, p.height, f.width, f.height];')
         self.assertAlmostEqual(rect[0] / rect[1], 4 / 3, delta=0.01)
         self.assertAlmostEqual(rect[2] / rect[3], 352 / 264, delta=0.01)
         self.assertGreater(rect[0], 600, 'the picture fills the page')
