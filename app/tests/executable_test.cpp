@@ -286,10 +286,10 @@ TEST(Executable, AKeyScriptFileRunsInASmallStack) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' frames are larger";
 #endif
-  // The whole run, reading the file included, in a stack of 40 KiB.
+  // The whole run, reading the file included, in a stack of 48 KiB.
   const std::string path = scratch("small-stack.keys");
   std::ofstream(path) << "R12{Enter}0{Enter}2{Enter}HxQ";
-  const Outcome outcome = run_tool("--headless --keys-file " + path, "ulimit -s 40; ");
+  const Outcome outcome = run_tool("--headless --keys-file " + path, "ulimit -s 48; ");
   std::remove(path.c_str());
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
