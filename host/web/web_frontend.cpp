@@ -62,8 +62,9 @@ void WebFrontend::wait(WaitKind kind, MachineTime deadline) {
 }
 
 bool WebFrontend::key_down(const BrowserKeyDown& event) {
+  // After the run the tool reads no keys, and the browser has them all (F5 reloads).
+  if (finished_) return false;
   const BrowserKeyResult result = map_browser_key(event);
-  if (finished_) return result.read_by_tool();
   switch (result.action.kind) {
     case KeyAction::Kind::key:
       machine_.keyboard().push(result.action.key);

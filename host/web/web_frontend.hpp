@@ -26,7 +26,8 @@ class WebFrontend final : public Frontend {
 
   // The page's events, which arrive only while the program waits (or after its run).
   // A key-down event: types its key or makes the break call while the tool runs; returns
-  // whether the tool reads the key, so that the browser leaves it alone.
+  // whether the tool reads the key, so that the browser leaves it alone (after the run it
+  // reads none).
   bool key_down(const BrowserKeyDown& event);
   // The page's Ctrl-Break button.
   void break_button();

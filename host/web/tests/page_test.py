@@ -301,8 +301,12 @@ class PageTest(unittest.TestCase):
         status = self.driver.find_element(By.ID, 'status')
         self.assertTrue(status.is_displayed())
         self.assertEqual(status.text, 'the tool has ended; reload to start again')
-        # Keys reach the tool no more.
-        self.type('R1', Keys.ENTER)
+        # Keys reach the tool no more, and the browser has them back.
+        self.driver.execute_script(
+            'window.prevented = [];'
+            'window.addEventListener("keydown", (e) => window.prevented.push(e.defaultPrevented));')
+        self.type('R1', Keys.ENTER, Keys.ARROW_DOWN)
+        self.assertEqual(self.driver.execute_script('return window.prevented'), [False] * 4)
         self.assert_page_is('Q')
 
     def test_a_setting_of_the_contact_sheet_opens_in_the_tool(self):
