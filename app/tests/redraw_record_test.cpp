@@ -17,6 +17,7 @@
 #include "host/headless/headless_frontend.hpp"
 #include "host/machine.hpp"
 #include "host/render.hpp"
+#include "host/terminal/painter.hpp"
 #include "host/terminal/screen_cells.hpp"
 #include "preview/program.hpp"
 #include "screen/screen.hpp"
@@ -280,6 +281,122 @@ TEST(TerminalCells, FollowWholeRunsOfTheTool) {
         [&] {
           kept.reset();
           shown = {};
+        },
+        12);
+  }
+}
+
+// The little of a terminal that the painter's output needs, in 16 colours: cursor moves,
+// colours and blink, clearing, and characters written without wrap.
+class TerminalScreen {
+ public:
+  TerminalScreen(int columns, int rows)
+      : columns_(columns), cells_(static_cast<std::size_t>(columns * rows)) {}
+
+  void feed(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+      if (bytes[at] == '\x1b' && at + 1 < bytes.size() && bytes[at + 1] == '[') {
+        std::size_t end = at + 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+        control(bytes.substr(at + 2, end - at - 2), bytes[end]);
+        at = end + 1;
+        continue;
+      }
+      // A character in UTF-8.
+      const auto lead = static_cast<unsigned char>(bytes[at]);
+      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+      for (std::size_t i = 1; i < length; ++i)
+        c = (c << 6) | (static_cast<unsigned char>(bytes[at + i]) & 0x3F);
+      write(c);
+      at += length;
+    }
+  }
+  const host::terminal::TermCell& at(int x, int y) const {
+    return cells_[static_cast<std::size_t>(y * columns_ + x)];
+  }
+
+ private:
+  void control(std::string_view parameters, char final) {
+    std::vector<int> numbers;
+    if (!parameters.starts_with('?')) {
+      std::size_t from = 0;
+      for (;;) {
+        const std::size_t end = std::min(parameters.find(';', from), parameters.size());
+        numbers.push_back(end > from ? std::stoi(std::string(parameters.substr(from, end - from)))
+                                     : 0);
+        if (end == parameters.size()) break;
+        from = end + 1;
+      }
+    }
+    if (final == 'H') {
+      y_ = numbers.empty() ? 0 : numbers[0] - 1;
+      x_ = numbers.size() < 2 ? 0 : numbers[1] - 1;
+    } else if (final == 'J') {
+      std::fill(cells_.begin(), cells_.end(), host::terminal::TermCell{U' ', 0, 0, false});
+    } else if (final == 'm') {
+      for (const int n : numbers) {
+        // The ANSI colours count red 1, green 2, blue 4; the PC's blue 1, green 2, red 4.
+        const auto pc = [](int ansi, bool bright) {
+          return static_cast<std::uint8_t>(((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2) |
+                                           (bright ? 8 : 0));
+        };
+        if (n == 0) pen_ = {};
+        else if (n == 5) pen_.blink = true;
+        else if (n == 25) pen_.blink = false;
+        else if (n >= 30 && n <= 37) pen_.fg = pc(n - 30, false);
+        else if (n >= 90 && n <= 97) pen_.fg = pc(n - 90, true);
+        else if (n >= 40 && n <= 47) pen_.bg = pc(n - 40, false);
+        else if (n >= 100 && n <= 107) pen_.bg = pc(n - 100, true);
+      }
+    }
+  }
+  void write(char32_t c) {
+    cells_[static_cast<std::size_t>(y_ * columns_ + x_)] = {c, pen_.fg, pen_.bg, pen_.blink};
+    if (x_ + 1 < columns_) ++x_;  // no wrap: the last column is written over
+  }
+
+  int columns_;
+  std::vector<host::terminal::TermCell> cells_;
+  int x_ = 0, y_ = 0;
+  host::terminal::TermCell pen_{};
+};
+
+TEST(TerminalPainter, WhatItSendsBuildsTheScreenAtEveryWait) {
+  // The painter's output of a whole run, fed to a terminal, shows at every wait the
+  // screen rendered afresh: what the record leaves out was indeed unchanged.
+  using host::terminal::CellRendering;
+  using host::terminal::PictureRendering;
+  for (const host::terminal::TerminalGeometry geometry :
+       {host::terminal::TerminalGeometry{80, 25}, host::terminal::TerminalGeometry{200, 60},
+        host::terminal::TerminalGeometry{320, 100}}) {
+    std::optional<host::terminal::ScreenPainter> painter;
+    std::optional<TerminalScreen> screen;
+    run_random_scripts(
+        [&](const host::ColorGraphicsAdapter& adapter, int) -> std::optional<std::string> {
+          screen->feed(painter->paint(adapter, geometry));
+          const CellRendering rendering =
+              painter->rendering_for(adapter, geometry) == PictureRendering::half_blocks
+                  ? CellRendering::half_blocks
+                  : CellRendering::fitted;
+          const auto full = host::terminal::render_screen_cells(adapter, geometry.columns,
+                                                                geometry.rows, rendering);
+          for (int y = 0; y < geometry.rows; ++y) {
+            for (int x = 0; x < geometry.columns; ++x) {
+              const auto& shown = screen->at(x, y);
+              const auto& wanted = full.at(x, y);
+              const bool blank = wanted.character == U' ';
+              if (shown.character != wanted.character || shown.bg != wanted.bg ||
+                  (!blank && (shown.fg != wanted.fg || shown.blink != wanted.blink)))
+                return "cell " + std::to_string(x) + ", " + std::to_string(y) + " at " +
+                       std::to_string(geometry.columns) + " x " + std::to_string(geometry.rows);
+            }
+          }
+          return std::nullopt;
+        },
+        [&] {
+          painter.emplace(host::terminal::GraphicsSupport{}, host::terminal::ColorDepth::ansi16);
+          screen.emplace(geometry.columns, geometry.rows);
         },
         12);
   }
