@@ -15,15 +15,7 @@ std::string hex_byte(std::uint8_t value) {
 const char* end_name(const screen::Screen& screen, host::Halt::Cause cause) {
   const auto& end = screen.run_state().end;
   if (cause == host::Halt::Cause::stopped_waiting || !end) return "waiting";
-  switch (*end) {
-    case screen::EndKind::normal:
-      return "normal";
-    case screen::EndKind::error:
-      return "error";
-    case screen::EndKind::break_key:
-      break;
-  }
-  return "break";
+  return end_kind_name(*end);
 }
 
 const char* display_mode_name(screen::DisplayMode mode) {
@@ -41,6 +33,18 @@ const char* display_mode_name(screen::DisplayMode mode) {
 }
 
 }  // namespace
+
+const char* end_kind_name(screen::EndKind end) {
+  switch (end) {
+    case screen::EndKind::normal:
+      return "normal";
+    case screen::EndKind::error:
+      return "error";
+    case screen::EndKind::break_key:
+      break;
+  }
+  return "break";
+}
 
 nlohmann::json machine_dump(const host::Machine& machine, const screen::Screen& screen,
                             host::Halt::Cause cause) {

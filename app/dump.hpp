@@ -7,6 +7,9 @@
 
 namespace app {
 
+// How a run ended, as the dump names it: "normal", "error" or "break".
+const char* end_kind_name(screen::EndKind end);
+
 // The machine state at the end of a run, or where it stopped at a key wait.
 nlohmann::json machine_dump(const host::Machine& machine, const screen::Screen& screen,
                             host::Halt::Cause cause);

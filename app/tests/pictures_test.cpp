@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/contact_sheet.hpp"
+#include "host/tests/png_reader.hpp"
 
 namespace {
 
@@ -48,55 +49,9 @@ int run_tool(const std::string& arguments, std::string* out = nullptr) {
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-struct Png {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  std::map<std::string, std::vector<std::uint8_t>> chunks;  // ancillary chunks by type
-
-  std::uint32_t at(int x, int y) const {
-    const auto* p = &rgb[static_cast<std::size_t>(3 * (y * width + x))];
-    return static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
-  }
-};
-
-std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i)
-    value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
-  return value;
-}
-
-// The file's pixels through libpng, and its chunks walked by hand with their CRCs checked.
-Png read_png(const std::string& path) {
-  Png png;
-  const std::string bytes = file_text(path);
-  EXPECT_GT(bytes.size(), 8u) << path;
-  for (std::size_t at = 8; at + 12 <= bytes.size();) {
-    const std::uint32_t length = big_endian(bytes, at);
-    const std::string type = bytes.substr(at + 4, 4);
-    const auto* data = reinterpret_cast<const Bytef*>(bytes.data() + at + 4);
-    EXPECT_EQ(crc32(crc32(0, nullptr, 0), data, 4 + length), big_endian(bytes, at + 8 + length))
-        << type;
-    png.chunks[type].assign(bytes.begin() + static_cast<std::ptrdiff_t>(at + 8),
-                            bytes.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
-    at += 12 + length;
-  }
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
-    ADD_FAILURE() << path << ": " << image.message;
-    return png;
-  }
-  image.format = PNG_FORMAT_RGB;
-  png.width = static_cast<int>(image.width);
-  png.height = static_cast<int>(image.height);
-  png.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr) == 0) {
-    ADD_FAILURE() << path << ": " << image.message;
-  }
-  return png;
-}
+using testing_png::Png;
+using testing_png::big_endian;
+using testing_png::read_png;
 
 Png screenshot(const std::string& keys, const std::string& more = "") {
   const std::string path = scratch("shot.png");

@@ -54,18 +54,6 @@ void without_typed_line_mark(host::ColorGraphicsAdapter& adapter, bool running, 
   if (marked) toggle();
 }
 
-const char* end_name(screen::EndKind end) {
-  switch (end) {
-    case screen::EndKind::normal:
-      return "normal";
-    case screen::EndKind::error:
-      return "error";
-    case screen::EndKind::break_key:
-      break;
-  }
-  return "break";
-}
-
 }  // namespace
 
 extern "C" {
@@ -104,6 +92,6 @@ int main() {
   page->halted = app::run_tool(page->screen);
   page->frontend.finish();
   const screen::RunState& run = page->screen.run_state();
-  domino_web_ended(run.end ? end_name(*run.end) : "normal", run.report.c_str());
+  domino_web_ended(run.end ? app::end_kind_name(*run.end) : "normal", run.report.c_str());
   return 0;
 }

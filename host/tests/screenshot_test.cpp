@@ -14,38 +14,13 @@
 
 #include "host/adapter.hpp"
 #include "host/render.hpp"
+#include "host/tests/png_reader.hpp"
 #include "host/video_bios.hpp"
 
 namespace {
 
-struct Png {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-
-  std::uint32_t at(int x, int y) const {
-    const auto* p = &rgb[static_cast<std::size_t>(3 * (y * width + x))];
-    return static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
-  }
-};
-
-Png read_png(const std::string& path) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  Png png;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-    ADD_FAILURE() << path << ": " << image.message;
-    return png;
-  }
-  image.format = PNG_FORMAT_RGB;
-  png.width = static_cast<int>(image.width);
-  png.height = static_cast<int>(image.height);
-  png.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr) == 0) {
-    ADD_FAILURE() << path << ": " << image.message;
-  }
-  return png;
-}
+using testing_png::Png;
+using testing_png::read_png;
 
 Png written(const host::ColorGraphicsAdapter& adapter) {
   const std::string path =
