@@ -12,9 +12,9 @@ std::string hex_byte(std::uint8_t value) {
   return buffer;
 }
 
-const char* end_name(const screen::Screen& screen, host::Halt::Cause cause) {
+const char* end_name(const screen::Screen& screen, pc::Halt::Cause cause) {
   const auto& end = screen.run_state().end;
-  if (cause == host::Halt::Cause::stopped_waiting || !end) return "waiting";
+  if (cause == pc::Halt::Cause::stopped_waiting || !end) return "waiting";
   return end_kind_name(*end);
 }
 
@@ -46,16 +46,16 @@ const char* end_kind_name(screen::EndKind end) {
   return "break";
 }
 
-nlohmann::json machine_dump(const host::Machine& machine, const screen::Screen& screen,
-                            host::Halt::Cause cause) {
-  const host::ColorGraphicsAdapter& adapter = machine.adapter();
+nlohmann::json machine_dump(const pc::Machine& machine, const screen::Screen& screen,
+                            pc::Halt::Cause cause) {
+  const pc::ColorGraphicsAdapter& adapter = machine.adapter();
   const screen::DisplayState& display = screen.display_state();
   const bool waiting = std::string(end_name(screen, cause)) == "waiting";
   nlohmann::json dump;
   dump["end"] = end_name(screen, cause);
   dump["completion_code"] =
       waiting ? nlohmann::json(nullptr) : nlohmann::json(machine.status_byte());
-  dump["time_ms"] = host::time_to_ms(machine.now());
+  dump["time_ms"] = pc::time_to_ms(machine.now());
   dump["bios_mode"] = adapter.mode();
   dump["display_mode"] = display_mode_name(display.display_mode);
   dump["text_width"] = display.text_width;
@@ -70,9 +70,9 @@ nlohmann::json machine_dump(const host::Machine& machine, const screen::Screen& 
 
   if (adapter.is_four_color_graphics()) {
     nlohmann::json rows = nlohmann::json::array();
-    for (int y = 0; y < host::ColorGraphicsAdapter::kGraphicsHeight; ++y) {
-      std::string row(host::ColorGraphicsAdapter::kGraphicsWidth, '0');
-      for (int x = 0; x < host::ColorGraphicsAdapter::kGraphicsWidth; ++x) {
+    for (int y = 0; y < pc::ColorGraphicsAdapter::kGraphicsHeight; ++y) {
+      std::string row(pc::ColorGraphicsAdapter::kGraphicsWidth, '0');
+      for (int x = 0; x < pc::ColorGraphicsAdapter::kGraphicsWidth; ++x) {
         row[static_cast<std::size_t>(x)] = static_cast<char>('0' + adapter.pixel(x, y));
       }
       rows.push_back(std::move(row));
@@ -85,7 +85,7 @@ nlohmann::json machine_dump(const host::Machine& machine, const screen::Screen& 
     nlohmann::json chars = nlohmann::json::array();
     nlohmann::json attrs = nlohmann::json::array();
     if (!adapter.is_graphics()) {
-      for (int row = 0; row < host::ColorGraphicsAdapter::kRows; ++row) {
+      for (int row = 0; row < pc::ColorGraphicsAdapter::kRows; ++row) {
         std::string char_row;
         std::string attr_row;
         for (int column = 0; column < adapter.text_columns(); ++column) {
@@ -102,7 +102,7 @@ nlohmann::json machine_dump(const host::Machine& machine, const screen::Screen& 
   }
 
   nlohmann::json font = nlohmann::json::array();
-  for (const host::Glyph& glyph : adapter.font()) {
+  for (const pc::Glyph& glyph : adapter.font()) {
     std::string rows;
     for (const std::uint8_t row : glyph)
       rows += hex_byte(row);
@@ -111,11 +111,11 @@ nlohmann::json machine_dump(const host::Machine& machine, const screen::Screen& 
   dump["font"] = std::move(font);
 
   nlohmann::json tones = nlohmann::json::array();
-  for (const host::Tone& tone : machine.speaker().record()) {
-    tones.push_back({{"start_ms", host::time_to_ms(tone.start)},
+  for (const pc::Tone& tone : machine.speaker().record()) {
+    tones.push_back({{"start_ms", pc::time_to_ms(tone.start)},
                      {"hz", tone.frequency_hz},
                      {"units", tone.duration_units},
-                     {"end_ms", host::time_to_ms(tone.end)}});
+                     {"end_ms", pc::time_to_ms(tone.end)}});
   }
   dump["tones"] = std::move(tones);
   return dump;

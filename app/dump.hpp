@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/machine.hpp"
+#include "pc/machine.hpp"
 #include "screen/screen.hpp"
 
 namespace app {
@@ -11,7 +11,7 @@ namespace app {
 const char* end_kind_name(screen::EndKind end);
 
 // The machine state at the end of a run, or where it stopped at a key wait.
-nlohmann::json machine_dump(const host::Machine& machine, const screen::Screen& screen,
-                            host::Halt::Cause cause);
+nlohmann::json machine_dump(const pc::Machine& machine, const screen::Screen& screen,
+                            pc::Halt::Cause cause);
 
 }  // namespace app

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/contact_sheet.hpp"
 #include "app/options.hpp"
 #include "app/session.hpp"
 #include "host/headless/screenshot.hpp"
@@ -24,6 +23,7 @@
 #include "host/terminal/terminal_frontend.hpp"
 #include "host/window/scaled_picture.hpp"
 #include "host/window/window_frontend.hpp"
+#include "sheet/contact_sheet.hpp"
 
 #ifndef DOMINO_COLORS_VERSION
 #define DOMINO_COLORS_VERSION "0"
@@ -131,13 +131,13 @@ int run_headless(const app::Options& options, host::KeyScript script) {
 
 // Every setting, each in a run of its own: the sheet's picture and its data.
 int run_contact_sheet(const app::Options& options) {
-  app::ContactSheet sheet;
+  sheet::ContactSheet sheet;
   int status = 0;
   try {
-    sheet = app::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode));
+    sheet = sheet::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode));
     if (options.contact_sheet_path) {
       std::string error;
-      if (!host::write_png(app::draw_contact_sheet(sheet, std::max(options.scale, 1)),
+      if (!host::write_png(sheet::draw_contact_sheet(sheet, std::max(options.scale, 1)),
                            *options.contact_sheet_path, error)) {
         report(error);
         status = kOutputError;
@@ -149,8 +149,8 @@ int run_contact_sheet(const app::Options& options) {
   }
   if (const auto& path = options.contact_sheet_data_path) {
     const std::string text = app::data_format(*path) == app::DataFormat::json
-                                 ? app::records_json(sheet.records)
-                                 : app::records_csv(sheet.records);
+                                 ? sheet::records_json(sheet.records)
+                                 : sheet::records_csv(sheet.records);
     if (*path == "-") {
       if (const auto error = write_standard_output(text)) {
         report(*error);
@@ -192,7 +192,7 @@ enum class WindowNeeded { yes, if_it_opens };
 // when a window was only worth a try.
 std::optional<int> run_window(const app::Options& options, host::KeyScript& script,
                               WindowNeeded needed) {
-  host::Machine machine(static_cast<std::uint8_t>(options.launch_mode));
+  pc::Machine machine(static_cast<std::uint8_t>(options.launch_mode));
   const host::WindowSettings settings{
       options.scale, options.fullscreen ? host::Fullscreen::on : host::Fullscreen::off};
   auto opened = host::WindowFrontend::open(machine, settings);

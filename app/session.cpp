@@ -1,59 +1,46 @@
 #include "app/session.hpp"
 
 #include "app/dump.hpp"
-#include "app/run_tool.hpp"
 #include "host/headless/headless_frontend.hpp"
-#include "host/machine.hpp"
 #include "host/terminal/terminal_frontend.hpp"
 #include "host/window/window_frontend.hpp"
+#include "pc/machine.hpp"
+#include "preview/run_tool.hpp"
 #include "screen/screen.hpp"
 
 namespace app {
 
 HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch_mode,
                                      ToneRecord tones, host::HostSignals* signals) {
-  host::Machine machine(launch_mode);
+  pc::Machine machine(launch_mode);
   host::HeadlessFrontend frontend(machine, std::move(script), signals);
   machine.attach(frontend);
   machine.speaker().keep_record(tones == ToneRecord::on);
   screen::Screen screen(machine);
-  const host::Halt::Cause cause = run_tool(screen);
-  return {machine_dump(machine, screen, cause), host::render_picture(machine.adapter())};
-}
-
-HeadlessScreen run_headless_screen(host::KeyScript script, std::uint8_t launch_mode) {
-  host::Machine machine(launch_mode);
-  host::HeadlessFrontend frontend(machine, std::move(script));
-  machine.attach(frontend);
-  machine.speaker().keep_record(false);
-  screen::Screen screen(machine);
-  const host::Halt::Cause cause = run_tool(screen);
-  const host::ColorGraphicsAdapter& adapter = machine.adapter();
-  return {host::render_picture(adapter), adapter.color_select(),
-          cause == host::Halt::Cause::stopped_waiting, adapter.is_four_color_graphics()};
+  const pc::Halt::Cause cause = preview::run_tool(screen);
+  return {machine_dump(machine, screen, cause), pc::render_picture(machine.adapter())};
 }
 
 int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode) {
-  host::Machine machine(launch_mode);
+  pc::Machine machine(launch_mode);
   host::terminal::TerminalFrontend frontend(machine, 0, 1, std::move(script));
   machine.attach(frontend);
   screen::Screen screen(machine);
-  const host::Halt::Cause cause = run_tool(screen);
+  const pc::Halt::Cause cause = preview::run_tool(screen);
   // An error or break end leaves its report on the screen, as on the PC: it is printed
   // after the terminal is given back, so it stays readable there.
   const bool error_end =
-      cause == host::Halt::Cause::returned_to_system && screen.run_state().completion_code != 0;
+      cause == pc::Halt::Cause::returned_to_system && screen.run_state().completion_code != 0;
   frontend.finish(error_end ? host::terminal::RunEnd::error_shown : host::terminal::RunEnd::normal);
   return 0;
 }
 
-void run_window_session(host::Machine& machine, host::WindowFrontend& window,
-                        std::FILE* reports) {
+void run_window_session(pc::Machine& machine, host::WindowFrontend& window, std::FILE* reports) {
   machine.attach(window);
   screen::Screen screen(machine);
-  const host::Halt::Cause cause = run_tool(screen);
+  const pc::Halt::Cause cause = preview::run_tool(screen);
   const screen::RunState& run = screen.run_state();
-  if (cause != host::Halt::Cause::returned_to_system || !run.end ||
+  if (cause != pc::Halt::Cause::returned_to_system || !run.end ||
       *run.end == screen::EndKind::normal) {
     return;
   }

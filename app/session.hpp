@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "host/key_script.hpp"
-#include "host/machine.hpp"
-#include "host/render.hpp"
 #include "host/signals.hpp"
 #include "host/window/window_frontend.hpp"
+#include "pc/machine.hpp"
+#include "pc/render.hpp"
 
 namespace app {
 
@@ -17,7 +17,7 @@ namespace app {
 // in, as the dump writes it, and the picture.
 struct HeadlessSession {
   nlohmann::json dump;
-  host::Image picture;
+  pc::Image picture;
 };
 
 enum class ToneRecord { off, on };
@@ -28,18 +28,6 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
                                      ToneRecord tones = ToneRecord::on,
                                      host::HostSignals* signals = nullptr);
 
-// What a run of the tool on the headless front-end leaves on the screen where it ended or
-// stopped: the picture, and the colours in force (the adapter's colour select).
-struct HeadlessScreen {
-  host::Image picture;
-  host::ColorSelect colors;
-  bool stopped_waiting = false;  // the script ran out at a key wait
-  bool graphics = false;         // the four-colour graphics mode
-};
-
-// The same run without a dump or a tone record: the picture only.
-HeadlessScreen run_headless_screen(host::KeyScript script, std::uint8_t launch_mode);
-
 // A whole run of the tool in the terminal on standard input and output, which must be
 // usable (a terminal that the terminal front-end can draw in). The keys of `script` are typed
 // first. Returns the exit status.
@@ -48,7 +36,6 @@ int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode);
 // A whole run of the tool in a window already open on `machine`. A normal end (or a closed
 // window) returns at once; after an error or break end the report also goes to `reports`,
 // and the window keeps the final screen until a key is pressed or it is closed.
-void run_window_session(host::Machine& machine, host::WindowFrontend& window,
-                        std::FILE* reports);
+void run_window_session(pc::Machine& machine, host::WindowFrontend& window, std::FILE* reports);
 
 }  // namespace app

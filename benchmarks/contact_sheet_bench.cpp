@@ -5,15 +5,15 @@
 
 #include <string>
 
-#include "app/contact_sheet.hpp"
 #include "host/headless/screenshot.hpp"
+#include "sheet/contact_sheet.hpp"
 
 namespace {
 
 // Every setting entered on a fresh headless machine, on the machine's cores.
 void BM_EverySetting(benchmark::State& state) {
   for (auto _ : state) {
-    const app::ContactSheet sheet = app::make_contact_sheet(3);
+    const sheet::ContactSheet sheet = sheet::make_contact_sheet(3);
     benchmark::DoNotOptimize(sheet.records.data());
   }
   state.SetItemsProcessed(state.iterations() * 96);
@@ -21,17 +21,17 @@ void BM_EverySetting(benchmark::State& state) {
 BENCHMARK(BM_EverySetting)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DrawSheet(benchmark::State& state) {
-  const app::ContactSheet sheet = app::make_contact_sheet(3);
+  const sheet::ContactSheet sheet = sheet::make_contact_sheet(3);
   for (auto _ : state) {
-    const host::Image image = app::draw_contact_sheet(sheet, static_cast<int>(state.range(0)));
+    const pc::Image image = sheet::draw_contact_sheet(sheet, static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(image.pixels.data());
   }
 }
 BENCHMARK(BM_DrawSheet)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EncodeSheet(benchmark::State& state) {
-  const host::Image image =
-      app::draw_contact_sheet(app::make_contact_sheet(3), static_cast<int>(state.range(0)));
+  const pc::Image image =
+      sheet::draw_contact_sheet(sheet::make_contact_sheet(3), static_cast<int>(state.range(0)));
   std::size_t bytes = 0;
   for (auto _ : state) {
     bytes = host::encode_png(image).size();
@@ -45,10 +45,10 @@ BENCHMARK(BM_EncodeSheet)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRea
 // The whole of --contact-sheet and --contact-sheet-data, short of writing the files.
 void BM_WholeSheet(benchmark::State& state) {
   for (auto _ : state) {
-    const app::ContactSheet sheet = app::make_contact_sheet(3);
+    const sheet::ContactSheet sheet = sheet::make_contact_sheet(3);
     const auto png =
-        host::encode_png(app::draw_contact_sheet(sheet, static_cast<int>(state.range(0))));
-    const std::string csv = app::records_csv(sheet.records);
+        host::encode_png(sheet::draw_contact_sheet(sheet, static_cast<int>(state.range(0))));
+    const std::string csv = sheet::records_csv(sheet.records);
     benchmark::DoNotOptimize(png.data());
     benchmark::DoNotOptimize(csv.data());
   }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/headless/headless_frontend.hpp"
-#include "host/machine.hpp"
+#include "pc/machine.hpp"
 #include "preview/program.hpp"
 #include "screen/screen.hpp"
 
@@ -15,14 +15,14 @@ namespace {
 // From launch to the first command prompt, where the empty key script stops the run.
 void BM_StartUp(benchmark::State& state) {
   for (auto _ : state) {
-    host::Machine machine(3);
+    pc::Machine machine(3);
     host::HeadlessFrontend frontend(machine, host::KeyScript{});
     machine.attach(frontend);
     screen::Screen screen(machine);
     preview::Program program(screen);
     try {
       program.start_program();
-    } catch (const host::Halt& halt) {  // the top of this run
+    } catch (const pc::Halt& halt) {  // the top of this run
       benchmark::DoNotOptimize(halt.cause);
     }
     benchmark::DoNotOptimize(machine.adapter().memory().data());
@@ -34,7 +34,7 @@ BENCHMARK(BM_StartUp)->Unit(benchmark::kMicrosecond);
 // cell. A row's last character ends the line, so rows 24 and 25 each scroll the screen
 // once, as they would for the tool.
 void BM_TextScreen40x25(benchmark::State& state) {
-  host::Machine machine(3);
+  pc::Machine machine(3);
   host::HeadlessFrontend frontend(machine, host::KeyScript{});
   machine.attach(frontend);
   screen::Screen screen(machine);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/key_script.hpp"
-#include "host/machine.hpp"
+#include "pc/machine.hpp"
 #include "preview/program.hpp"
 #include "screen/screen.hpp"
 
@@ -35,23 +35,23 @@ constexpr std::string_view kCycle =
 
 // Types the cycle's keys at each key wait, stops the run after `key_limit` keys, and
 // notes how deep the stack is at every wait.
-class CyclingFrontend final : public host::Frontend {
+class CyclingFrontend final : public pc::Frontend {
  public:
-  CyclingFrontend(host::Machine& machine, std::vector<host::Key> cycle, std::int64_t key_limit,
+  CyclingFrontend(pc::Machine& machine, std::vector<pc::Key> cycle, std::int64_t key_limit,
                   const char* stack_top)
       : machine_(machine), cycle_(std::move(cycle)), key_limit_(key_limit), stack_top_(stack_top) {}
 
-  host::MachineTime now() const override { return clock_; }
+  pc::MachineTime now() const override { return clock_; }
 
-  void wait(host::WaitKind kind, host::MachineTime deadline) override {
-    if (kind == host::WaitKind::timer) {
-      if (deadline != host::kNever && deadline > clock_) clock_ = deadline;
+  void wait(pc::WaitKind kind, pc::MachineTime deadline) override {
+    if (kind == pc::WaitKind::timer) {
+      if (deadline != pc::kNever && deadline > clock_) clock_ = deadline;
       return;
     }
     const char probe = 0;
     const auto depth = static_cast<std::int64_t>(stack_top_ - &probe);
     if (depth > deepest_stack_bytes) deepest_stack_bytes = depth;
-    if (keys_typed == key_limit_) throw host::Halt{host::Halt::Cause::stopped_waiting};
+    if (keys_typed == key_limit_) throw pc::Halt{pc::Halt::Cause::stopped_waiting};
     machine_.keyboard().push(cycle_[static_cast<std::size_t>(keys_typed) % cycle_.size()]);
     ++keys_typed;
   }
@@ -60,11 +60,11 @@ class CyclingFrontend final : public host::Frontend {
   std::int64_t deepest_stack_bytes = 0;
 
  private:
-  host::Machine& machine_;
-  std::vector<host::Key> cycle_;
+  pc::Machine& machine_;
+  std::vector<pc::Key> cycle_;
   std::int64_t key_limit_;
   const char* stack_top_;
-  host::MachineTime clock_ = 0;
+  pc::MachineTime clock_ = 0;
 };
 
 // The cycle's keys one token at a time: a named key in braces or a single character.
@@ -78,10 +78,10 @@ std::vector<std::string_view> cycle_tokens() {
   return tokens;
 }
 
-std::vector<host::Key> cycle_keys() {
-  std::vector<host::Key> keys;
+std::vector<pc::Key> cycle_keys() {
+  std::vector<pc::Key> keys;
   for (const host::ScriptEvent& event : host::parse_key_script(kCycle))
-    keys.push_back(std::get<host::Key>(event));
+    keys.push_back(std::get<pc::Key>(event));
   return keys;
 }
 
@@ -108,15 +108,15 @@ int main(int argc, char** argv) {
   }
 
   const char stack_top = 0;
-  host::Machine machine(3);
+  pc::Machine machine(3);
   CyclingFrontend frontend(machine, cycle_keys(), key_limit, &stack_top);
   machine.attach(frontend);
   screen::Screen screen(machine);
   preview::Program program(screen);
-  host::Halt::Cause cause = host::Halt::Cause::returned_to_system;
+  pc::Halt::Cause cause = pc::Halt::Cause::returned_to_system;
   try {
     program.start_program();
-  } catch (const host::Halt& halt) {  // the top of the run
+  } catch (const pc::Halt& halt) {  // the top of the run
     cause = halt.cause;
   }
 
@@ -125,6 +125,6 @@ int main(int argc, char** argv) {
   std::printf("keys %lld  deepest stack at a key wait %lld bytes  peak RSS %ld KiB  %s\n",
               static_cast<long long>(frontend.keys_typed),
               static_cast<long long>(frontend.deepest_stack_bytes), usage.ru_maxrss,
-              cause == host::Halt::Cause::stopped_waiting ? "still running" : "ended");
-  return cause == host::Halt::Cause::stopped_waiting ? 0 : 1;
+              cause == pc::Halt::Cause::stopped_waiting ? "still running" : "ended");
+  return cause == pc::Halt::Cause::stopped_waiting ? 0 : 1;
 }

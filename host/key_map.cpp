@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "host/cp437.hpp"
+#include "pc/cp437.hpp"
 
 namespace host {
 namespace {
@@ -32,22 +32,22 @@ struct Navigation {
 };
 
 constexpr std::array kNavigation{
-    Navigation{KeyName::left, KeyName::keypad_4, scan::kLeft, scan::kCtrlLeft},
-    Navigation{KeyName::right, KeyName::keypad_6, scan::kRight, scan::kCtrlRight},
-    Navigation{KeyName::up, KeyName::keypad_8, scan::kUp, 0x8D},
-    Navigation{KeyName::down, KeyName::keypad_2, scan::kDown, 0x91},
-    Navigation{KeyName::home, KeyName::keypad_7, scan::kHome, scan::kCtrlHome},
-    Navigation{KeyName::end, KeyName::keypad_1, scan::kEnd, scan::kCtrlEnd},
-    Navigation{KeyName::page_up, KeyName::keypad_9, scan::kPgUp, 0x84},
-    Navigation{KeyName::page_down, KeyName::keypad_3, scan::kPgDn, scan::kCtrlPgDn},
-    Navigation{KeyName::insert, KeyName::keypad_0, scan::kIns, 0x92},
-    Navigation{KeyName::del, KeyName::keypad_period, scan::kDel, 0x93},
+    Navigation{KeyName::left, KeyName::keypad_4, pc::scan::kLeft, pc::scan::kCtrlLeft},
+    Navigation{KeyName::right, KeyName::keypad_6, pc::scan::kRight, pc::scan::kCtrlRight},
+    Navigation{KeyName::up, KeyName::keypad_8, pc::scan::kUp, 0x8D},
+    Navigation{KeyName::down, KeyName::keypad_2, pc::scan::kDown, 0x91},
+    Navigation{KeyName::home, KeyName::keypad_7, pc::scan::kHome, pc::scan::kCtrlHome},
+    Navigation{KeyName::end, KeyName::keypad_1, pc::scan::kEnd, pc::scan::kCtrlEnd},
+    Navigation{KeyName::page_up, KeyName::keypad_9, pc::scan::kPgUp, 0x84},
+    Navigation{KeyName::page_down, KeyName::keypad_3, pc::scan::kPgDn, pc::scan::kCtrlPgDn},
+    Navigation{KeyName::insert, KeyName::keypad_0, pc::scan::kIns, 0x92},
+    Navigation{KeyName::del, KeyName::keypad_period, pc::scan::kDel, 0x93},
 };
 
 // The control characters that Ctrl gives with keys other than letters.
 struct ControlCharacter {
   KeyName key;
-  Key pc;
+  pc::Key pc;
 };
 
 constexpr std::array kControlCharacters{
@@ -59,7 +59,7 @@ constexpr std::array kControlCharacters{
     ControlCharacter{KeyName::digit_2, {0, 0x03}},
 };
 
-KeyAction typed(Key key) {
+KeyAction typed(pc::Key key) {
   return {Kind::key, key, true};
 }
 
@@ -125,10 +125,10 @@ KeyAction map_key_press(const KeyPress& press) {
   if (const auto function_scan = function_key_scan(key, shift, ctrl, alt)) {
     return typed({0, *function_scan});
   }
-  if (enter) return typed(ctrl ? Key{10, 0x1C} : Key{13, 0x1C});
+  if (enter) return typed(ctrl ? pc::Key{10, 0x1C} : pc::Key{13, 0x1C});
   if (key == KeyName::escape) return typed({27, 0x01});
-  if (key == KeyName::backspace) return typed(ctrl ? Key{127, 0x0E} : Key{8, 0x0E});
-  if (key == KeyName::tab) return typed(shift ? Key{0, 0x0F} : Key{9, 0x0F});
+  if (key == KeyName::backspace) return typed(ctrl ? pc::Key{127, 0x0E} : pc::Key{8, 0x0E});
+  if (key == KeyName::tab) return typed(shift ? pc::Key{0, 0x0F} : pc::Key{9, 0x0F});
 
   if (ctrl && !any_alt) {
     if (in_range(key, KeyName::a, KeyName::z)) {
@@ -152,14 +152,14 @@ std::vector<std::uint8_t> map_text_input(std::string_view utf8) {
   std::vector<std::uint8_t> codes;
   while (!utf8.empty()) {
     char32_t character = 0;
-    const std::size_t length = decode_utf8(utf8, character);
+    const std::size_t length = pc::decode_utf8(utf8, character);
     if (length == 0) {
       utf8.remove_prefix(1);
       continue;
     }
     utf8.remove_prefix(length);
     if (character < 0x20 || character == 0x7F) continue;
-    if (const auto code = unicode_to_cp437(character)) codes.push_back(*code);
+    if (const auto code = pc::unicode_to_cp437(character)) codes.push_back(*code);
   }
   return codes;
 }

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/keyboard.hpp"
+#include "pc/keyboard.hpp"
 
 namespace host {
 
@@ -55,7 +55,7 @@ struct KeyAction {
     print_screen,       // the same: saves the screen as a picture
   };
   Kind kind = Kind::none;
-  Key key{};
+  pc::Key key{};
   // The text that the same press may type belongs to this action and is dropped (Alt or
   // Ctrl held: the PC types no character for those).
   bool owns_text = false;

@@ -14,15 +14,15 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/cp437.hpp"
 #include "host/quoted.hpp"
+#include "pc/cp437.hpp"
 
 namespace host {
 namespace {
 
 struct NamedKey {
   std::string_view name;
-  Key key;
+  pc::Key key;
 };
 
 constexpr std::array kNamedKeys{
@@ -30,21 +30,21 @@ constexpr std::array kNamedKeys{
     NamedKey{"Esc", {27, 0x01}},
     NamedKey{"Backspace", {8, 0x0E}},
     NamedKey{"Tab", {9, 0x0F}},
-    NamedKey{"Left", {0, scan::kLeft}},
-    NamedKey{"Right", {0, scan::kRight}},
-    NamedKey{"Up", {0, scan::kUp}},
-    NamedKey{"Down", {0, scan::kDown}},
-    NamedKey{"Home", {0, scan::kHome}},
-    NamedKey{"End", {0, scan::kEnd}},
-    NamedKey{"PgUp", {0, scan::kPgUp}},
-    NamedKey{"PgDn", {0, scan::kPgDn}},
-    NamedKey{"Ins", {0, scan::kIns}},
-    NamedKey{"Del", {0, scan::kDel}},
-    NamedKey{"Ctrl-Left", {0, scan::kCtrlLeft}},
-    NamedKey{"Ctrl-Right", {0, scan::kCtrlRight}},
-    NamedKey{"Ctrl-Home", {0, scan::kCtrlHome}},
-    NamedKey{"Ctrl-End", {0, scan::kCtrlEnd}},
-    NamedKey{"Ctrl-PgDn", {0, scan::kCtrlPgDn}},
+    NamedKey{"Left", {0, pc::scan::kLeft}},
+    NamedKey{"Right", {0, pc::scan::kRight}},
+    NamedKey{"Up", {0, pc::scan::kUp}},
+    NamedKey{"Down", {0, pc::scan::kDown}},
+    NamedKey{"Home", {0, pc::scan::kHome}},
+    NamedKey{"End", {0, pc::scan::kEnd}},
+    NamedKey{"PgUp", {0, pc::scan::kPgUp}},
+    NamedKey{"PgDn", {0, pc::scan::kPgDn}},
+    NamedKey{"Ins", {0, pc::scan::kIns}},
+    NamedKey{"Del", {0, pc::scan::kDel}},
+    NamedKey{"Ctrl-Left", {0, pc::scan::kCtrlLeft}},
+    NamedKey{"Ctrl-Right", {0, pc::scan::kCtrlRight}},
+    NamedKey{"Ctrl-Home", {0, pc::scan::kCtrlHome}},
+    NamedKey{"Ctrl-End", {0, pc::scan::kCtrlEnd}},
+    NamedKey{"Ctrl-PgDn", {0, pc::scan::kCtrlPgDn}},
 };
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
@@ -75,11 +75,11 @@ std::optional<ScriptEvent> named_event(std::string_view name) {
   if (name.size() == 6 && equal_ignoring_case(name.substr(0, 5), "Ctrl-") &&
       std::isalpha(static_cast<unsigned char>(name[5]))) {
     const int letter = std::toupper(static_cast<unsigned char>(name[5]));
-    return Key{static_cast<std::uint8_t>(letter - 'A' + 1), 0};
+    return pc::Key{static_cast<std::uint8_t>(letter - 'A' + 1), 0};
   }
   if ((name.size() == 2 || name.size() == 3) && (name[0] == 'F' || name[0] == 'f')) {
     if (const auto n = whole_number(name.substr(1), 10, 10); n && *n >= 1) {
-      return Key{0, static_cast<std::uint8_t>(scan::kF1 + *n - 1)};
+      return pc::Key{0, static_cast<std::uint8_t>(pc::scan::kF1 + *n - 1)};
     }
     return std::nullopt;
   }
@@ -89,12 +89,12 @@ std::optional<ScriptEvent> named_event(std::string_view name) {
   const std::string_view number = name.substr(space + 1);
   if (equal_ignoring_case(word, "Char")) {
     if (const auto n = whole_number(number, 10, 255)) {
-      return Key{static_cast<std::uint8_t>(*n), 0};
+      return pc::Key{static_cast<std::uint8_t>(*n), 0};
     }
   } else if (equal_ignoring_case(word, "Scan")) {
     if (number.size() <= 2) {
       if (const auto n = whole_number(number, 16, 255)) {
-        return Key{0, static_cast<std::uint8_t>(*n)};
+        return pc::Key{0, static_cast<std::uint8_t>(*n)};
       }
     }
   } else if (equal_ignoring_case(word, "Wait")) {
@@ -122,7 +122,7 @@ std::optional<ScriptEvent> next_script_event(std::string_view script, std::size_
     return event;
   }
   char32_t character = 0;
-  const std::size_t length = decode_utf8(script.substr(at), character);
+  const std::size_t length = pc::decode_utf8(script.substr(at), character);
   if (length == 0) {
     // The byte that starts no character, and what would have continued it.
     std::size_t bad = 1;
@@ -132,13 +132,13 @@ std::optional<ScriptEvent> next_script_event(std::string_view script, std::size_
     throw KeyScriptError("key-script bytes " + quoted(script.substr(at, bad)) +
                          " are not UTF-8");
   }
-  const auto code = unicode_to_cp437(character);
+  const auto code = pc::unicode_to_cp437(character);
   if (!code) {
     throw KeyScriptError("key-script character " + quoted(script.substr(at, length)) +
                          " is not in code page 437");
   }
   at += length;
-  return Key{*code, 0};
+  return pc::Key{*code, 0};
 }
 
 std::vector<ScriptEvent> parse_key_script(std::string_view script) {
@@ -220,10 +220,10 @@ std::optional<std::string> read_key_script_file(const std::string& path, std::st
   return std::nullopt;
 }
 
-ScriptFeed feed_key_wait(KeyScript& script, Keyboard& keyboard) {
+ScriptFeed feed_key_wait(KeyScript& script, pc::Keyboard& keyboard) {
   if (script.done()) return {ScriptFeed::Step::used_up};
   const ScriptEvent event = script.take();
-  if (const auto* key = std::get_if<Key>(&event)) {
+  if (const auto* key = std::get_if<pc::Key>(&event)) {
     keyboard.push(*key);
     return {ScriptFeed::Step::delivered};
   }

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/keyboard.hpp"
+#include "pc/keyboard.hpp"
 
 namespace host {
 
@@ -23,7 +23,7 @@ struct WaitEvent {
   std::int64_t ms = 0;
   friend bool operator==(const WaitEvent&, const WaitEvent&) = default;
 };
-using ScriptEvent = std::variant<Key, BreakEvent, WaitEvent>;
+using ScriptEvent = std::variant<pc::Key, BreakEvent, WaitEvent>;
 
 class KeyScriptError : public std::runtime_error {
  public:
@@ -78,6 +78,6 @@ struct ScriptFeed {
 
 // Works through the script at a key wait, one event: every front-end that types a script
 // types it the same way, each key at the key wait that would take it.
-ScriptFeed feed_key_wait(KeyScript& script, Keyboard& keyboard);
+ScriptFeed feed_key_wait(KeyScript& script, pc::Keyboard& keyboard);
 
 }  // namespace host

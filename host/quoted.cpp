@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "host/cp437.hpp"
+#include "pc/cp437.hpp"
 
 namespace host {
 namespace {
@@ -38,7 +38,7 @@ void append_escaped(std::string& shown, std::string_view text, std::size_t limit
       return;
     }
     char32_t character = 0;
-    const std::size_t length = decode_utf8(text.substr(at), character);
+    const std::size_t length = pc::decode_utf8(text.substr(at), character);
     // C0 controls, DEL and the C1 controls (U+0080-U+009F) can all start terminal commands.
     const bool control = length == 0 || character < 0x20 || character == '\\' ||
                          (character >= 0x7F && character <= 0x9F);

@@ -25,8 +25,8 @@ double overlap(int pixel, double from, double to) {
 
 }  // namespace
 
-host::Image icon_picture(const host::Image& board, Region region, int size) {
-  host::Image icon{size, size, {}};
+pc::Image icon_picture(const pc::Image& board, Region region, int size) {
+  pc::Image icon{size, size, {}};
   icon.pixels.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
   const double step_x = static_cast<double>(region.width) / size;
   const double step_y = static_cast<double>(region.height) / size;
@@ -43,7 +43,7 @@ host::Image icon_picture(const host::Image& board, Region region, int size) {
         for (int x = static_cast<int>(left); x < right; ++x) {
           const double w = dy * overlap(x, left, right);
           if (w <= 0) continue;
-          const host::Rgb c = board.at(x, y);
+          const pc::Rgb c = board.at(x, y);
           sum[0] += w * to_linear(c.r);
           sum[1] += w * to_linear(c.g);
           sum[2] += w * to_linear(c.b);

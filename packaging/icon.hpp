@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/render.hpp"
+#include "pc/render.hpp"
 
 namespace packaging {
 
@@ -21,6 +21,6 @@ inline constexpr Region kIconRegion{44, 113, 102, 85};
 // Each icon pixel is the average, in linear light, of the part of the region it covers, so a
 // small icon keeps thin lines as fainter lines and a large one keeps the pixels sharp, with at
 // most one blended pixel where two display pixels meet.
-host::Image icon_picture(const host::Image& board, Region region, int size);
+pc::Image icon_picture(const pc::Image& board, Region region, int size);
 
 }  // namespace packaging

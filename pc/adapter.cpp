@@ -1,9 +1,9 @@
-#include "host/adapter.hpp"
+#include "pc/adapter.hpp"
 
 #include <algorithm>
 #include <atomic>
 
-namespace host {
+namespace pc {
 namespace {
 
 // Serial numbers of adapters, from 1: 0 stands for none.
@@ -116,4 +116,4 @@ void ColorGraphicsAdapter::set_cursor_position(int row, int column) {
   mark_cursor_row();
 }
 
-}  // namespace host
+}  // namespace pc

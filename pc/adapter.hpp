@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <span>
 
-#include "host/colors.hpp"
-#include "host/font.hpp"
+#include "pc/colors.hpp"
+#include "pc/font.hpp"
 
-namespace host {
+namespace pc {
 
 // The Color/Graphics Adapter: its 16 KiB of display memory, its mode, its colour select
 // register and its cursor. The video services change it; the front-ends only read it.
@@ -125,4 +125,4 @@ class ColorGraphicsAdapter {
   std::uint64_t changed_all_at_ = 0;
 };
 
-}  // namespace host
+}  // namespace pc

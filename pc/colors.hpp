@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace host {
+namespace pc {
 
 struct Rgb {
   std::uint8_t r, g, b;
@@ -51,4 +51,4 @@ constexpr std::uint8_t graphics_color(ColorSelect select, std::uint8_t pixel_val
   return static_cast<std::uint8_t>(base + (select.bright() ? 8 : 0));
 }
 
-}  // namespace host
+}  // namespace pc

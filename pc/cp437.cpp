@@ -1,11 +1,11 @@
-#include "host/cp437.hpp"
+#include "pc/cp437.hpp"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
 
-namespace host {
+namespace pc {
 namespace {
 
 // The code page, sixteen codes a line. Code 0 is shown as a blank space.
@@ -134,4 +134,4 @@ std::size_t decode_utf8(std::string_view text, char32_t& c) {
   return length;
 }
 
-}  // namespace host
+}  // namespace pc

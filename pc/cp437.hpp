@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace pc {
 
 // The Unicode character that code page 437 shows for a character code (0 shows as a blank
 // space, 1-31 and 127 as their graphic symbols, e.g. 1 -> U+263A, 127 -> U+2302).
@@ -26,4 +26,4 @@ std::string utf8_encode(char32_t c);
 // overlong form, a surrogate or a value past U+10FFFF).
 std::size_t decode_utf8(std::string_view text, char32_t& c);
 
-}  // namespace host
+}  // namespace pc

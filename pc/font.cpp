@@ -1,8 +1,8 @@
-#include "host/font.hpp"
+#include "pc/font.hpp"
 
 #include <string_view>
 
-namespace host {
+namespace pc {
 namespace {
 
 // A glyph as drawn in the source: eight rows of eight pixels, '#' lit and '.' dark.
@@ -832,4 +832,4 @@ const Font& character_font() {
   return kFont;
 }
 
-}  // namespace host
+}  // namespace pc

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace host {
+namespace pc {
 
 // One character cell's glyph: eight rows, top row first; the high bit of a row is its
 // leftmost pixel.
@@ -15,4 +15,4 @@ using Font = std::array<Glyph, 256>;
 // placeholder glyph (a small hollow box).
 const Font& character_font();
 
-}  // namespace host
+}  // namespace pc

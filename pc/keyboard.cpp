@@ -1,8 +1,8 @@
-#include "host/keyboard.hpp"
+#include "pc/keyboard.hpp"
 
 #include <utility>
 
-namespace host {
+namespace pc {
 
 bool Keyboard::push(Key key) {
   if (full()) return false;
@@ -26,4 +26,4 @@ void Keyboard::break_call() const {
   if (break_handler_) break_handler_();
 }
 
-}  // namespace host
+}  // namespace pc

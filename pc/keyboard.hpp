@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace host {
+namespace pc {
 
 // One key press as the keyboard BIOS delivers it: a character code, or code 0 with the
 // PC scan code of a key that types nothing.
@@ -67,4 +67,4 @@ class Keyboard {
   BreakHandler break_handler_;
 };
 
-}  // namespace host
+}  // namespace pc

@@ -1,9 +1,9 @@
-#include "host/machine.hpp"
+#include "pc/machine.hpp"
 
-namespace host {
+namespace pc {
 
 Machine::Machine(std::uint8_t mode_at_launch) {
   video_.set_mode(mode_at_launch);
 }
 
-}  // namespace host
+}  // namespace pc

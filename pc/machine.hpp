@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "host/adapter.hpp"
-#include "host/keyboard.hpp"
-#include "host/speaker.hpp"
-#include "host/time.hpp"
-#include "host/video_bios.hpp"
+#include "pc/adapter.hpp"
+#include "pc/keyboard.hpp"
+#include "pc/speaker.hpp"
+#include "pc/time.hpp"
+#include "pc/video_bios.hpp"
 
-namespace host {
+namespace pc {
 
 // What the machine waits for when it hands control to its front-end.
 enum class WaitKind {
@@ -80,4 +80,4 @@ class Machine {
   std::uint8_t status_byte_ = 0;
 };
 
-}  // namespace host
+}  // namespace pc

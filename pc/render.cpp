@@ -1,8 +1,8 @@
-#include "host/render.hpp"
+#include "pc/render.hpp"
 
 #include <algorithm>
 
-namespace host {
+namespace pc {
 namespace {
 
 constexpr int kCell = 8;
@@ -161,4 +161,4 @@ bool BasicKeptPicture<Pixel>::update(const ColorGraphicsAdapter& adapter, bool w
 template class BasicKeptPicture<Rgb>;
 template class BasicKeptPicture<std::uint32_t>;
 
-}  // namespace host
+}  // namespace pc

@@ -6,10 +6,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "host/adapter.hpp"
-#include "host/colors.hpp"
+#include "pc/adapter.hpp"
+#include "pc/colors.hpp"
 
-namespace host {
+namespace pc {
 
 // The picture as the adapter's RGB output shows it, without the border: one image pixel
 // a display pixel (320 x 200, or 640 x 200 in the two-colour mode), text modes eight by
@@ -114,4 +114,4 @@ using KeptPicture = BasicKeptPicture<Rgb>;
 extern template class BasicKeptPicture<Rgb>;
 extern template class BasicKeptPicture<std::uint32_t>;
 
-}  // namespace host
+}  // namespace pc

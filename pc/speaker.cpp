@@ -1,6 +1,6 @@
-#include "host/speaker.hpp"
+#include "pc/speaker.hpp"
 
-namespace host {
+namespace pc {
 
 void Speaker::start_tone(int frequency_hz, int duration_units, MachineTime now) {
   silence(now);
@@ -16,4 +16,4 @@ void Speaker::silence(MachineTime now) {
   ++generation_;
 }
 
-}  // namespace host
+}  // namespace pc

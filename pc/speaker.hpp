@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "host/time.hpp"
+#include "pc/time.hpp"
 
-namespace host {
+namespace pc {
 
 // One tone: a square wave from channel 2 of the interval timer, counted in tone units of
 // 2048 timer clock periods (about 1.716 ms; 32 units are one 18.2 Hz clock tick).
@@ -55,4 +55,4 @@ class Speaker {
   std::uint64_t generation_ = 0;
 };
 
-}  // namespace host
+}  // namespace pc

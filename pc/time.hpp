@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace host {
+namespace pc {
 
 // The timer's input clock: 1,193,180 periods a second.
 inline constexpr std::int64_t kTimerClockHz = 1'193'180;
@@ -25,4 +25,4 @@ constexpr double time_to_ms(MachineTime t) {
   return static_cast<double>(t) / kTimerClockHz;
 }
 
-}  // namespace host
+}  // namespace pc

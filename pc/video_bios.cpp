@@ -1,8 +1,8 @@
-#include "host/video_bios.hpp"
+#include "pc/video_bios.hpp"
 
 #include <algorithm>
 
-namespace host {
+namespace pc {
 namespace {
 
 constexpr int kCellPixels = 8;
@@ -126,4 +126,4 @@ void VideoBios::copy_cell_row(int to_row, int from_row, int left, int right) {
   }
 }
 
-}  // namespace host
+}  // namespace pc

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "host/adapter.hpp"
+#include "pc/adapter.hpp"
 
-namespace host {
+namespace pc {
 
 // The video services of the BIOS (interrupt 10h) on the adapter. Rows and columns count
 // from 0, as the BIOS counts them; only display page 0 exists.
@@ -43,4 +43,4 @@ class VideoBios {
   ColorGraphicsAdapter& adapter_;
 };
 
-}  // namespace host
+}  // namespace pc

@@ -26,7 +26,7 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   // The entry of the tool: start-up, then the panel and the command prompt until the run
-  // ends (by Q, a break or a run-time error), which leaves through host::Halt.
+  // ends (by Q, a break or a run-time error), which leaves through pc::Halt.
   [[noreturn]] void start_program();
 
   // Program state. Every value is program-wide and 0 (or empty) until start-up sets it.

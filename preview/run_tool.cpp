@@ -1,16 +1,16 @@
-#include "app/run_tool.hpp"
+#include "preview/run_tool.hpp"
 
 #include "preview/program.hpp"
 
-namespace app {
+namespace preview {
 
-host::Halt::Cause run_tool(screen::Screen& screen) {
+pc::Halt::Cause run_tool(screen::Screen& screen) {
   preview::Program program(screen);
   try {
     program.start_program();
-  } catch (const host::Halt& halt) {
+  } catch (const pc::Halt& halt) {
     return halt.cause;
   }
 }
 
-}  // namespace app
+}  // namespace preview

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "host/machine.hpp"
+#include "pc/machine.hpp"
 #include "screen/screen.hpp"
 
-namespace app {
+namespace preview {
 
 // Runs the tool until the machine halts: the one place where the end of a run is caught,
 // for every front-end.
-host::Halt::Cause run_tool(screen::Screen& screen);
+pc::Halt::Cause run_tool(screen::Screen& screen);
 
-}  // namespace app
+}  // namespace preview

@@ -8,7 +8,7 @@
 namespace screen {
 namespace {
 
-using Adapter = host::ColorGraphicsAdapter;
+using Adapter = pc::ColorGraphicsAdapter;
 using Memory = std::span<std::uint8_t, Adapter::kMemoryBytes>;
 
 // One edge from (x1, y1) to (x2, y2), both ends included; edges are horizontal or

@@ -61,7 +61,7 @@ void Screen::set_width(std::int16_t columns, Where where) {
   }
   // Modes 0 and 1 are the 40-column forms of modes 2 and 3.
   const auto new_mode = static_cast<std::uint8_t>(columns == 80 ? bios_mode + 2 : bios_mode - 2);
-  const host::ColorSelect colors = machine_.adapter().color_select();
+  const pc::ColorSelect colors = machine_.adapter().color_select();
   video().set_mode(new_mode);
   video().set_color_palette(0, colors.value);  // the colours stay as they were
   display_.display_mode = columns == 80 ? DisplayMode::text80 : DisplayMode::text40;

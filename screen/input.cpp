@@ -9,7 +9,7 @@
 namespace screen {
 namespace {
 
-using host::Key;
+using pc::Key;
 
 constexpr std::uint8_t kNoCursor = 0x20;
 constexpr std::size_t kMaxLineLength = 255;
@@ -40,31 +40,31 @@ enum : std::uint8_t {
 // The editing code of a key that types nothing, by its scan code.
 std::optional<std::uint8_t> editing_code_of_scan(std::uint8_t scan_code) {
   switch (scan_code) {
-    case host::scan::kLeft:
+    case pc::scan::kLeft:
       return kLeft;
-    case host::scan::kRight:
+    case pc::scan::kRight:
       return kRight;
-    case host::scan::kEnd:
+    case pc::scan::kEnd:
       return kToEnd;
-    case host::scan::kCtrlEnd:
+    case pc::scan::kCtrlEnd:
       return kEraseToEnd;
-    case host::scan::kIns:
+    case pc::scan::kIns:
       return kInsert;
-    case host::scan::kDel:
+    case pc::scan::kDel:
       return kDelete;
-    case host::scan::kHome:
+    case pc::scan::kHome:
       return kHome;
-    case host::scan::kCtrlHome:
+    case pc::scan::kCtrlHome:
       return kCtrlHome;
-    case host::scan::kUp:
+    case pc::scan::kUp:
       return kUp;
-    case host::scan::kDown:
+    case pc::scan::kDown:
       return kDown;
-    case host::scan::kCtrlLeft:
+    case pc::scan::kCtrlLeft:
       return kCtrlLeft;
-    case host::scan::kCtrlRight:
+    case pc::scan::kCtrlRight:
       return kCtrlRight;
-    case host::scan::kCtrlPgDn:
+    case pc::scan::kCtrlPgDn:
       return kCtrlPgDn;
     case 0x1C:  // the Enter key's scan code with no character
       return kLineFeed;
@@ -88,7 +88,7 @@ bool switches_insert_off(std::uint8_t code) {
 // away by the same XOR, also when the run stops in the middle of the wait.
 class CursorMark {
  public:
-  CursorMark(host::ColorGraphicsAdapter& adapter, const DisplayState& display, bool insert_mode)
+  CursorMark(pc::ColorGraphicsAdapter& adapter, const DisplayState& display, bool insert_mode)
       : adapter_(adapter),
         active_(display.display_mode == DisplayMode::graphics),
         x_((display.cursor_column - 1) * 8),
@@ -106,13 +106,13 @@ class CursorMark {
     auto memory = adapter_.memory_for_write(y_ + first_row_, y_ + 7);
     for (int row = first_row_; row < 8; ++row) {
       // The cell's eight pixels on a scan line are two whole bytes.
-      const std::size_t at = host::ColorGraphicsAdapter::pixel_offset(x_, y_ + row);
+      const std::size_t at = pc::ColorGraphicsAdapter::pixel_offset(x_, y_ + row);
       memory[at] ^= 0xFF;
       memory[at + 1] ^= 0xFF;
     }
   }
 
-  host::ColorGraphicsAdapter& adapter_;
+  pc::ColorGraphicsAdapter& adapter_;
   bool active_;
   int x_, y_, first_row_;
 };
@@ -228,9 +228,9 @@ struct Screen::LineEditor {
 };
 
 Key Screen::key_wait() {
-  host::Keyboard& keyboard = machine_.keyboard();
+  pc::Keyboard& keyboard = machine_.keyboard();
   while (!keyboard.key_waiting() && !break_pending_.load()) {
-    machine_.wait(host::WaitKind::key, host::kNever);
+    machine_.wait(pc::WaitKind::key, pc::kNever);
   }
   if (take_break()) return Key{kBreakKey, 0};
   return keyboard.read();

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/machine.hpp"
+#include "pc/machine.hpp"
 #include "screen/call_place.hpp"
 
 namespace screen {
@@ -65,7 +65,7 @@ class Screen {
  public:
   using Where = CallPlace;
 
-  explicit Screen(host::Machine& machine) : machine_(machine) {}
+  explicit Screen(pc::Machine& machine) : machine_(machine) {}
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
@@ -132,11 +132,11 @@ class Screen {
   void sync_bios_cursor();
 
   // Keyboard input.
-  host::Key key_wait();
+  pc::Key key_wait();
   void refusal_sound();
 
-  host::Machine& machine_;
-  host::VideoBios& video() { return machine_.video(); }
+  pc::Machine& machine_;
+  pc::VideoBios& video() { return machine_.video(); }
 
   DisplayState display_;
   RunState run_;

@@ -9,10 +9,10 @@ void Screen::beep() {
 }
 
 void Screen::play_tone(int frequency_hz, int duration_units) {
-  host::Speaker& speaker = machine_.speaker();
+  pc::Speaker& speaker = machine_.speaker();
   // A break silences the tone, which ends this wait at once.
   while (speaker.is_sounding(machine_.now())) {
-    machine_.wait(host::WaitKind::timer, speaker.last_tone()->end);
+    machine_.wait(pc::WaitKind::timer, speaker.last_tone()->end);
   }
   if (take_break()) stop_on_break();
   speaker.start_tone(frequency_hz, duration_units, machine_.now());

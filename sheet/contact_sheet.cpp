@@ -1,7 +1,7 @@
 // Every setting of the tool, run and assessed: the records, their grades and ranks, and the
 // data files.
 
-#include "app/contact_sheet.hpp"
+#include "sheet/contact_sheet.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,17 +11,42 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/legibility.hpp"
-#include "app/parallel.hpp"
-#include "app/session.hpp"
+#include "host/headless/headless_frontend.hpp"
 #include "host/key_script.hpp"
+#include "pc/machine.hpp"
+#include "preview/run_tool.hpp"
+#include "screen/screen.hpp"
+#include "sheet/legibility.hpp"
+#include "sheet/parallel.hpp"
 
-namespace app {
+namespace sheet {
 namespace {
+
+// What a run of the tool on the headless front-end leaves on the screen where it ended or
+// stopped: the picture, and the colours in force (the adapter's colour select).
+struct HeadlessScreen {
+  pc::Image picture;
+  pc::ColorSelect colors;
+  bool stopped_waiting = false;  // the script ran out at a key wait
+  bool graphics = false;         // the four-colour graphics mode
+};
+
+// A run of the tool on a fresh headless machine with `script` typed, without a tone record.
+HeadlessScreen run_headless_screen(host::KeyScript script, std::uint8_t launch_mode) {
+  pc::Machine machine(launch_mode);
+  host::HeadlessFrontend frontend(machine, std::move(script));
+  machine.attach(frontend);
+  machine.speaker().keep_record(false);
+  screen::Screen screen(machine);
+  const pc::Halt::Cause cause = preview::run_tool(screen);
+  const pc::ColorGraphicsAdapter& adapter = machine.adapter();
+  return {pc::render_picture(adapter), adapter.color_select(),
+          cause == pc::Halt::Cause::stopped_waiting, adapter.is_four_color_graphics()};
+}
 
 constexpr int kBackgrounds = 16;
 
-std::string hex_color(host::Rgb c) {
+std::string hex_color(pc::Rgb c) {
   char text[8];
   std::snprintf(text, sizeof text, "#%02X%02X%02X", c.r, c.g, c.b);
   return text;
@@ -77,9 +102,9 @@ double SheetRecord::lowest() const {
       {frame_contrast, domino_contrast, text_contrast, protan_min, deutan_min, tritan_min});
 }
 
-SheetRecord assess(const Setting& setting, host::ColorSelect colors) {
+SheetRecord assess(const Setting& setting, pc::ColorSelect colors) {
   const auto shown = [&](int value) {
-    return host::kColors[host::graphics_color(colors, static_cast<std::uint8_t>(value))];
+    return pc::kColors[pc::graphics_color(colors, static_cast<std::uint8_t>(value))];
   };
   SheetRecord record;
   record.setting = setting;
@@ -205,4 +230,4 @@ std::string records_json(const std::vector<SheetRecord>& records) {
   return list.dump(2) + '\n';
 }
 
-}  // namespace app
+}  // namespace sheet

@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "host/colors.hpp"
-#include "host/render.hpp"
 #include "host/window/layout.hpp"
+#include "pc/colors.hpp"
+#include "pc/render.hpp"
 
-namespace app {
+namespace sheet {
 
 // One of the 96 settings the tool can show: background 0-15, palette 0-1, domino colour 1-3.
 struct Setting {
@@ -35,7 +35,7 @@ Grade grade_for(double text_contrast, double domino_contrast);
 struct SheetRecord {
   Setting setting;
   bool bright = false;                                // the bright set of the palette is in force
-  host::Rgb background{}, frame{}, domino{}, text{};  // pixel values 0, 1, the domino's, 3
+  pc::Rgb background{}, frame{}, domino{}, text{};    // pixel values 0, 1, the domino's, 3
   // Contrast against the background with normal vision.
   double frame_contrast = 0, domino_contrast = 0, text_contrast = 0;
   // The lowest of the three under each simulated dichromacy.
@@ -48,7 +48,7 @@ struct SheetRecord {
 };
 
 // The record of a setting shown with the colour select `colors` in force.
-SheetRecord assess(const Setting& setting, host::ColorSelect colors);
+SheetRecord assess(const Setting& setting, pc::ColorSelect colors);
 
 // Ranks the records, 1 the best: by the lowest of the twelve ratios, then by the text's
 // contrast, then in the order of the settings.
@@ -58,7 +58,7 @@ void rank_records(std::vector<SheetRecord>& records);
 // machine, the picture taken at the command prompt that follows.
 struct ContactSheet {
   std::vector<SheetRecord> records;   // ranked, in the order of every_setting()
-  std::vector<host::Image> pictures;  // the same order, one image pixel a display pixel
+  std::vector<pc::Image> pictures;    // the same order, one image pixel a display pixel
 };
 
 // Runs the 96 sessions, spread over the machine's cores. Throws std::runtime_error if a
@@ -82,10 +82,10 @@ struct SheetGeometry {
 SheetGeometry sheet_geometry(int scale);
 
 // The sheet as an image, the headings in the machine's own font, enlarged.
-host::Image draw_contact_sheet(const ContactSheet& sheet, int scale);
+pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale);
 
 // The records as data: CSV with a header row, or a JSON array of objects, the same fields.
 std::string records_csv(const std::vector<SheetRecord>& records);
 std::string records_json(const std::vector<SheetRecord>& records);
 
-}  // namespace app
+}  // namespace sheet

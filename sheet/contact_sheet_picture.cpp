@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/contact_sheet.hpp"
-#include "app/parallel.hpp"
-#include "host/font.hpp"
 #include "host/window/scaled_picture.hpp"
+#include "pc/font.hpp"
+#include "sheet/contact_sheet.hpp"
+#include "sheet/parallel.hpp"
 
-namespace app {
+namespace sheet {
 namespace {
 
 constexpr int kBackgrounds = 16;
@@ -27,22 +27,22 @@ constexpr std::string_view kColorNames[16] = {
 
 // The sheet's own colours: a dark ground that none of the sixteen is, so every tile stands
 // out from it, and the grades in the colours people read as go, caution and stop.
-constexpr host::Rgb kGround{0x1C, 0x1C, 0x1C};
-constexpr host::Rgb kHeading = host::kColors[15];
-constexpr host::Rgb kSubheading = host::kColors[7];
-constexpr host::Rgb kBadge = host::kColors[14];
-constexpr host::Rgb kBadgeText = host::kColors[0];
+constexpr pc::Rgb kGround{0x1C, 0x1C, 0x1C};
+constexpr pc::Rgb kHeading = pc::kColors[15];
+constexpr pc::Rgb kSubheading = pc::kColors[7];
+constexpr pc::Rgb kBadge = pc::kColors[14];
+constexpr pc::Rgb kBadgeText = pc::kColors[0];
 
-host::Rgb grade_color(Grade grade) {
+pc::Rgb grade_color(Grade grade) {
   switch (grade) {
     case Grade::readable:
-      return host::kColors[10];
+      return pc::kColors[10];
     case Grade::poor:
-      return host::kColors[14];
+      return pc::kColors[14];
     case Grade::illegible:
       break;
   }
-  return host::kColors[12];
+  return pc::kColors[12];
 }
 
 int row_of(const Setting& setting) {
@@ -52,9 +52,9 @@ int row_of(const Setting& setting) {
 // Drawing on an image, clipped to it.
 class Canvas {
  public:
-  explicit Canvas(host::Image& image) : image_(image) {}
+  explicit Canvas(pc::Image& image) : image_(image) {}
 
-  void fill(const host::window::Rect& rect, host::Rgb colour) {
+  void fill(const host::window::Rect& rect, pc::Rgb colour) {
     const int x0 = std::max(rect.x, 0), x1 = std::min(rect.x + rect.w, image_.width);
     const int y0 = std::max(rect.y, 0), y1 = std::min(rect.y + rect.h, image_.height);
     for (int y = y0; y < y1; ++y) {
@@ -64,7 +64,7 @@ class Canvas {
   }
 
   // A ring of `width` pixels just inside `rect`.
-  void ring(const host::window::Rect& rect, int width, host::Rgb colour) {
+  void ring(const host::window::Rect& rect, int width, pc::Rgb colour) {
     fill({rect.x, rect.y, rect.w, width}, colour);
     fill({rect.x, rect.y + rect.h - width, rect.w, width}, colour);
     fill({rect.x, rect.y, width, rect.h}, colour);
@@ -72,10 +72,10 @@ class Canvas {
   }
 
   // Text in the machine's font, each glyph pixel `k` x `k`; returns the x after it.
-  int text(int x, int y, std::string_view text, int k, host::Rgb colour) {
-    const host::Font& font = host::character_font();
+  int text(int x, int y, std::string_view text, int k, pc::Rgb colour) {
+    const pc::Font& font = pc::character_font();
     for (const char c : text) {
-      const host::Glyph& glyph = font[static_cast<std::uint8_t>(c)];
+      const pc::Glyph& glyph = font[static_cast<std::uint8_t>(c)];
       for (int gy = 0; gy < 8; ++gy) {
         for (int gx = 0; gx < 8; ++gx) {
           if ((glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0) {
@@ -88,7 +88,7 @@ class Canvas {
     return x;
   }
 
-  void place(const host::Image& picture, int x, int y) {
+  void place(const pc::Image& picture, int x, int y) {
     for (int row = 0; row < picture.height; ++row) {
       const int out_y = y + row;
       if (out_y < 0 || out_y >= image_.height) continue;
@@ -102,7 +102,7 @@ class Canvas {
   }
 
  private:
-  host::Image& image_;
+  pc::Image& image_;
 };
 
 // Words on lines of at most `width` characters.
@@ -162,12 +162,12 @@ SheetGeometry sheet_geometry(int scale) {
   return g;
 }
 
-host::Image draw_contact_sheet(const ContactSheet& sheet, int scale) {
+pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale) {
   const SheetGeometry g = sheet_geometry(scale);
   const int u = g.scale;
   const int k = g.text_scale;
   const int line = 8 * k;
-  host::Image image;
+  pc::Image image;
   image.width = g.width;
   image.height = g.height;
   image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, kGround);
@@ -205,8 +205,8 @@ host::Image draw_contact_sheet(const ContactSheet& sheet, int scale) {
     const int domino = row % 3 + 1;
     const int row_y = g.ring_rect(0, row).y;
     const auto name = [&](bool bright) {
-      const host::ColorSelect select{static_cast<std::uint8_t>(palette << 5 | (bright ? 0x10 : 0))};
-      return kColorNames[host::graphics_color(select, static_cast<std::uint8_t>(domino))];
+      const pc::ColorSelect select{static_cast<std::uint8_t>(palette << 5 | (bright ? 0x10 : 0))};
+      return kColorNames[pc::graphics_color(select, static_cast<std::uint8_t>(domino))];
     };
     canvas.text(kMargin * u, row_y, "palette " + std::to_string(palette), k, kHeading);
     canvas.text(kMargin * u, row_y + line + 4 * u, "colour " + std::to_string(domino), k, kHeading);
@@ -246,4 +246,4 @@ host::Image draw_contact_sheet(const ContactSheet& sheet, int scale) {
   return image;
 }
 
-}  // namespace app
+}  // namespace sheet

@@ -1,10 +1,10 @@
-#include "app/legibility.hpp"
+#include "sheet/legibility.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-namespace app {
+namespace sheet {
 namespace {
 
 using Matrix = std::array<std::array<double, 3>, 3>;
@@ -43,7 +43,7 @@ const Matrix* simulation(Vision vision) {
 
 }  // namespace
 
-double relative_luminance(host::Rgb colour, Vision vision) {
+double relative_luminance(pc::Rgb colour, Vision vision) {
   std::array<double, 3> rgb{linear(colour.r), linear(colour.g), linear(colour.b)};
   if (const Matrix* m = simulation(vision)) {
     std::array<double, 3> seen{};
@@ -57,10 +57,10 @@ double relative_luminance(host::Rgb colour, Vision vision) {
   return 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
 }
 
-double contrast_ratio(host::Rgb a, host::Rgb b, Vision vision) {
+double contrast_ratio(pc::Rgb a, pc::Rgb b, Vision vision) {
   const double la = relative_luminance(a, vision);
   const double lb = relative_luminance(b, vision);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-}  // namespace app
+}  // namespace sheet

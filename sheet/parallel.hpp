@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace app {
+namespace sheet {
 
 // Runs `work(i)` for every i below `count` on the machine's cores; the first exception
 // thrown is thrown again here, after every thread has finished.
@@ -36,4 +36,4 @@ void for_each_index(std::size_t count, const Work& work) {
   if (failure) std::rethrow_exception(failure);
 }
 
-}  // namespace app
+}  // namespace sheet

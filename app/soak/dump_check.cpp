@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/speaker.hpp"
+#include "pc/speaker.hpp"
 
 namespace soak {
 namespace {
@@ -14,7 +14,7 @@ using nlohmann::json;
 
 // Floating-point milliseconds of one tone unit, and the slack allowed when comparing times
 // that went through them.
-const double kToneUnitMs = host::time_to_ms(host::tone_length(1));
+const double kToneUnitMs = pc::time_to_ms(pc::tone_length(1));
 constexpr double kSlackMs = 1e-6;
 
 enum class Type { integer, number, string, boolean, array, null };
@@ -211,7 +211,7 @@ std::vector<std::string> dump_problems(const nlohmann::json& dump) {
   return check.take();
 }
 
-std::vector<std::string> picture_problems(const host::Image& picture) {
+std::vector<std::string> picture_problems(const pc::Image& picture) {
   const bool sized = (picture.width == 320 || picture.width == 640) && picture.height == 200 &&
                      picture.pixels.size() == static_cast<std::size_t>(picture.width) * 200;
   if (sized) return {};

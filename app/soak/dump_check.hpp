@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/render.hpp"
+#include "pc/render.hpp"
 
 namespace soak {
 
@@ -18,6 +18,6 @@ namespace soak {
 std::vector<std::string> dump_problems(const nlohmann::json& dump);
 
 // The picture must have the size of the display mode's screen.
-std::vector<std::string> picture_problems(const host::Image& picture);
+std::vector<std::string> picture_problems(const pc::Image& picture);
 
 }  // namespace soak

@@ -106,7 +106,7 @@ TEST(SoakChecks, ScriptsAreMadeAgainFromTheirSeedAndParse) {
       // nor a break.
       for (const host::ScriptEvent& event : host::parse_key_script(script)) {
         EXPECT_FALSE(std::holds_alternative<host::BreakEvent>(event));
-        if (const auto* key = std::get_if<host::Key>(&event)) {
+        if (const auto* key = std::get_if<pc::Key>(&event)) {
           EXPECT_TRUE(key->code != 'Q' && key->code != 'q' && key->code != 3) << int{key->code};
         }
       }

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/speaker.hpp"
+#include "pc/speaker.hpp"
 #include "screen/tests/layer_fixture.hpp"
 
 namespace {

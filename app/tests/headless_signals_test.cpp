@@ -8,8 +8,8 @@
 
 #include "app/session.hpp"
 #include "host/headless/headless_frontend.hpp"
-#include "host/machine.hpp"
 #include "host/signals.hpp"
+#include "pc/machine.hpp"
 
 namespace app {
 namespace {
@@ -20,7 +20,7 @@ host::KeyScript script_of(std::string_view text) {
 
 TEST(HeadlessSignals, BreaksComeBeforeTheScriptAndPileUpIntoOne) {
   host::HostSignals signals;
-  host::Machine machine(3);
+  pc::Machine machine(3);
   host::HeadlessFrontend frontend(machine, script_of("a"), &signals);
   machine.attach(frontend);
   int breaks = 0;
@@ -28,18 +28,18 @@ TEST(HeadlessSignals, BreaksComeBeforeTheScriptAndPileUpIntoOne) {
 
   std::raise(SIGINT);
   std::raise(SIGINT);
-  frontend.wait(host::WaitKind::key, host::kNever);
+  frontend.wait(pc::WaitKind::key, pc::kNever);
   EXPECT_EQ(breaks, 1);
   EXPECT_FALSE(machine.keyboard().key_waiting());
 
-  frontend.wait(host::WaitKind::key, host::kNever);
+  frontend.wait(pc::WaitKind::key, pc::kNever);
   EXPECT_EQ(breaks, 1);
   ASSERT_TRUE(machine.keyboard().key_waiting());
   EXPECT_EQ(machine.keyboard().read().code, 'a');
 
   // A break cuts a timer wait short: the clock stays where it was.
   std::raise(SIGINT);
-  frontend.wait(host::WaitKind::timer, host::time_from_ms(100));
+  frontend.wait(pc::WaitKind::timer, pc::time_from_ms(100));
   EXPECT_EQ(breaks, 2);
   EXPECT_EQ(frontend.now(), 0);
 }

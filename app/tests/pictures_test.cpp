@@ -23,8 +23,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/contact_sheet.hpp"
 #include "host/tests/png_reader.hpp"
+#include "sheet/contact_sheet.hpp"
 
 namespace {
 
@@ -64,7 +64,7 @@ Png screenshot(const std::string& keys, const std::string& more = "") {
 TEST(Pictures, EachTileOfTheSheetIsTheScaledScreenshotOfItsKeys) {
   const struct {
     int scale;
-    std::vector<app::Setting> settings;
+    std::vector<sheet::Setting> settings;
   } cases[] = {
       {1, {{8, 1, 3}, {6, 0, 3}, {15, 1, 2}, {0, 0, 1}}},
       {2, {{12, 0, 2}}},
@@ -76,11 +76,11 @@ TEST(Pictures, EachTileOfTheSheetIsTheScaledScreenshotOfItsKeys) {
     ASSERT_EQ(run_tool("--contact-sheet " + path + " --scale " + scale), 0);
     const Png sheet = read_png(path);
     std::remove(path.c_str());
-    const app::SheetGeometry geometry = app::sheet_geometry(c.scale);
+    const sheet::SheetGeometry geometry = sheet::sheet_geometry(c.scale);
     ASSERT_EQ(sheet.width, geometry.width);
     ASSERT_EQ(sheet.height, geometry.height);
-    for (const app::Setting& setting : c.settings) {
-      const std::string keys = app::entry_keys(setting);
+    for (const sheet::Setting& setting : c.settings) {
+      const std::string keys = sheet::entry_keys(setting);
       SCOPED_TRACE(keys);
       const Png shot = screenshot(keys, "--scale " + scale);
       ASSERT_EQ(shot.width, 320 * c.scale);

@@ -15,36 +15,36 @@
 
 #include "app/soak/random_script.hpp"
 #include "host/headless/headless_frontend.hpp"
-#include "host/machine.hpp"
-#include "host/render.hpp"
 #include "host/terminal/painter.hpp"
 #include "host/terminal/screen_cells.hpp"
+#include "pc/machine.hpp"
+#include "pc/render.hpp"
 #include "preview/program.hpp"
 #include "screen/screen.hpp"
 
 namespace {
 
 // The whole picture rendered afresh, with the display's cursor drawn over it.
-host::Image full_picture(const host::ColorGraphicsAdapter& adapter, bool with_cursor) {
-  host::Image image = host::render_picture(adapter);
+pc::Image full_picture(const pc::ColorGraphicsAdapter& adapter, bool with_cursor) {
+  pc::Image image = pc::render_picture(adapter);
   if (!with_cursor || adapter.is_graphics()) return image;
-  if (const auto bar = host::cursor_bar(adapter)) {
+  if (const auto bar = pc::cursor_bar(adapter)) {
     for (int line = 0; line < 8; ++line) {
       if (!bar->lit[static_cast<std::size_t>(line)]) continue;
       for (int dx = 0; dx < 8; ++dx)
         image.pixels[static_cast<std::size_t>((bar->row * 8 + line) * image.width +
-                                              bar->column * 8 + dx)] = host::kColors[bar->colour];
+                                              bar->column * 8 + dx)] = pc::kColors[bar->colour];
     }
   }
   return image;
 }
 
-std::uint32_t pack(host::Rgb c) {
+std::uint32_t pack(pc::Rgb c) {
   return (static_cast<std::uint32_t>(c.r) << 16) | (static_cast<std::uint32_t>(c.g) << 8) | c.b;
 }
 
 // The first scan line where the kept picture differs from the full one, if any.
-std::optional<int> first_difference(const host::Image& kept, const host::Image& full) {
+std::optional<int> first_difference(const pc::Image& kept, const pc::Image& full) {
   if (kept.width != full.width || kept.height != full.height) return 0;
   for (int y = 0; y < full.height; ++y) {
     if (std::memcmp(kept.row(y).data(), full.row(y).data(), full.row(y).size_bytes()) != 0)
@@ -55,8 +55,8 @@ std::optional<int> first_difference(const host::Image& kept, const host::Image& 
 
 // What the changed rows of an update claim: every line that differs from the picture
 // before it is among them.
-bool changed_rows_cover(const host::Image& before, const host::KeptPicture& kept) {
-  const host::Image& after = kept.image();
+bool changed_rows_cover(const pc::Image& before, const pc::KeptPicture& kept) {
+  const pc::Image& after = kept.image();
   if (before.width != after.width) return true;  // a new size: all of it is new
   for (int y = 0; y < after.height; ++y) {
     for (int x = 0; x < after.width; ++x) {
@@ -69,7 +69,7 @@ bool changed_rows_cover(const host::Image& before, const host::KeptPicture& kept
 }
 
 struct Layer {
-  host::Machine machine{4};
+  pc::Machine machine{4};
   host::HeadlessFrontend frontend{machine, host::KeyScript("")};
   screen::Screen screen{machine};
   Layer() {
@@ -81,8 +81,8 @@ struct Layer {
 // One random change of the display: a character, a scroll, a box, colours, the cursor,
 // now and then a new mode.
 void random_change(soak::Random& random, Layer& layer) {
-  host::VideoBios& video = layer.machine.video();
-  const host::ColorGraphicsAdapter& adapter = layer.machine.adapter();
+  pc::VideoBios& video = layer.machine.video();
+  const pc::ColorGraphicsAdapter& adapter = layer.machine.adapter();
   const auto row = [&] { return static_cast<int>(random.between(0, 24)); };
   const auto column = [&] { return static_cast<int>(random.between(0, adapter.text_columns() - 1)); };
   const auto byte = [&] { return static_cast<std::uint8_t>(random.below(256)); };
@@ -132,20 +132,21 @@ TEST(KeptPicture, EqualsTheFullPictureAfterRandomWrites) {
     // The box drawing needs the layer's graphics mode; the video services change the
     // adapter beneath it.
     layer.screen.set_screen_mode(1);
-    host::KeptPicture kept;
+    pc::KeptPicture kept;
     // As the window keeps it: in pixels of its own.
-    host::BasicKeptPicture<std::uint32_t> packed;
-    host::BasicKeptPicture<std::uint32_t>::Palette palette{};
-    for (std::size_t c = 0; c < palette.size(); ++c) palette[c] = pack(host::kColors[c]);
+    pc::BasicKeptPicture<std::uint32_t> packed;
+    pc::BasicKeptPicture<std::uint32_t>::Palette palette{};
+    for (std::size_t c = 0; c < palette.size(); ++c)
+      palette[c] = pack(pc::kColors[c]);
     packed.set_palette(palette);
     for (int frame = 0; frame < 200; ++frame) {
       const int changes = static_cast<int>(random.between(0, 4));
       for (int i = 0; i < changes; ++i) random_change(random, layer);
       const bool with_cursor = random.below(3) != 0;
-      const host::Image before = kept.image();
+      const pc::Image before = kept.image();
       kept.update(layer.machine.adapter(), with_cursor);
       packed.update(layer.machine.adapter(), with_cursor);
-      const host::Image full = full_picture(layer.machine.adapter(), with_cursor);
+      const pc::Image full = full_picture(layer.machine.adapter(), with_cursor);
       const auto differs = first_difference(kept.image(), full);
       ASSERT_FALSE(differs) << "seed " << seed << ", frame " << frame << ": scan line "
                             << *differs << " in mode " << int{layer.machine.adapter().mode()};
@@ -153,7 +154,7 @@ TEST(KeptPicture, EqualsTheFullPictureAfterRandomWrites) {
       const auto& own = packed.image().pixels;
       ASSERT_TRUE(own.size() == full.pixels.size() &&
                   std::equal(own.begin(), own.end(), full.pixels.begin(),
-                             [](std::uint32_t a, host::Rgb b) { return a == pack(b); }))
+                             [](std::uint32_t a, pc::Rgb b) { return a == pack(b); }))
           << "seed " << seed << ", frame " << frame << ": in the window's own pixels";
     }
   }
@@ -162,40 +163,40 @@ TEST(KeptPicture, EqualsTheFullPictureAfterRandomWrites) {
 TEST(KeptPicture, AnotherAdapterIsRedoneWhole) {
   // Two adapters at the same generation with different pictures: what was kept of one
   // says nothing about the other.
-  host::ColorGraphicsAdapter first;
-  host::ColorGraphicsAdapter second;
+  pc::ColorGraphicsAdapter first;
+  pc::ColorGraphicsAdapter second;
   first.set_mode_register(4);
   second.set_mode_register(4);
-  second.memory_for_write(10, 10)[host::ColorGraphicsAdapter::pixel_offset(0, 10)] = 0xFF;
+  second.memory_for_write(10, 10)[pc::ColorGraphicsAdapter::pixel_offset(0, 10)] = 0xFF;
   first.memory_for_write(0, 0);
   ASSERT_EQ(first.generation(), second.generation());
-  host::KeptPicture kept;
+  pc::KeptPicture kept;
   kept.update(first, false);
   EXPECT_TRUE(kept.update(second, false));
-  EXPECT_FALSE(first_difference(kept.image(), host::render_picture(second)));
-  const host::ColorGraphicsAdapter copy = second;
+  EXPECT_FALSE(first_difference(kept.image(), pc::render_picture(second)));
+  const pc::ColorGraphicsAdapter copy = second;
   EXPECT_FALSE(kept.is_current(copy, false));
 }
 
 // A front-end that hands the machine to `check` at every wait of the program, then waits
 // as the headless front-end does.
-class CheckingFrontend final : public host::Frontend {
+class CheckingFrontend final : public pc::Frontend {
  public:
-  using Check = std::function<void(const host::ColorGraphicsAdapter&, int wait)>;
-  CheckingFrontend(host::Machine& machine, std::string script, Check check)
+  using Check = std::function<void(const pc::ColorGraphicsAdapter&, int wait)>;
+  CheckingFrontend(pc::Machine& machine, std::string script, Check check)
       : machine_(machine),
         inner_(machine, host::KeyScript(std::move(script))),
         check_(std::move(check)) {}
 
-  host::MachineTime now() const override { return inner_.now(); }
-  void wait(host::WaitKind kind, host::MachineTime deadline) override {
+  pc::MachineTime now() const override { return inner_.now(); }
+  void wait(pc::WaitKind kind, pc::MachineTime deadline) override {
     check_(machine_.adapter(), ++waits_);
     inner_.wait(kind, deadline);
   }
   int waits() const { return waits_; }
 
  private:
-  host::Machine& machine_;
+  pc::Machine& machine_;
   host::HeadlessFrontend inner_;
   Check check_;
   int waits_ = 0;
@@ -204,7 +205,7 @@ class CheckingFrontend final : public host::Frontend {
 // Runs the tool on random scripts, handing every wait to `check`; returns the first
 // mismatch that `check` notes, with the script.
 void run_random_scripts(
-    const std::function<std::optional<std::string>(const host::ColorGraphicsAdapter&, int)>&
+    const std::function<std::optional<std::string>(const pc::ColorGraphicsAdapter&, int)>&
         make_check_for_run,
     const std::function<void()>& new_run, int scripts) {
   for (int index = 0; index < scripts; ++index) {
@@ -212,9 +213,9 @@ void run_random_scripts(
     const std::string script = soak::random_script(random, 150, soak::Ending::allowed);
     new_run();
     std::optional<std::string> mismatch;
-    host::Machine machine(index % 2 == 0 ? 3 : 1);
+    pc::Machine machine(index % 2 == 0 ? 3 : 1);
     CheckingFrontend frontend(machine, script,
-                              [&](const host::ColorGraphicsAdapter& adapter, int wait) {
+                              [&](const pc::ColorGraphicsAdapter& adapter, int wait) {
                                 if (mismatch) return;
                                 if (auto found = make_check_for_run(adapter, wait))
                                   mismatch = "wait " + std::to_string(wait) + ": " + *found;
@@ -224,7 +225,7 @@ void run_random_scripts(
     preview::Program program(screen);
     try {
       program.start_program();
-    } catch (const host::Halt&) {
+    } catch (const pc::Halt&) {
     }
     ASSERT_FALSE(mismatch) << *mismatch << " of script " << index << ":\n" << script;
     EXPECT_GT(frontend.waits(), 1);
@@ -233,16 +234,16 @@ void run_random_scripts(
 
 TEST(KeptPicture, FollowsWholeRunsOfTheTool) {
   // The window's picture, with the cursor on and off in turn.
-  host::KeptPicture kept;
+  pc::KeptPicture kept;
   run_random_scripts(
-      [&](const host::ColorGraphicsAdapter& adapter, int wait) -> std::optional<std::string> {
+      [&](const pc::ColorGraphicsAdapter& adapter, int wait) -> std::optional<std::string> {
         const bool with_cursor = wait % 3 != 0;
         kept.update(adapter, with_cursor);
         if (const auto y = first_difference(kept.image(), full_picture(adapter, with_cursor)))
           return "scan line " + std::to_string(*y);
         return std::nullopt;
       },
-      [&] { kept = host::KeptPicture(); }, 40);
+      [&] { kept = pc::KeptPicture(); }, 40);
 }
 
 TEST(TerminalCells, FollowWholeRunsOfTheTool) {
@@ -258,9 +259,9 @@ TEST(TerminalCells, FollowWholeRunsOfTheTool) {
                                            {320, 100, CellRendering::half_blocks}};
   for (const Terminal& terminal : terminals) {
     std::optional<CellGrid> kept;
-    host::ColorGraphicsAdapter::Shown shown;
+    pc::ColorGraphicsAdapter::Shown shown;
     run_random_scripts(
-        [&](const host::ColorGraphicsAdapter& adapter, int) -> std::optional<std::string> {
+        [&](const pc::ColorGraphicsAdapter& adapter, int) -> std::optional<std::string> {
           const CellGrid full =
               host::terminal::render_screen_cells(adapter, terminal.columns, terminal.rows,
                                                   terminal.rendering);
@@ -373,7 +374,7 @@ TEST(TerminalPainter, WhatItSendsBuildsTheScreenAtEveryWait) {
     std::optional<host::terminal::ScreenPainter> painter;
     std::optional<TerminalScreen> screen;
     run_random_scripts(
-        [&](const host::ColorGraphicsAdapter& adapter, int) -> std::optional<std::string> {
+        [&](const pc::ColorGraphicsAdapter& adapter, int) -> std::optional<std::string> {
           screen->feed(painter->paint(adapter, geometry));
           const CellRendering rendering =
               painter->rendering_for(adapter, geometry) == PictureRendering::half_blocks

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/session.hpp"
-#include "host/font.hpp"
 #include "host/key_script.hpp"
+#include "pc/font.hpp"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(SessionInput, DumpAtAWaitingLineShowsNoCursorMark) {
   ASSERT_EQ(session.dump["end"], "waiting");
   EXPECT_EQ(session.dump["cursor"], nlohmann::json::array({3, 34}));
   const auto& pixels = session.dump["pixels"];
-  const host::Glyph& eight = host::character_font()['8'];
+  const pc::Glyph& eight = pc::character_font()['8'];
   for (int dy = 0; dy < 8; ++dy) {
     const std::string row = pixels[16 + dy];
     for (int dx = 0; dx < 8; ++dx) {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/dump.hpp"
-#include "app/run_tool.hpp"
-#include "host/machine.hpp"
 #include "host/web/web_frontend.hpp"
+#include "pc/machine.hpp"
+#include "preview/run_tool.hpp"
 #include "screen/screen.hpp"
 
 extern "C" {
@@ -20,10 +20,10 @@ namespace {
 
 // The one machine of the page, for the whole life of the page.
 struct Page {
-  host::Machine machine{3};
+  pc::Machine machine{3};
   host::web::WebFrontend frontend{machine};
   screen::Screen screen{machine};
-  std::optional<host::Halt::Cause> halted;
+  std::optional<pc::Halt::Cause> halted;
   std::string dump_text;
 };
 
@@ -36,7 +36,7 @@ Page* page = nullptr;
 // BIOS cursor is shown in graphics mode during the run (at the cursor's cell; in insert
 // mode, shown as the cursor's lower half, only the cell's lower four pixel rows).
 template <typename Body>
-void without_typed_line_mark(host::ColorGraphicsAdapter& adapter, bool running, Body body) {
+void without_typed_line_mark(pc::ColorGraphicsAdapter& adapter, bool running, Body body) {
   const auto shape = adapter.cursor_shape();
   const bool marked = running && adapter.is_four_color_graphics() && !shape.hidden;
   const auto toggle = [&] {
@@ -44,7 +44,7 @@ void without_typed_line_mark(host::ColorGraphicsAdapter& adapter, bool running, 
     const int y = adapter.cursor_row() * 8;
     auto memory = adapter.memory_for_write();
     for (int row = shape.start_line == 4 ? 4 : 0; row < 8; ++row) {
-      const std::size_t at = host::ColorGraphicsAdapter::pixel_offset(x, y + row);
+      const std::size_t at = pc::ColorGraphicsAdapter::pixel_offset(x, y + row);
       memory[at] ^= 0xFF;
       memory[at + 1] ^= 0xFF;
     }
@@ -75,7 +75,7 @@ EMSCRIPTEN_KEEPALIVE void domino_web_break() {
 // leave it, while the tool runs; its end, after it.
 EMSCRIPTEN_KEEPALIVE const char* domino_web_dump() {
   if (page == nullptr) return "null";
-  const host::Halt::Cause cause = page->halted.value_or(host::Halt::Cause::stopped_waiting);
+  const pc::Halt::Cause cause = page->halted.value_or(pc::Halt::Cause::stopped_waiting);
   without_typed_line_mark(page->machine.adapter(), !page->halted, [&] {
     page->dump_text = app::machine_dump(page->machine, page->screen, cause).dump();
   });
@@ -89,7 +89,7 @@ int main() {
   page = &the_page;
   page->machine.attach(page->frontend);
   page->machine.speaker().keep_record(true);
-  page->halted = app::run_tool(page->screen);
+  page->halted = preview::run_tool(page->screen);
   page->frontend.finish();
   const screen::RunState& run = page->screen.run_state();
   domino_web_ended(run.end ? app::end_kind_name(*run.end) : "normal", run.report.c_str());

@@ -5,16 +5,16 @@ namespace host {
 bool HeadlessFrontend::take_signals() {
   if (signals_ == nullptr || !signals_->any()) return false;
   const HostSignals::Noted noted = signals_->take();
-  if (noted.terminate) throw Halt{Halt::Cause::terminated};
+  if (noted.terminate) throw pc::Halt{pc::Halt::Cause::terminated};
   // Breaks that pile up before the program looks are one break: the call only sets a flag.
   if (noted.breaks > 0) machine_.keyboard().break_call();
   return noted.breaks > 0;
 }
 
-void HeadlessFrontend::wait(WaitKind kind, MachineTime deadline) {
+void HeadlessFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   if (take_signals()) return;
-  if (kind == WaitKind::timer) {
-    if (deadline != kNever && deadline > clock_) clock_ = deadline;
+  if (kind == pc::WaitKind::timer) {
+    if (deadline != pc::kNever && deadline > clock_) clock_ = deadline;
     return;
   }
   // A key wait takes script events until one of them reaches the machine: a key, or a
@@ -25,9 +25,9 @@ void HeadlessFrontend::wait(WaitKind kind, MachineTime deadline) {
     const ScriptFeed fed = feed_key_wait(script_, machine_.keyboard());
     if (fed.step == ScriptFeed::Step::delivered) return;
     if (fed.step == ScriptFeed::Step::used_up) break;
-    clock_ += time_from_ms(fed.wait_ms);
+    clock_ += pc::time_from_ms(fed.wait_ms);
   }
-  throw Halt{Halt::Cause::stopped_waiting};
+  throw pc::Halt{pc::Halt::Cause::stopped_waiting};
 }
 
 }  // namespace host

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "host/key_script.hpp"
-#include "host/machine.hpp"
 #include "host/signals.hpp"
+#include "pc/machine.hpp"
 
 namespace host {
 
@@ -14,22 +14,22 @@ namespace host {
 // With `signals`, the process signals reach the run at its next wait, before the script:
 // SIGINT is the Ctrl-Break call, SIGTERM and SIGHUP stop the run (Halt::Cause::terminated).
 // The clock is virtual, but a long script takes real time, so both can arrive mid-run.
-class HeadlessFrontend final : public Frontend {
+class HeadlessFrontend final : public pc::Frontend {
  public:
-  HeadlessFrontend(Machine& machine, KeyScript script, HostSignals* signals = nullptr)
+  HeadlessFrontend(pc::Machine& machine, KeyScript script, HostSignals* signals = nullptr)
       : machine_(machine), script_(std::move(script)), signals_(signals) {}
 
-  MachineTime now() const override { return clock_; }
-  void wait(WaitKind kind, MachineTime deadline) override;
+  pc::MachineTime now() const override { return clock_; }
+  void wait(pc::WaitKind kind, pc::MachineTime deadline) override;
 
  private:
   // Hands the noted signals to the machine; true when a break call reached it.
   bool take_signals();
 
-  Machine& machine_;
+  pc::Machine& machine_;
   KeyScript script_;
   HostSignals* signals_;
-  MachineTime clock_ = 0;
+  pc::MachineTime clock_ = 0;
 };
 
 }  // namespace host

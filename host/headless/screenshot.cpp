@@ -44,17 +44,17 @@ std::array<std::uint8_t, 21> phys_chunk(PixelShape shape) {
 // colours (every screen of the machine, and the contact sheet, has far fewer): a third of
 // the bytes to compress, and a smaller file.
 struct Indexed {
-  std::vector<Rgb> colormap;
+  std::vector<pc::Rgb> colormap;
   std::vector<std::uint8_t> indices;
 };
 
-std::optional<Indexed> indexed(const Image& image) {
+std::optional<Indexed> indexed(const pc::Image& image) {
   Indexed result;
   result.indices.resize(image.pixels.size());
   // Neighbouring pixels are mostly the same colour: the last one found is looked at first.
   std::uint8_t last = 0;
   for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-    const Rgb c = image.pixels[i];
+    const pc::Rgb c = image.pixels[i];
     if (result.colormap.empty() || !(result.colormap[last] == c)) {
       const auto found = std::find(result.colormap.begin(), result.colormap.end(), c);
       if (found == result.colormap.end()) {
@@ -72,7 +72,7 @@ std::optional<Indexed> indexed(const Image& image) {
 
 }  // namespace
 
-PixelShape display_pixel_shape(const Image& picture) {
+PixelShape display_pixel_shape(const pc::Image& picture) {
   // 4/width across and 3/height down of the tube's face.
   const std::uint32_t across = 4 * static_cast<std::uint32_t>(std::max(picture.height, 1));
   const std::uint32_t down = 3 * static_cast<std::uint32_t>(std::max(picture.width, 1));
@@ -80,7 +80,7 @@ PixelShape display_pixel_shape(const Image& picture) {
   return {across / common, down / common};
 }
 
-std::vector<std::uint8_t> encode_png(const Image& image, std::optional<PixelShape> shape) {
+std::vector<std::uint8_t> encode_png(const pc::Image& image, std::optional<PixelShape> shape) {
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
@@ -112,7 +112,7 @@ std::vector<std::uint8_t> encode_png(const Image& image, std::optional<PixelShap
   return bytes;
 }
 
-bool write_png(const Image& image, const std::string& path, std::string& error,
+bool write_png(const pc::Image& image, const std::string& path, std::string& error,
                std::optional<PixelShape> shape) {
   std::vector<std::uint8_t> bytes;
   try {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "host/colors.hpp"
-#include "host/cp437.hpp"
+#include "pc/colors.hpp"
+#include "pc/cp437.hpp"
 
 namespace host::terminal {
 namespace {
@@ -22,7 +22,7 @@ void append_color(std::string& out, std::uint8_t pc_color, Layer layer, ColorDep
   const bool fg = layer == Layer::foreground;
   switch (depth) {
     case ColorDepth::truecolor: {
-      const Rgb rgb = kColors[pc_color & 15];
+      const pc::Rgb rgb = pc::kColors[pc_color & 15];
       out += fg ? "38;2;" : "48;2;";
       out += std::to_string(rgb.r) + ';' + std::to_string(rgb.g) + ';' + std::to_string(rgb.b);
       return;
@@ -80,7 +80,7 @@ ColorDepth color_depth_from_environment(const char* colorterm, const char* term)
 
 std::uint8_t nearest_palette256(std::uint8_t pc_color) {
   static constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};
-  const Rgb target = kColors[pc_color & 15];
+  const pc::Rgb target = pc::kColors[pc_color & 15];
   const auto distance = [&](int r, int g, int b) {
     return (r - target.r) * (r - target.r) + (g - target.g) * (g - target.g) +
            (b - target.b) * (b - target.b);
@@ -123,7 +123,7 @@ std::string paint_changes(const CellGrid* before, const CellGrid& after, ColorDe
         out += "\x1b[" + std::to_string(y + 1) + ';' + std::to_string(x + 1) + 'H';
       }
       set_pen(out, pen, cell, depth);
-      out += utf8_encode(cell.character);
+      out += pc::utf8_encode(cell.character);
       cursor_y = y;
       // Without automatic wrap the cursor stays on the last column after writing there.
       cursor_x = x + 1 < after.width() ? x + 1 : -1;

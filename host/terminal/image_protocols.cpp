@@ -14,9 +14,9 @@ namespace {
 constexpr int kKittyImageId = 1;
 constexpr std::size_t kKittyChunkBytes = 4096;  // the protocol's largest payload chunk
 
-std::uint8_t color_number(Rgb rgb) {
-  const auto found = std::find(kColors.begin(), kColors.end(), rgb);
-  return static_cast<std::uint8_t>(found == kColors.end() ? 0 : found - kColors.begin());
+std::uint8_t color_number(pc::Rgb rgb) {
+  const auto found = std::find(pc::kColors.begin(), pc::kColors.end(), rgb);
+  return static_cast<std::uint8_t>(found == pc::kColors.end() ? 0 : found - pc::kColors.begin());
 }
 
 int append_output(char* data, int size, void* priv) {
@@ -44,7 +44,7 @@ std::string base64(const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-std::string encode_sixel_picture(const Image& picture, int width_px, int height_px,
+std::string encode_sixel_picture(const pc::Image& picture, int width_px, int height_px,
                                  int first_row_px, int rows_px) {
   width_px = std::max(1, width_px);
   height_px = std::max(1, height_px);
@@ -65,9 +65,9 @@ std::string encode_sixel_picture(const Image& picture, int width_px, int height_
   }
   std::array<unsigned char, 3 * 16> palette{};
   for (std::size_t i = 0; i < 16; ++i) {
-    palette[3 * i] = kColors[i].r;
-    palette[3 * i + 1] = kColors[i].g;
-    palette[3 * i + 2] = kColors[i].b;
+    palette[3 * i] = pc::kColors[i].r;
+    palette[3 * i + 1] = pc::kColors[i].g;
+    palette[3 * i + 2] = pc::kColors[i].b;
   }
   std::string out;
   sixel_output_t* output = nullptr;
@@ -84,9 +84,9 @@ std::string encode_sixel_picture(const Image& picture, int width_px, int height_
   return out;
 }
 
-std::string encode_kitty_picture(const Image& picture, int columns, int rows) {
+std::string encode_kitty_picture(const pc::Image& picture, int columns, int rows) {
   const auto* rgb = reinterpret_cast<const Bytef*>(picture.pixels.data());
-  const uLong rgb_bytes = static_cast<uLong>(picture.pixels.size() * sizeof(Rgb));
+  const uLong rgb_bytes = static_cast<uLong>(picture.pixels.size() * sizeof(pc::Rgb));
   uLongf packed_bytes = compressBound(rgb_bytes);
   std::vector<unsigned char> packed(packed_bytes);
   if (compress2(packed.data(), &packed_bytes, rgb, rgb_bytes, Z_BEST_SPEED) != Z_OK) return {};

@@ -4,16 +4,16 @@
 #include <optional>
 #include <string>
 
-#include "host/cp437.hpp"
+#include "pc/cp437.hpp"
 
 namespace host::terminal {
 namespace {
 
 constexpr char kEsc = '\x1b';
-constexpr Key kEscKey{27, 0x01};
-constexpr Key kEnterKey{13, 0x1C};
-constexpr Key kBackspaceKey{8, 0x0E};
-constexpr Key kTabKey{9, 0x0F};
+constexpr pc::Key kEscKey{27, 0x01};
+constexpr pc::Key kEnterKey{13, 0x1C};
+constexpr pc::Key kBackspaceKey{8, 0x0E};
+constexpr pc::Key kTabKey{9, 0x0F};
 // Escape sequences longer than this are not keys; they are dropped.
 constexpr std::size_t kLongestSequence = 64;
 // Terminal replies (device control, operating system and application strings) can be long.
@@ -21,8 +21,8 @@ constexpr std::size_t kLongestString = 4096;
 // A mouse report "ESC [ M" is followed by this many bytes.
 constexpr std::size_t kMouseReportBytes = 3;
 
-constexpr Key scan_key(std::uint8_t scan_code) {
-  return Key{0, scan_code};
+constexpr pc::Key scan_key(std::uint8_t scan_code) {
+  return pc::Key{0, scan_code};
 }
 
 // xterm's modifier parameter is 1 + the sum of Shift 1, Alt 2, Ctrl 4.
@@ -48,32 +48,32 @@ struct ScanForms {
 ScanForms scan_forms(NamedKey key) {
   switch (key) {
     case NamedKey::up:
-      return {scan::kUp, 0, 0x8D, 0x98};
+      return {pc::scan::kUp, 0, 0x8D, 0x98};
     case NamedKey::down:
-      return {scan::kDown, 0, 0x91, 0xA0};
+      return {pc::scan::kDown, 0, 0x91, 0xA0};
     case NamedKey::right:
-      return {scan::kRight, 0, scan::kCtrlRight, 0x9D};
+      return {pc::scan::kRight, 0, pc::scan::kCtrlRight, 0x9D};
     case NamedKey::left:
-      return {scan::kLeft, 0, scan::kCtrlLeft, 0x9B};
+      return {pc::scan::kLeft, 0, pc::scan::kCtrlLeft, 0x9B};
     case NamedKey::home:
-      return {scan::kHome, 0, scan::kCtrlHome, 0x97};
+      return {pc::scan::kHome, 0, pc::scan::kCtrlHome, 0x97};
     case NamedKey::end:
-      return {scan::kEnd, 0, scan::kCtrlEnd, 0x9F};
+      return {pc::scan::kEnd, 0, pc::scan::kCtrlEnd, 0x9F};
     case NamedKey::ins:
-      return {scan::kIns, 0, 0x92, 0xA2};
+      return {pc::scan::kIns, 0, 0x92, 0xA2};
     case NamedKey::del:
-      return {scan::kDel, 0, 0x93, 0xA3};
+      return {pc::scan::kDel, 0, 0x93, 0xA3};
     case NamedKey::pgup:
-      return {scan::kPgUp, 0, 0x84, 0x99};
+      return {pc::scan::kPgUp, 0, 0x84, 0x99};
     case NamedKey::pgdn:
-      return {scan::kPgDn, 0, scan::kCtrlPgDn, 0xA1};
+      return {pc::scan::kPgDn, 0, pc::scan::kCtrlPgDn, 0xA1};
     case NamedKey::f1:
       break;
   }
   return {};
 }
 
-Key named_key(NamedKey key, Modifier modifier) {
+pc::Key named_key(NamedKey key, Modifier modifier) {
   const ScanForms forms = scan_forms(key);
   std::uint8_t scan_code = forms.plain;
   if (modifier == Modifier::shift && forms.shift) scan_code = forms.shift;
@@ -83,7 +83,7 @@ Key named_key(NamedKey key, Modifier modifier) {
 }
 
 // F1 to F10: 3Bh-44h; Shift 54h-5Dh, Ctrl 5Eh-67h, Alt 68h-71h.
-Key function_key(int number, Modifier modifier) {
+pc::Key function_key(int number, Modifier modifier) {
   const int index = number - 1;
   switch (modifier) {
     case Modifier::shift:
@@ -95,11 +95,11 @@ Key function_key(int number, Modifier modifier) {
     case Modifier::none:
       break;
   }
-  return scan_key(static_cast<std::uint8_t>(scan::kF1 + index));
+  return scan_key(static_cast<std::uint8_t>(pc::scan::kF1 + index));
 }
 
 // Alt with a letter or a digit: code 0 with the scan code of the key.
-std::optional<Key> alt_key(char c) {
+std::optional<pc::Key> alt_key(char c) {
   static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   static constexpr std::uint8_t kRowStarts[] = {0x10, 0x1E, 0x2C};
   if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -115,7 +115,7 @@ std::optional<Key> alt_key(char c) {
 
 // The keys of "ESC [ N ~" (VT220, xterm, the Linux console) and rxvt's "ESC [ N ^" (Ctrl)
 // and "ESC [ N $" (Shift).
-std::optional<Key> tilde_key(int number, Modifier modifier) {
+std::optional<pc::Key> tilde_key(int number, Modifier modifier) {
   switch (number) {
     case 1:
     case 7:
@@ -149,7 +149,7 @@ std::optional<Key> tilde_key(int number, Modifier modifier) {
 }
 
 // The final letter of "ESC [ 1 ; m X" and "ESC O X": arrows, Home, End, F1-F4, keypad Enter.
-std::optional<Key> letter_key(char final_byte, Modifier modifier) {
+std::optional<pc::Key> letter_key(char final_byte, Modifier modifier) {
   switch (final_byte) {
     case 'A':
       return named_key(NamedKey::up, modifier);
@@ -200,7 +200,7 @@ std::vector<int> parse_parameters(std::string_view text) {
 struct Step {
   enum class Kind { done, unfinished } kind = Kind::done;
   std::size_t length = 0;
-  std::optional<Key> key;
+  std::optional<pc::Key> key;
 };
 
 Step unfinished() {
@@ -213,7 +213,7 @@ Step control_sequence(std::string_view bytes, std::size_t start, std::size_t at)
   if (at < bytes.size() && bytes[at] == '[') {
     if (at + 1 >= bytes.size()) return unfinished();
     const char letter = bytes[at + 1];
-    std::optional<Key> key;
+    std::optional<pc::Key> key;
     if (letter >= 'A' && letter <= 'E') key = function_key(letter - 'A' + 1, Modifier::none);
     return {Step::Kind::done, at + 2 - start, key};
   }
@@ -247,7 +247,7 @@ Step control_sequence(std::string_view bytes, std::size_t start, std::size_t at)
   const std::string_view text = bytes.substr(parameters_start, at - parameters_start);
   const std::vector<int> parameters = parse_parameters(text);
   const Modifier modifier = parameters.size() > 1 ? modifier_of(parameters[1]) : Modifier::none;
-  std::optional<Key> key;
+  std::optional<pc::Key> key;
   switch (final_byte) {
     case '~':
       key = tilde_key(parameters[0], modifier);
@@ -367,7 +367,7 @@ Utf8Step utf8_character(std::string_view bytes, std::size_t start) {
 
 DecodedInput decode_terminal_input(std::string_view bytes, InputEnd end) {
   DecodedInput result;
-  const auto emit = [&](Key key) { result.inputs.push_back({TerminalInput::Kind::key, key}); };
+  const auto emit = [&](pc::Key key) { result.inputs.push_back({TerminalInput::Kind::key, key}); };
   std::size_t at = 0;
   while (at < bytes.size()) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
@@ -394,12 +394,12 @@ DecodedInput decode_terminal_input(std::string_view bytes, InputEnd end) {
     } else if (byte == 0) {
       emit(scan_key(0x03));  // Ctrl-@, the PC's Ctrl-2
     } else if (byte < 0x80) {
-      emit(Key{byte, 0});
+      emit(pc::Key{byte, 0});
     } else {
       const Utf8Step step = utf8_character(bytes, at);
       if (step.kind == Utf8Step::Kind::unfinished && end == InputEnd::more_may_follow) break;
       if (step.kind == Utf8Step::Kind::character) {
-        if (const auto code = unicode_to_cp437(step.character)) emit(Key{*code, 0});
+        if (const auto code = pc::unicode_to_cp437(step.character)) emit(pc::Key{*code, 0});
       }
       at += step.kind == Utf8Step::Kind::unfinished ? 1 : step.length;
       continue;

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/keyboard.hpp"
+#include "pc/keyboard.hpp"
 
 namespace host::terminal {
 
@@ -13,7 +13,7 @@ namespace host::terminal {
 struct TerminalInput {
   enum class Kind { key, break_key };
   Kind kind = Kind::key;
-  Key key{};
+  pc::Key key{};
   friend bool operator==(const TerminalInput&, const TerminalInput&) = default;
 };
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "host/render.hpp"
 #include "host/terminal/image_protocols.hpp"
+#include "pc/render.hpp"
 
 namespace host::terminal {
 namespace {
@@ -95,7 +95,7 @@ PictureRendering choose_picture_rendering(GraphicsSupport support, TerminalGeome
   return PictureRendering::fitted;
 }
 
-PictureRendering ScreenPainter::rendering_for(const ColorGraphicsAdapter& adapter,
+PictureRendering ScreenPainter::rendering_for(const pc::ColorGraphicsAdapter& adapter,
                                               TerminalGeometry geometry) const {
   const PictureRendering rendering =
       choose_picture_rendering(support_, drawable_geometry(geometry));
@@ -117,7 +117,7 @@ std::string ScreenPainter::clear_images() const {
   return kitty_image_shown_ ? std::string(kitty_delete_picture()) : std::string();
 }
 
-std::string ScreenPainter::paint(const ColorGraphicsAdapter& adapter, TerminalGeometry told) {
+std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, TerminalGeometry told) {
   if (painted_geometry_ != told) invalidate();
   if (!fits(told)) {
     if (painted_geometry_) return {};
@@ -135,7 +135,7 @@ std::string ScreenPainter::paint(const ColorGraphicsAdapter& adapter, TerminalGe
   if (painted_ == adapter.shown_now()) return out;
   // The scan lines that changed since the last paint, from the display's own record: only
   // the terminal rows that show them are rendered and compared again.
-  const ColorGraphicsAdapter::PictureLines changed = adapter.changed_lines_since(painted_);
+  const pc::ColorGraphicsAdapter::PictureLines changed = adapter.changed_lines_since(painted_);
   painted_ = adapter.shown_now();
 
   const PictureRendering rendering = rendering_for(adapter, geometry);
@@ -180,7 +180,7 @@ std::string ScreenPainter::paint(const ColorGraphicsAdapter& adapter, TerminalGe
   return out;
 }
 
-std::string ScreenPainter::paint_picture_image(const ColorGraphicsAdapter& adapter,
+std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& adapter,
                                                TerminalGeometry geometry,
                                                PictureRendering rendering) {
   const CellSize cell = cell_size(geometry, support_);
@@ -189,7 +189,7 @@ std::string ScreenPainter::paint_picture_image(const ColorGraphicsAdapter& adapt
   picture_.update(adapter, false);
   const auto changed = marked_rows(picture_.changed_rows());
   if (intact && !changed) return {};
-  const Image& picture = picture_.image();
+  const pc::Image& picture = picture_.image();
   std::string out = "\x1b[0m";
   if (rendering == PictureRendering::kitty) {
     // The terminal scales the picture over the box's cells; sending it replaces the last.
@@ -218,7 +218,7 @@ std::string ScreenPainter::paint_picture_image(const ColorGraphicsAdapter& adapt
   return out;
 }
 
-std::string ScreenPainter::paint_cursor(const ColorGraphicsAdapter& adapter,
+std::string ScreenPainter::paint_cursor(const pc::ColorGraphicsAdapter& adapter,
                                         TerminalGeometry geometry) {
   // The display's own cursor exists only in text modes; a typed line in graphics mode
   // draws its own mark into the picture.

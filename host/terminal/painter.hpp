@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "host/adapter.hpp"
-#include "host/render.hpp"
 #include "host/terminal/cells.hpp"
 #include "host/terminal/probe.hpp"
 #include "host/terminal/screen_cells.hpp"
+#include "pc/adapter.hpp"
+#include "pc/render.hpp"
 
 namespace host::terminal {
 
@@ -60,28 +60,28 @@ class ScreenPainter {
 
   // The bytes that bring the terminal up to date with the display; empty when nothing
   // changed. A new geometry draws everything again.
-  std::string paint(const ColorGraphicsAdapter& adapter, TerminalGeometry geometry);
+  std::string paint(const pc::ColorGraphicsAdapter& adapter, TerminalGeometry geometry);
   // Forget what the terminal shows (it was cleared or resized): the next paint is whole.
   void invalidate();
   // What removes the painter's own traces (an image of the kitty protocol) at the end.
   std::string clear_images() const;
 
-  PictureRendering rendering_for(const ColorGraphicsAdapter& adapter,
+  PictureRendering rendering_for(const pc::ColorGraphicsAdapter& adapter,
                                  TerminalGeometry geometry) const;
 
  private:
-  std::string paint_picture_image(const ColorGraphicsAdapter& adapter, TerminalGeometry geometry,
-                                  PictureRendering rendering);
-  std::string paint_cursor(const ColorGraphicsAdapter& adapter, TerminalGeometry geometry);
+  std::string paint_picture_image(const pc::ColorGraphicsAdapter& adapter,
+                                  TerminalGeometry geometry, PictureRendering rendering);
+  std::string paint_cursor(const pc::ColorGraphicsAdapter& adapter, TerminalGeometry geometry);
 
   GraphicsSupport support_;
   ColorDepth depth_;
   std::optional<CellGrid> shown_;  // the cells the terminal shows
   CellGrid next_;                  // the same between paints; rows are rendered into it
-  ColorGraphicsAdapter::Shown painted_;
+  pc::ColorGraphicsAdapter::Shown painted_;
   std::optional<TerminalGeometry> painted_geometry_;
   bool image_shown_ = false;  // the picture as an image, intact
-  KeptPicture picture_;       // the picture, for the image renderings
+  pc::KeptPicture picture_;   // the picture, for the image renderings
   std::optional<ImageBox> shown_box_;
   bool kitty_image_shown_ = false;
   std::optional<std::string> cursor_shown_;  // the cursor sequence last sent

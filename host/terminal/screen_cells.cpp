@@ -4,7 +4,7 @@
 #include <array>
 #include <map>
 
-#include "host/cp437.hpp"
+#include "pc/cp437.hpp"
 
 namespace host::terminal {
 namespace {
@@ -18,7 +18,7 @@ constexpr char32_t kHollowBox = U'\u25A1';
 // (values 0-3), or the 640 x 200 two-colour mode (values 0 and 1).
 struct IndexedPicture {
   int width = 0;
-  int height = ColorGraphicsAdapter::kGraphicsHeight;
+  int height = pc::ColorGraphicsAdapter::kGraphicsHeight;
   std::uint8_t ink = 3;  // the value that characters are written in
   std::array<std::uint8_t, 4> colors{};
   std::vector<std::uint8_t> values;
@@ -27,30 +27,31 @@ struct IndexedPicture {
   std::uint8_t color(int x, int y) const { return colors[value(x, y)]; }
 };
 
-using PictureLines = ColorGraphicsAdapter::PictureLines;
+using PictureLines = pc::ColorGraphicsAdapter::PictureLines;
 
 // The picture's pixel values on the scan lines in `lines` (the others stay 0).
-IndexedPicture indexed_picture(const ColorGraphicsAdapter& adapter, const PictureLines& lines) {
+IndexedPicture indexed_picture(const pc::ColorGraphicsAdapter& adapter, const PictureLines& lines) {
   IndexedPicture picture;
   const auto memory = adapter.memory();
   if (adapter.is_four_color_graphics()) {
-    picture.width = ColorGraphicsAdapter::kGraphicsWidth;
+    picture.width = pc::ColorGraphicsAdapter::kGraphicsWidth;
     for (std::uint8_t v = 0; v < 4; ++v)
-      picture.colors[v] = graphics_color(adapter.color_select(), v);
+      picture.colors[v] = pc::graphics_color(adapter.color_select(), v);
     picture.values.resize(static_cast<std::size_t>(picture.width * picture.height));
     for (int y = 0; y < picture.height; ++y) {
       if (!lines.test(static_cast<std::size_t>(y))) continue;
-      const std::size_t line = ColorGraphicsAdapter::pixel_offset(0, y);
+      const std::size_t line = pc::ColorGraphicsAdapter::pixel_offset(0, y);
       for (int x = 0; x < picture.width; ++x) {
-        picture.values[static_cast<std::size_t>(y * picture.width + x)] = static_cast<std::uint8_t>(
-            (memory[line + static_cast<std::size_t>(x / 4)] >> ColorGraphicsAdapter::pixel_shift(x)) &
-            3);
+        picture.values[static_cast<std::size_t>(y * picture.width + x)] =
+            static_cast<std::uint8_t>((memory[line + static_cast<std::size_t>(x / 4)] >>
+                                       pc::ColorGraphicsAdapter::pixel_shift(x)) &
+                                      3);
       }
     }
     return picture;
   }
   // One bit a pixel, eight pixels a byte, in the background colour on black.
-  picture.width = 2 * ColorGraphicsAdapter::kGraphicsWidth;
+  picture.width = 2 * pc::ColorGraphicsAdapter::kGraphicsWidth;
   picture.ink = 1;
   picture.colors = {0, adapter.color_select().background(), 0, 0};
   picture.values.resize(static_cast<std::size_t>(picture.width * picture.height));
@@ -66,19 +67,19 @@ IndexedPicture indexed_picture(const ColorGraphicsAdapter& adapter, const Pictur
   return picture;
 }
 
-IndexedPicture indexed_picture(const ColorGraphicsAdapter& adapter) {
+IndexedPicture indexed_picture(const pc::ColorGraphicsAdapter& adapter) {
   return indexed_picture(adapter, PictureLines().set());
 }
 
 // Whether any of the scan lines first to last (clamped to the picture) is in `lines`.
 bool any_line(const PictureLines& lines, int first, int last) {
-  for (int y = std::max(first, 0); y <= std::min(last, ColorGraphicsAdapter::kPictureLines - 1);
+  for (int y = std::max(first, 0); y <= std::min(last, pc::ColorGraphicsAdapter::kPictureLines - 1);
        ++y)
     if (lines.test(static_cast<std::size_t>(y))) return true;
   return false;
 }
 
-std::uint8_t border_of(const ColorGraphicsAdapter& adapter) {
+std::uint8_t border_of(const pc::ColorGraphicsAdapter& adapter) {
   return adapter.mode() == 6 ? 0 : adapter.color_select().background();
 }
 
@@ -92,19 +93,19 @@ Placement centred(int columns, int rows, int width, int height) {
   return {std::max(0, (columns - width) / 2), std::max(0, (rows - height) / 2)};
 }
 
-void render_text(const ColorGraphicsAdapter& adapter, const PictureLines& lines, CellGrid& grid,
+void render_text(const pc::ColorGraphicsAdapter& adapter, const PictureLines& lines, CellGrid& grid,
                  std::vector<bool>& written) {
   const int columns = adapter.text_columns();
   const int cell_width = columns == 40 ? 2 : 1;
   const Placement at = centred(grid.width(), grid.height(), kMinimumColumns, kMinimumRows);
-  for (int row = 0; row < ColorGraphicsAdapter::kRows; ++row) {
+  for (int row = 0; row < pc::ColorGraphicsAdapter::kRows; ++row) {
     if (!any_line(lines, row * kCell, row * kCell + kCell - 1)) continue;
     written[static_cast<std::size_t>(at.top + row)] = true;
     for (int column = 0; column < columns; ++column) {
       const auto cell = adapter.cell(row, column);
       const auto fg = static_cast<std::uint8_t>(cell.attribute & 0x0F);
       const auto bg = static_cast<std::uint8_t>((cell.attribute >> 4) & 0x07);
-      const char32_t character = cell.code == 0 ? U' ' : cp437_to_unicode(cell.code);
+      const char32_t character = cell.code == 0 ? U' ' : pc::cp437_to_unicode(cell.code);
       TermCell shown = character == U' '
                            ? blank_cell(bg)
                            : TermCell{character, fg, bg, (cell.attribute & 0x80) != 0};
@@ -130,8 +131,9 @@ void render_half_blocks(const IndexedPicture& picture, const PictureLines& lines
   }
 }
 
-Glyph cell_glyph(const IndexedPicture& picture, int cell_x, int cell_y, std::uint8_t lit_value) {
-  Glyph glyph{};
+pc::Glyph cell_glyph(const IndexedPicture& picture, int cell_x, int cell_y,
+                     std::uint8_t lit_value) {
+  pc::Glyph glyph{};
   for (int dy = 0; dy < kCell; ++dy) {
     std::uint8_t bits = 0;
     for (int dx = 0; dx < kCell; ++dx) {
@@ -162,17 +164,17 @@ std::optional<CellCharacter> character_in_cell(const IndexedPicture& picture, in
       if (v != 0 && v != picture.ink) return std::nullopt;
     }
   }
-  const Glyph lit = cell_glyph(picture, cell_x, cell_y, picture.ink);
+  const pc::Glyph lit = cell_glyph(picture, cell_x, cell_y, picture.ink);
   if (const auto c = character_of_glyph(lit)) return CellCharacter{*c, picture.ink, 0};
-  Glyph inverted = lit;
+  pc::Glyph inverted = lit;
   for (auto& row : inverted)
     row = static_cast<std::uint8_t>(~row);
-  if (inverted == Glyph{}) return CellCharacter{kFullBlock, picture.ink, 0};
+  if (inverted == pc::Glyph{}) return CellCharacter{kFullBlock, picture.ink, 0};
   if (const auto c = character_of_glyph(inverted)) return CellCharacter{*c, 0, picture.ink};
-  Glyph lower_inverted = lit;
+  pc::Glyph lower_inverted = lit;
   for (std::size_t row = 4; row < 8; ++row)
     lower_inverted[row] = static_cast<std::uint8_t>(~lower_inverted[row]);
-  if (lower_inverted == Glyph{}) return CellCharacter{kLowerHalfBlock, picture.ink, 0};
+  if (lower_inverted == pc::Glyph{}) return CellCharacter{kLowerHalfBlock, picture.ink, 0};
   if (const auto c = character_of_glyph(lower_inverted)) return CellCharacter{*c, 0, picture.ink};
   return std::nullopt;
 }
@@ -277,7 +279,7 @@ std::vector<bool> phrase_starts(const PictureRow& row) {
 // The cell rows of the picture whose terminal cells the lines in `lines` can change: those
 // the lines lie on, and the rows next to them, whose text aligns with theirs.
 std::vector<bool> fitted_rows(const PictureLines& lines) {
-  const int cells_down = ColorGraphicsAdapter::kPictureLines / kCell;
+  const int cells_down = pc::ColorGraphicsAdapter::kPictureLines / kCell;
   std::vector<bool> rows(static_cast<std::size_t>(cells_down), false);
   for (int cy = 0; cy < cells_down; ++cy)
     rows[static_cast<std::size_t>(cy)] = any_line(lines, (cy - 1) * kCell, (cy + 2) * kCell - 1);
@@ -291,7 +293,8 @@ PictureLines fitted_lines_read(const std::vector<bool>& rows) {
   for (std::size_t cy = 0; cy < rows.size(); ++cy) {
     if (!rows[cy]) continue;
     for (int y = (static_cast<int>(cy) - 1) * kCell; y < (static_cast<int>(cy) + 2) * kCell; ++y)
-      if (y >= 0 && y < ColorGraphicsAdapter::kPictureLines) read.set(static_cast<std::size_t>(y));
+      if (y >= 0 && y < pc::ColorGraphicsAdapter::kPictureLines)
+        read.set(static_cast<std::size_t>(y));
   }
   return read;
 }
@@ -384,19 +387,19 @@ void render_fitted(const IndexedPicture& picture, const std::vector<bool>& to_re
 
 }  // namespace
 
-std::optional<char32_t> character_of_glyph(const Glyph& glyph) {
-  static const std::map<Glyph, char32_t> kCharacters = [] {
-    std::map<Glyph, int> uses;
-    std::map<Glyph, char32_t> characters;
-    const Font& font = character_font();
+std::optional<char32_t> character_of_glyph(const pc::Glyph& glyph) {
+  static const std::map<pc::Glyph, char32_t> kCharacters = [] {
+    std::map<pc::Glyph, int> uses;
+    std::map<pc::Glyph, char32_t> characters;
+    const pc::Font& font = pc::character_font();
     for (int code = 255; code >= 1; --code) {
-      const Glyph& g = font[static_cast<std::size_t>(code)];
+      const pc::Glyph& g = font[static_cast<std::size_t>(code)];
       ++uses[g];
-      characters[g] = cp437_to_unicode(static_cast<std::uint8_t>(code));
+      characters[g] = pc::cp437_to_unicode(static_cast<std::uint8_t>(code));
     }
     for (const auto& [g, count] : uses)
       if (count > 1) characters[g] = kHollowBox;
-    characters.erase(Glyph{});
+    characters.erase(pc::Glyph{});
     return characters;
   }();
   const auto found = kCharacters.find(glyph);
@@ -404,22 +407,24 @@ std::optional<char32_t> character_of_glyph(const Glyph& glyph) {
   return found->second;
 }
 
-CellGrid render_border_cells(const ColorGraphicsAdapter& adapter, int columns, int rows) {
+CellGrid render_border_cells(const pc::ColorGraphicsAdapter& adapter, int columns, int rows) {
   return CellGrid(columns, rows, blank_cell(border_of(adapter)));
 }
 
-std::vector<bool> update_screen_cells(const ColorGraphicsAdapter& adapter, CellRendering rendering,
-                                      const PictureLines& changed, CellGrid& grid) {
+std::vector<bool> update_screen_cells(const pc::ColorGraphicsAdapter& adapter,
+                                      CellRendering rendering, const PictureLines& changed,
+                                      CellGrid& grid) {
   std::vector<bool> written(static_cast<std::size_t>(grid.height()), false);
   if (changed.none()) return written;
   if (!adapter.is_graphics()) {
     render_text(adapter, changed, grid, written);
     return written;
   }
-  const int picture_width = adapter.is_four_color_graphics() ? ColorGraphicsAdapter::kGraphicsWidth
-                                                             : 2 * ColorGraphicsAdapter::kGraphicsWidth;
+  const int picture_width = adapter.is_four_color_graphics()
+                                ? pc::ColorGraphicsAdapter::kGraphicsWidth
+                                : 2 * pc::ColorGraphicsAdapter::kGraphicsWidth;
   if (rendering == CellRendering::half_blocks && grid.width() >= picture_width &&
-      grid.height() >= ColorGraphicsAdapter::kGraphicsHeight / 2) {
+      grid.height() >= pc::ColorGraphicsAdapter::kGraphicsHeight / 2) {
     render_half_blocks(indexed_picture(adapter, changed), changed, grid, written);
   } else {
     const std::vector<bool> rows = fitted_rows(changed);
@@ -428,19 +433,19 @@ std::vector<bool> update_screen_cells(const ColorGraphicsAdapter& adapter, CellR
   return written;
 }
 
-CellGrid render_screen_cells(const ColorGraphicsAdapter& adapter, int columns, int rows,
+CellGrid render_screen_cells(const pc::ColorGraphicsAdapter& adapter, int columns, int rows,
                              CellRendering rendering) {
   CellGrid grid = render_border_cells(adapter, columns, rows);
   update_screen_cells(adapter, rendering, PictureLines().set(), grid);
   return grid;
 }
 
-std::vector<std::string> screen_rows_as_text(const ColorGraphicsAdapter& adapter) {
+std::vector<std::string> screen_rows_as_text(const pc::ColorGraphicsAdapter& adapter) {
   std::vector<std::string> rows;
   std::optional<IndexedPicture> picture;
   if (adapter.is_graphics()) picture = indexed_picture(adapter);
   const int columns = picture ? picture->width / kCell : adapter.text_columns();
-  for (int row = 0; row < ColorGraphicsAdapter::kRows; ++row) {
+  for (int row = 0; row < pc::ColorGraphicsAdapter::kRows; ++row) {
     std::string text;
     std::size_t kept = 0;  // the length up to the last character that is not a blank
     for (int column = 0; column < columns; ++column) {
@@ -449,9 +454,9 @@ std::vector<std::string> screen_rows_as_text(const ColorGraphicsAdapter& adapter
         if (const auto c = character_in_cell(*picture, column, row)) character = c->character;
       } else {
         const std::uint8_t code = adapter.cell(row, column).code;
-        if (code != 0) character = cp437_to_unicode(code);
+        if (code != 0) character = pc::cp437_to_unicode(code);
       }
-      text += utf8_encode(character);
+      text += pc::utf8_encode(character);
       if (character != U' ') kept = text.size();
     }
     text.resize(kept);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/adapter.hpp"
 #include "host/terminal/cells.hpp"
+#include "pc/adapter.hpp"
 
 namespace host::terminal {
 
@@ -25,27 +25,28 @@ inline constexpr int kHalfBlockRows = 100;
 // The screen in a terminal of `columns` x `rows` cells (at least 80 x 25), centred on the
 // border colour. Text modes: a cell a character (two columns wide in 40-column modes),
 // code page 437 as Unicode in the cell's colours. Graphics modes: as `rendering` says.
-CellGrid render_screen_cells(const ColorGraphicsAdapter& adapter, int columns, int rows,
+CellGrid render_screen_cells(const pc::ColorGraphicsAdapter& adapter, int columns, int rows,
                              CellRendering rendering);
 
 // Brings `grid`, the screen as render_screen_cells rendered it into a terminal of the same
 // size, up to date after a change of the display that touched only the scan lines in
 // `changed`: only the terminal rows that show them are rendered again. Returns the rows
 // of the grid written.
-std::vector<bool> update_screen_cells(const ColorGraphicsAdapter& adapter, CellRendering rendering,
-                                      const ColorGraphicsAdapter::PictureLines& changed,
+std::vector<bool> update_screen_cells(const pc::ColorGraphicsAdapter& adapter,
+                                      CellRendering rendering,
+                                      const pc::ColorGraphicsAdapter::PictureLines& changed,
                                       CellGrid& grid);
 
 // Only the border colour, for a terminal that shows the graphics picture as an image.
-CellGrid render_border_cells(const ColorGraphicsAdapter& adapter, int columns, int rows);
+CellGrid render_border_cells(const pc::ColorGraphicsAdapter& adapter, int columns, int rows);
 
 // The character whose glyph in the machine's font is exactly these eight rows; blank
 // glyphs are none. A glyph shared by several codes (the placeholder box) is a hollow box.
-std::optional<char32_t> character_of_glyph(const Glyph& glyph);
+std::optional<char32_t> character_of_glyph(const pc::Glyph& glyph);
 
 // The screen's rows as text in UTF-8, trailing blanks dropped and blank rows at the end
 // left out: text cells as their characters, and in graphics modes each 8 x 8 cell that
 // holds a character of the font as that character (drawings as blanks).
-std::vector<std::string> screen_rows_as_text(const ColorGraphicsAdapter& adapter);
+std::vector<std::string> screen_rows_as_text(const pc::ColorGraphicsAdapter& adapter);
 
 }  // namespace host::terminal

@@ -19,24 +19,24 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kEscTimeout = std::chrono::milliseconds(100);
 // How long the start-up waits for the terminal's reply to its query.
 constexpr auto kProbeTimeout = std::chrono::milliseconds(1000);
-constexpr std::int64_t kMachineTimePerMs = kTimerClockHz;  // see host/time.hpp
+constexpr std::int64_t kMachineTimePerMs = pc::kTimerClockHz;  // see pc/time.hpp
 
 // Enter: the alternate screen (saving the cursor), the cursor hidden, no automatic wrap.
 constexpr std::string_view kTakeOver = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 // Leave: default colours, wrap and cursor back, the normal screen with its cursor.
 constexpr std::string_view kGiveBack = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
-MachineTime machine_time(Clock::duration elapsed) {
+pc::MachineTime machine_time(Clock::duration elapsed) {
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
   // 1,193,180,000 machine time units a second: 1.19318 a nanosecond.
   const std::int64_t seconds = ns / 1'000'000'000;
   const std::int64_t rest_ns = ns % 1'000'000'000;
-  return seconds * kTimerClockHz * 1000 + rest_ns * 119'318 / 100'000;
+  return seconds * pc::kTimerClockHz * 1000 + rest_ns * 119'318 / 100'000;
 }
 
 // The poll timeout in whole milliseconds, rounded up so the wait never ends early.
-int timeout_ms_until(MachineTime from, MachineTime until) {
-  if (until == kNever) return -1;
+int timeout_ms_until(pc::MachineTime from, pc::MachineTime until) {
+  if (until == pc::kNever) return -1;
   if (until <= from) return 0;
   const std::int64_t ms = (until - from + kMachineTimePerMs - 1) / kMachineTimePerMs;
   return static_cast<int>(std::min<std::int64_t>(ms, 1'000'000));
@@ -93,7 +93,8 @@ std::optional<std::string> terminal_unusable_reason(int input_fd, int output_fd)
   return std::nullopt;
 }
 
-TerminalFrontend::TerminalFrontend(Machine& machine, int input_fd, int output_fd, KeyScript script)
+TerminalFrontend::TerminalFrontend(pc::Machine& machine, int input_fd, int output_fd,
+                                   KeyScript script)
     : machine_(machine),
       input_fd_(input_fd),
       output_fd_(output_fd),
@@ -115,15 +116,15 @@ TerminalFrontend::~TerminalFrontend() {
   give_back();
 }
 
-MachineTime TerminalFrontend::real_now() const {
+pc::MachineTime TerminalFrontend::real_now() const {
   return machine_time(Clock::now() - start_);
 }
 
-MachineTime TerminalFrontend::now() const {
+pc::MachineTime TerminalFrontend::now() const {
   return pinned_ ? *pinned_ : std::max(real_now(), clock_floor_);
 }
 
-void TerminalFrontend::pin(MachineTime deadline) {
+void TerminalFrontend::pin(pc::MachineTime deadline) {
   pinned_ = deadline;
   clock_floor_ = std::max(clock_floor_, deadline);
 }
@@ -224,7 +225,7 @@ void TerminalFrontend::take_signals() {
   const HostSignals::Noted noted = signals_.take();
   if (noted.terminate) {
     give_back();
-    throw Halt{Halt::Cause::terminated};
+    throw pc::Halt{pc::Halt::Cause::terminated};
   }
   if (noted.suspend) {
     suspend();
@@ -248,7 +249,7 @@ bool TerminalFrontend::type_from_script() {
   }
   if (script_.done()) return false;
   const ScriptEvent event = script_.take();
-  if (const auto* key = std::get_if<Key>(&event)) {
+  if (const auto* key = std::get_if<pc::Key>(&event)) {
     machine_.keyboard().push(*key);
     return true;
   }
@@ -256,7 +257,7 @@ bool TerminalFrontend::type_from_script() {
     machine_.keyboard().break_call();
     return true;
   }
-  script_wait_until_ = now() + time_from_ms(std::get<WaitEvent>(event).ms);
+  script_wait_until_ = now() + pc::time_from_ms(std::get<WaitEvent>(event).ms);
   return false;
 }
 
@@ -280,7 +281,7 @@ void TerminalFrontend::read_input(bool readable) {
     if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
       // The terminal is gone: end the run as a hang-up would.
       give_back();
-      throw Halt{Halt::Cause::terminated};
+      throw pc::Halt{pc::Halt::Cause::terminated};
     }
     if (got > 0) {
       pending_input_.append(buffer, static_cast<std::size_t>(got));
@@ -320,32 +321,32 @@ void TerminalFrontend::play_sound() {
   }
 }
 
-void TerminalFrontend::wait(WaitKind kind, MachineTime deadline) {
+void TerminalFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   pinned_.reset();
   take_signals();
-  if (kind == WaitKind::key && type_from_script()) return;
+  if (kind == pc::WaitKind::key && type_from_script()) return;
   redraw();
   play_sound();
-  if (kind == WaitKind::key && machine_.keyboard().key_waiting()) return;
+  if (kind == pc::WaitKind::key && machine_.keyboard().key_waiting()) return;
   // A timer wait that reaches its deadline reads the deadline until the program next
   // waits, so that a tone started then follows the one that ended exactly. The end of a
   // tone that is playing is handed on a little early, so that the next tone reaches the
   // player in time.
-  MachineTime due = deadline;
-  const Speaker& speaker = machine_.speaker();
-  if (kind == WaitKind::timer && player_ && speaker.is_sounding(now()) &&
+  pc::MachineTime due = deadline;
+  const pc::Speaker& speaker = machine_.speaker();
+  if (kind == pc::WaitKind::timer && player_ && speaker.is_sounding(now()) &&
       speaker.last_tone()->end == deadline) {
     due = player_->await_tone_end(deadline, now());
     if (due != deadline) held_at_ = deadline;
   }
-  if (kind == WaitKind::timer && real_now() >= due) {
+  if (kind == pc::WaitKind::timer && real_now() >= due) {
     pin(deadline);
     return;
   }
 
-  const MachineTime at = real_now();
-  int timeout_ms = kind == WaitKind::timer ? timeout_ms_until(at, due) : -1;
-  if (kind == WaitKind::key && script_wait_until_)
+  const pc::MachineTime at = real_now();
+  int timeout_ms = kind == pc::WaitKind::timer ? timeout_ms_until(at, due) : -1;
+  if (kind == pc::WaitKind::key && script_wait_until_)
     timeout_ms = min_timeout(timeout_ms, timeout_ms_until(at, *script_wait_until_));
   if (!pending_input_.empty()) {
     const auto quiet_at = last_input_ + kEscTimeout;
@@ -358,7 +359,7 @@ void TerminalFrontend::wait(WaitKind kind, MachineTime deadline) {
   const bool readable = (ready[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
   read_input(readable);
   take_signals();
-  if (kind == WaitKind::timer && real_now() >= due) pin(deadline);
+  if (kind == pc::WaitKind::timer && real_now() >= due) pin(deadline);
 }
 
 }  // namespace host::terminal

@@ -7,11 +7,11 @@
 #include <termios.h>
 
 #include "host/key_script.hpp"
-#include "host/machine.hpp"
 #include "host/signals.hpp"
 #include "host/terminal/fatal_signals.hpp"
 #include "host/terminal/painter.hpp"
 #include "host/terminal/tone_player.hpp"
+#include "pc/machine.hpp"
 
 namespace host::terminal {
 
@@ -31,24 +31,24 @@ enum class RunEnd {
 // machine, plays the tones on the machine's audio device (or, where there is none or the
 // terminal is far away over SSH, rings the terminal's bell once for each), and keeps real
 // time.
-class TerminalFrontend final : public Frontend {
+class TerminalFrontend final : public pc::Frontend {
  public:
   // Takes over the terminal on `input_fd` and `output_fd`. The keys of `script` are typed
   // first, one at each key wait, then the real keyboard takes over.
-  TerminalFrontend(Machine& machine, int input_fd, int output_fd, KeyScript script);
+  TerminalFrontend(pc::Machine& machine, int input_fd, int output_fd, KeyScript script);
   ~TerminalFrontend() override;
   TerminalFrontend(const TerminalFrontend&) = delete;
   TerminalFrontend& operator=(const TerminalFrontend&) = delete;
 
-  MachineTime now() const override;
-  void wait(WaitKind kind, MachineTime deadline) override;
+  pc::MachineTime now() const override;
+  void wait(pc::WaitKind kind, pc::MachineTime deadline) override;
 
   // Gives the terminal back; after an error end the final screen stays readable as text.
   void finish(RunEnd end);
 
  private:
-  MachineTime real_now() const;
-  void pin(MachineTime deadline);
+  pc::MachineTime real_now() const;
+  void pin(pc::MachineTime deadline);
   void take_signals();
   bool type_from_script();
   void read_input(bool readable);
@@ -63,11 +63,11 @@ class TerminalFrontend final : public Frontend {
   TerminalGeometry query_geometry() const;
   GraphicsSupport probe_graphics();
 
-  Machine& machine_;
+  pc::Machine& machine_;
   int input_fd_;
   int output_fd_;
   KeyScript script_;
-  std::optional<MachineTime> script_wait_until_;
+  std::optional<pc::MachineTime> script_wait_until_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   HostSignals signals_{WatchTerminal::yes};
   GiveBackOnFatalSignal fatal_signals_;
@@ -80,11 +80,11 @@ class TerminalFrontend final : public Frontend {
   TerminalGeometry geometry_;
   std::optional<ScreenPainter> painter_;
   std::unique_ptr<TonePlayer> player_;
-  std::optional<MachineTime> sounded_tone_start_;  // the tone last played or rung
-  MachineTime sounded_tone_end_ = 0;
-  std::optional<MachineTime> pinned_;  // the clock of a timer wait that reached its deadline
-  MachineTime clock_floor_ = 0;        // never behind a deadline handed to the program
-  std::optional<MachineTime> held_at_;  // the tone end the player holds the wave at
+  std::optional<pc::MachineTime> sounded_tone_start_;  // the tone last played or rung
+  pc::MachineTime sounded_tone_end_ = 0;
+  std::optional<pc::MachineTime> pinned_;   // the clock of a timer wait that reached its deadline
+  pc::MachineTime clock_floor_ = 0;         // never behind a deadline handed to the program
+  std::optional<pc::MachineTime> held_at_;  // the tone end the player holds the wave at
 };
 
 }  // namespace host::terminal

@@ -22,14 +22,14 @@ struct TonePlayer::State {
   double phase = 0.0;                 // of the wave, in periods, 0 to 1
   std::array<Segment, 4> segments{};  // in time order; empty ones have no samples
   std::int64_t last_end_sample = 0;
-  MachineTime last_end_time = 0;  // the machine time of last_end_sample
+  pc::MachineTime last_end_time = 0;  // the machine time of last_end_sample
   // The machine time and the sample that stand for the same moment.
-  MachineTime anchor_time = 0;
+  pc::MachineTime anchor_time = 0;
   std::int64_t anchor_sample = 0;
   bool held = false;  // the last tone's wave runs on past its end until told otherwise
 
-  std::int64_t samples_of(MachineTime span) const {
-    return static_cast<std::int64_t>(time_to_ms(span) * sample_rate / 1000.0 + 0.5);
+  std::int64_t samples_of(pc::MachineTime span) const {
+    return static_cast<std::int64_t>(pc::time_to_ms(span) * sample_rate / 1000.0 + 0.5);
   }
 };
 
@@ -125,7 +125,8 @@ TonePlayer::~TonePlayer() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void TonePlayer::play(double frequency_hz, MachineTime start, MachineTime end, MachineTime now) {
+void TonePlayer::play(double frequency_hz, pc::MachineTime start, pc::MachineTime end,
+                      pc::MachineTime now) {
   SDL_LockAudioDevice(device_);
   State& state = *state_;
   const auto rate = static_cast<double>(state.sample_rate);
@@ -156,7 +157,7 @@ void TonePlayer::play(double frequency_hz, MachineTime start, MachineTime end, M
   SDL_UnlockAudioDevice(device_);
 }
 
-MachineTime TonePlayer::await_tone_end(MachineTime end, MachineTime now) {
+pc::MachineTime TonePlayer::await_tone_end(pc::MachineTime end, pc::MachineTime now) {
   SDL_LockAudioDevice(device_);
   State& state = *state_;
   const bool sounding = end == state.last_end_time && state.sample_clock < state.last_end_sample;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/time.hpp"
+#include "pc/time.hpp"
 
 namespace host::terminal {
 
@@ -23,16 +23,16 @@ class TonePlayer {
   TonePlayer& operator=(const TonePlayer&) = delete;
 
   // Sounds `frequency_hz` from machine time `start` to `end`; `now` is the machine time.
-  void play(double frequency_hz, MachineTime start, MachineTime end, MachineTime now);
+  void play(double frequency_hz, pc::MachineTime start, pc::MachineTime end, pc::MachineTime now);
   // Silence at once: what is still to sound is dropped.
   void stop();
   // The program waits for the tone sounding to end at `end`, after which another may
   // follow it straight on: holds the wave there and returns when the front-end is to hand
   // the end to the program, kJoinMargin early while it sounds.
-  MachineTime await_tone_end(MachineTime end, MachineTime now);
+  pc::MachineTime await_tone_end(pc::MachineTime end, pc::MachineTime now);
   // Nothing followed the held tone: it ends.
   void release();
-  static constexpr MachineTime kJoinMargin = 60 * kTimerClockHz;  // 60 ms
+  static constexpr pc::MachineTime kJoinMargin = 60 * pc::kTimerClockHz;  // 60 ms
 
   struct State;  // what the audio callback plays
 

@@ -8,9 +8,9 @@
 namespace {
 
 using host::BreakEvent;
-using host::Key;
 using host::ScriptEvent;
 using host::WaitEvent;
+using pc::Key;
 
 Key code(int c) {
   return Key{static_cast<std::uint8_t>(c), 0};

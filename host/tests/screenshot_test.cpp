@@ -12,32 +12,32 @@
 
 #include <gtest/gtest.h>
 
-#include "host/adapter.hpp"
-#include "host/render.hpp"
 #include "host/tests/png_reader.hpp"
-#include "host/video_bios.hpp"
+#include "pc/adapter.hpp"
+#include "pc/render.hpp"
+#include "pc/video_bios.hpp"
 
 namespace {
 
 using testing_png::Png;
 using testing_png::read_png;
 
-Png written(const host::ColorGraphicsAdapter& adapter) {
+Png written(const pc::ColorGraphicsAdapter& adapter) {
   const std::string path =
       (std::filesystem::temp_directory_path() /
        ("domino-screenshot-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
           .string();
   std::string error;
-  EXPECT_TRUE(host::write_png(host::render_picture(adapter), path, error)) << error;
+  EXPECT_TRUE(host::write_png(pc::render_picture(adapter), path, error)) << error;
   Png png = read_png(path);
   std::filesystem::remove(path);
   return png;
 }
 
 TEST(Screenshot, GraphicsModeIsThePictureInItsColours) {
-  host::ColorGraphicsAdapter adapter;
-  host::VideoBios video(adapter);
+  pc::ColorGraphicsAdapter adapter;
+  pc::VideoBios video(adapter);
   video.set_mode(4);
   video.set_color_palette(0, 1);  // blue background, normal set
   video.set_color_palette(1, 0);  // palette 0
@@ -72,8 +72,8 @@ TEST(Screenshot, TextModesAreEightByEightPixelsACell) {
   };
   for (const auto& [mode, width] : {Case{0, 320}, Case{2, 640}}) {
     SCOPED_TRACE(testing::Message() << "mode " << int{mode});
-    host::ColorGraphicsAdapter adapter;
-    host::VideoBios video(adapter);
+    pc::ColorGraphicsAdapter adapter;
+    pc::VideoBios video(adapter);
     video.set_mode(mode);
     const int columns = width / 8;
     // An A in light red on brown in the last cell of the bottom row, and a blank in
@@ -87,7 +87,7 @@ TEST(Screenshot, TextModesAreEightByEightPixelsACell) {
     ASSERT_EQ(png.width, width);
     ASSERT_EQ(png.height, 200);
     EXPECT_EQ(png.at(0, 0), 0x000000u);
-    const host::Glyph& glyph = adapter.font()['A'];
+    const pc::Glyph& glyph = adapter.font()['A'];
     for (int dy = 0; dy < 8; ++dy) {
       for (int dx = 0; dx < 8; ++dx) {
         const bool lit = (glyph[static_cast<std::size_t>(dy)] & (0x80 >> dx)) != 0;
@@ -103,7 +103,7 @@ TEST(Screenshot, TextModesAreEightByEightPixelsACell) {
 TEST(Screenshot, EveryColourComesBackWithOrWithoutAColourMap) {
   for (const int colours : {2, 256, 257, 4096}) {
     SCOPED_TRACE(colours);
-    host::Image image;
+    pc::Image image;
     image.width = 128;
     image.height = 64;
     for (int i = 0; i < image.width * image.height; ++i) {
@@ -118,7 +118,7 @@ TEST(Screenshot, EveryColourComesBackWithOrWithoutAColourMap) {
     ASSERT_NE(png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()), 0);
     EXPECT_EQ((png.format & PNG_FORMAT_FLAG_COLORMAP) != 0, colours <= 256);
     png.format = PNG_FORMAT_RGB;
-    std::vector<host::Rgb> read(static_cast<std::size_t>(image.width * image.height));
+    std::vector<pc::Rgb> read(static_cast<std::size_t>(image.width * image.height));
     ASSERT_NE(png_image_finish_read(&png, nullptr, read.data(), 0, nullptr), 0) << png.message;
     EXPECT_TRUE(read == image.pixels);
   }
@@ -134,7 +134,7 @@ TEST(Screenshot, TheDisplayPixelsShapeIsThatOfTheTubesFace) {
       {1280, 960, {1, 1}},   // a picture already at 4:3
   };
   for (const auto& c : cases) {
-    host::Image image;
+    pc::Image image;
     image.width = c.width;
     image.height = c.height;
     EXPECT_EQ(host::display_pixel_shape(image), c.shape) << c.width << " x " << c.height;

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "host/cp437.hpp"
+#include "pc/cp437.hpp"
 
 namespace host::web {
 namespace {
@@ -95,7 +95,7 @@ KeyName position_name(std::string_view code) {
 bool is_one_character(std::string_view key) {
   if (key.empty()) return false;
   char32_t character = 0;
-  return decode_utf8(key, character) == key.size();
+  return pc::decode_utf8(key, character) == key.size();
 }
 
 }  // namespace

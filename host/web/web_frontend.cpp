@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/render.hpp"
+#include "pc/render.hpp"
 
 // The page's side (web_library.js).
 extern "C" {
@@ -20,45 +20,45 @@ void domino_web_cut(double at_ms);
 namespace host::web {
 namespace {
 
-int packed(Rgb c) {
+int packed(pc::Rgb c) {
   return (c.r << 16) | (c.g << 8) | c.b;
 }
 
 }  // namespace
 
-WebFrontend::WebFrontend(Machine& machine)
+WebFrontend::WebFrontend(pc::Machine& machine)
     : machine_(machine), started_ms_(domino_web_now_ms()) {}
 
-MachineTime WebFrontend::real_now() const {
+pc::MachineTime WebFrontend::real_now() const {
   const double ms = domino_web_now_ms() - started_ms_;
-  return static_cast<MachineTime>(std::llround(std::max(ms, 0.0) * kTimerClockHz));
+  return static_cast<pc::MachineTime>(std::llround(std::max(ms, 0.0) * pc::kTimerClockHz));
 }
 
-MachineTime WebFrontend::now() const {
+pc::MachineTime WebFrontend::now() const {
   return pinned_ ? *pinned_ : real_now();
 }
 
-void WebFrontend::wait(WaitKind kind, MachineTime deadline) {
+void WebFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   pinned_.reset();
-  MachineTime t = real_now();
+  pc::MachineTime t = real_now();
   sync_sound(t);
   draw();
   // A timer wait that has reached its deadline reads the deadline until the program next
   // waits, so that a tone started at that moment follows the one that ended at it exactly.
-  if (kind == WaitKind::timer && t >= deadline) {
+  if (kind == pc::WaitKind::timer && t >= deadline) {
     pinned_ = deadline;
     return;
   }
-  if (kind == WaitKind::key && machine_.keyboard().key_waiting()) return;
+  if (kind == pc::WaitKind::key && machine_.keyboard().key_waiting()) return;
   double timeout_ms = -1;
-  if (kind == WaitKind::timer && deadline != kNever) {
-    timeout_ms = std::ceil(time_to_ms(deadline - t));
+  if (kind == pc::WaitKind::timer && deadline != pc::kNever) {
+    timeout_ms = std::ceil(pc::time_to_ms(deadline - t));
   }
   domino_web_wait(timeout_ms);
   t = real_now();
   // A break may have cut the tone.
   sync_sound(t);
-  if (kind == WaitKind::timer && t >= deadline) pinned_ = deadline;
+  if (kind == pc::WaitKind::timer && t >= deadline) pinned_ = deadline;
 }
 
 bool WebFrontend::key_down(const BrowserKeyDown& event) {
@@ -78,7 +78,7 @@ bool WebFrontend::key_down(const BrowserKeyDown& event) {
       break;
   }
   for (const std::uint8_t code : result.characters)
-    machine_.keyboard().push(Key{code, 0});
+    machine_.keyboard().push(pc::Key{code, 0});
   return result.read_by_tool();
 }
 
@@ -94,12 +94,12 @@ void WebFrontend::finish() {
 }
 
 void WebFrontend::draw() {
-  const ColorGraphicsAdapter& adapter = machine_.adapter();
+  const pc::ColorGraphicsAdapter& adapter = machine_.adapter();
   CursorState cursor;
   const auto shape = adapter.cursor_shape();
   // The display's own cursor of the text modes; the page makes it blink.
   if (!adapter.is_graphics() && !shape.hidden && adapter.cursor_row() >= 0 &&
-      adapter.cursor_row() < ColorGraphicsAdapter::kRows && adapter.cursor_column() >= 0 &&
+      adapter.cursor_row() < pc::ColorGraphicsAdapter::kRows && adapter.cursor_column() >= 0 &&
       adapter.cursor_column() < adapter.text_columns()) {
     // The monochrome mode's cells are 14 lines high; the page's are 8.
     const int cell_lines = adapter.mode() == 7 ? 14 : 8;
@@ -108,14 +108,14 @@ void WebFrontend::draw() {
     cursor.column = adapter.cursor_column();
     cursor.first_line = (shape.start_line & 0x1F) * 8 / cell_lines;
     cursor.last_line = (shape.end_line & 0x1F) * 8 / cell_lines;
-    cursor.color = packed(kColors[adapter.cell(cursor.row, cursor.column).attribute & 0x0F]);
+    cursor.color = packed(pc::kColors[adapter.cell(cursor.row, cursor.column).attribute & 0x0F]);
   }
   if (drawn_ && adapter.generation() == drawn_generation_ && cursor == drawn_cursor_) return;
   drawn_ = true;
   drawn_generation_ = adapter.generation();
   drawn_cursor_ = cursor;
 
-  const Image image = render_picture(adapter);
+  const pc::Image image = pc::render_picture(adapter);
   rgba_.resize(image.pixels.size() * 4);
   for (std::size_t i = 0; i < image.pixels.size(); ++i) {
     rgba_[4 * i] = image.pixels[i].r;
@@ -123,22 +123,22 @@ void WebFrontend::draw() {
     rgba_[4 * i + 2] = image.pixels[i].b;
     rgba_[4 * i + 3] = 0xFF;
   }
-  domino_web_show(rgba_.data(), image.width, image.height, packed(border_color(adapter)),
+  domino_web_show(rgba_.data(), image.width, image.height, packed(pc::border_color(adapter)),
                   cursor.shown, cursor.row, cursor.column, cursor.first_line, cursor.last_line,
                   cursor.color);
 }
 
-void WebFrontend::sync_sound(MachineTime now) {
-  const Speaker& speaker = machine_.speaker();
+void WebFrontend::sync_sound(pc::MachineTime now) {
+  const pc::Speaker& speaker = machine_.speaker();
   if (speaker.generation() == seen_tone_generation_) return;
   seen_tone_generation_ = speaker.generation();
-  const std::optional<Tone>& tone = speaker.last_tone();
+  const std::optional<pc::Tone>& tone = speaker.last_tone();
   if (!tone) return;
   if (!scheduled_ || scheduled_->start != tone->start ||
       scheduled_->frequency_hz != tone->frequency_hz) {
-    domino_web_tone(time_to_ms(tone->start), time_to_ms(tone->end), tone->sounding_hz());
+    domino_web_tone(pc::time_to_ms(tone->start), pc::time_to_ms(tone->end), tone->sounding_hz());
   } else if (tone->end != scheduled_->end && tone->end <= now) {
-    domino_web_cut(time_to_ms(tone->end));
+    domino_web_cut(pc::time_to_ms(tone->end));
   }
   scheduled_ = tone;
 }

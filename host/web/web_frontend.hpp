@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "host/machine.hpp"
 #include "host/web/browser_keys.hpp"
+#include "pc/machine.hpp"
 
 namespace host::web {
 
@@ -17,12 +17,12 @@ namespace host::web {
 // While the program waits, its whole call stack is put aside (Asyncify) and the page is
 // idle: the wait is resumed by the key event, the Ctrl-Break button or the timer of the
 // thing due next (a tone's end), never by polling.
-class WebFrontend final : public Frontend {
+class WebFrontend final : public pc::Frontend {
  public:
-  explicit WebFrontend(Machine& machine);
+  explicit WebFrontend(pc::Machine& machine);
 
-  MachineTime now() const override;
-  void wait(WaitKind kind, MachineTime deadline) override;
+  pc::MachineTime now() const override;
+  void wait(pc::WaitKind kind, pc::MachineTime deadline) override;
 
   // The page's events, which arrive only while the program waits (or after its run).
   // A key-down event: types its key or makes the break call while the tool runs; returns
@@ -37,13 +37,13 @@ class WebFrontend final : public Frontend {
   bool finished() const { return finished_; }
 
  private:
-  MachineTime real_now() const;
+  pc::MachineTime real_now() const;
   void draw();
-  void sync_sound(MachineTime now);
+  void sync_sound(pc::MachineTime now);
 
-  Machine& machine_;
+  pc::Machine& machine_;
   double started_ms_;
-  std::optional<MachineTime> pinned_;  // the clock of a wait that reached its deadline
+  std::optional<pc::MachineTime> pinned_;  // the clock of a wait that reached its deadline
   bool finished_ = false;
 
   bool drawn_ = false;
@@ -57,7 +57,7 @@ class WebFrontend final : public Frontend {
   std::vector<std::uint8_t> rgba_;
 
   std::uint64_t seen_tone_generation_ = 0;
-  std::optional<Tone> scheduled_;  // the tone last handed to the page, as it stood then
+  std::optional<pc::Tone> scheduled_;  // the tone last handed to the page, as it stood then
 };
 
 }  // namespace host::web

@@ -95,8 +95,8 @@ std::string print_screen_name(const std::tm& local) {
   return std::string("domino-colors-") + stamp + ".png";
 }
 
-PrintScreen save_print_screen(const Image& picture, int scale, const std::filesystem::path& folder,
-                              const std::tm& local) {
+PrintScreen save_print_screen(const pc::Image& picture, int scale,
+                              const std::filesystem::path& folder, const std::tm& local) {
   const std::string name = print_screen_name(local);
   const std::string stem = name.substr(0, name.size() - 4);
   std::filesystem::path path = folder / name;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host/render.hpp"
+#include "pc/render.hpp"
 
 namespace host::window {
 
@@ -32,7 +32,7 @@ struct PrintScreen {
 // Saves the picture at the window's shape, `scale` x 320 by `scale` x 240, in `folder`,
 // named for the time `local`; a name already taken gets -2, -3, ... before the extension,
 // so an earlier picture is never replaced.
-PrintScreen save_print_screen(const Image& picture, int scale, const std::filesystem::path& folder,
-                              const std::tm& local);
+PrintScreen save_print_screen(const pc::Image& picture, int scale,
+                              const std::filesystem::path& folder, const std::tm& local);
 
 }  // namespace host::window

@@ -8,20 +8,20 @@
 namespace host::window {
 namespace {
 
-constexpr std::uint32_t pack(Rgb c) {
+constexpr std::uint32_t pack(pc::Rgb c) {
   return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
 }
 
-constexpr Rgb unpack(std::uint32_t c) {
+constexpr pc::Rgb unpack(std::uint32_t c) {
   return {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
           static_cast<std::uint8_t>(c)};
 }
 
 }  // namespace
 
-Image scale_picture(const Image& picture, int scale) {
+pc::Image scale_picture(const pc::Image& picture, int scale) {
   scale = std::max(scale, 1);
-  Image scaled;
+  pc::Image scaled;
   scaled.width = kPictureUnitsWide * scale;
   scaled.height = kPictureUnitsHigh * scale;
   scaled.pixels.resize(static_cast<std::size_t>(scaled.width) * scaled.height);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/render.hpp"
+#include "pc/render.hpp"
 
 namespace host::window {
 
@@ -8,6 +8,6 @@ namespace host::window {
 // the tube at `scale` x 320 by `scale` x 240 pixels (scale at least 1), with the window's
 // sharp scaling, so every display pixel is a solid block and only where two blocks meet may
 // one row or column of pixels blend them.
-Image scale_picture(const Image& picture, int scale);
+pc::Image scale_picture(const pc::Image& picture, int scale);
 
 }  // namespace host::window

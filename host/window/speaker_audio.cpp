@@ -8,7 +8,7 @@
 namespace host::window {
 namespace {
 
-bool same_tone(const Tone& a, const Tone& b) {
+bool same_tone(const pc::Tone& a, const pc::Tone& b) {
   return a.start == b.start && a.frequency_hz == b.frequency_hz &&
          a.duration_units == b.duration_units;
 }
@@ -33,13 +33,13 @@ SpeakerAudio::~SpeakerAudio() {
 
 namespace {
 
-double samples_of(MachineTime t, int sample_rate) {
-  return static_cast<double>(t) * sample_rate / (static_cast<double>(kTimerClockHz) * 1000.0);
+double samples_of(pc::MachineTime t, int sample_rate) {
+  return static_cast<double>(t) * sample_rate / (static_cast<double>(pc::kTimerClockHz) * 1000.0);
 }
 
 }  // namespace
 
-double SpeakerAudio::stream_position(MachineTime t) const {
+double SpeakerAudio::stream_position(pc::MachineTime t) const {
   return samples_of(t, kSampleRate) + offset_samples_;
 }
 
@@ -80,10 +80,10 @@ void SpeakerAudio::close_device() {
   if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);
   device_ = 0;
-  close_at_ = kNever;
+  close_at_ = pc::kNever;
 }
 
-void SpeakerAudio::sync(const Speaker& speaker, MachineTime now) {
+void SpeakerAudio::sync(const pc::Speaker& speaker, pc::MachineTime now) {
   if (speaker.generation() != seen_generation_) {
     seen_generation_ = speaker.generation();
     schedule(speaker, now);
@@ -98,13 +98,13 @@ void SpeakerAudio::sync(const Speaker& speaker, MachineTime now) {
   }
 }
 
-void SpeakerAudio::schedule(const Speaker& speaker, MachineTime now) {
-  const std::optional<Tone>& tone = speaker.last_tone();
+void SpeakerAudio::schedule(const pc::Speaker& speaker, pc::MachineTime now) {
+  const std::optional<pc::Tone>& tone = speaker.last_tone();
   if (!tone) return;
   const bool is_new = !scheduled_ || !same_tone(*scheduled_, *tone);
   const bool was_cut = !is_new && tone->end < scheduled_->end;
   if (!is_new && !was_cut) return;
-  const std::optional<Tone> before = scheduled_;
+  const std::optional<pc::Tone> before = scheduled_;
   scheduled_ = *tone;
   if (!open_device()) return;
   close_at_ = std::max(now, tone->end) + kLinger;
@@ -130,7 +130,7 @@ void SpeakerAudio::schedule(const Speaker& speaker, MachineTime now) {
   held_at_.reset();
 }
 
-MachineTime SpeakerAudio::await_tone_end(MachineTime end) {
+pc::MachineTime SpeakerAudio::await_tone_end(pc::MachineTime end) {
   if (device_ == 0 || !scheduled_ || scheduled_->end != end) return end;
   {
     const DeviceLock lock(device_);
@@ -142,7 +142,7 @@ MachineTime SpeakerAudio::await_tone_end(MachineTime end) {
   return end - kJoinMargin;
 }
 
-void SpeakerAudio::on_time(MachineTime now) {
+void SpeakerAudio::on_time(pc::MachineTime now) {
   if (device_ == 0 || now < close_at_) return;
   bool silent = false;
   {

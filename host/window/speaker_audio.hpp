@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/speaker.hpp"
-#include "host/time.hpp"
 #include "host/window/tone_synth.hpp"
+#include "pc/speaker.hpp"
+#include "pc/time.hpp"
 
 namespace host::window {
 
@@ -32,17 +32,17 @@ class SpeakerAudio {
 
   // Brings the sound up to date with the speaker: schedules a tone that has started, cuts
   // one that a break or the end of the run has stopped.
-  void sync(const Speaker& speaker, MachineTime now);
+  void sync(const pc::Speaker& speaker, pc::MachineTime now);
   // The program waits for the sounding tone to end at `end`, after which another may
   // follow it straight on: holds the sound there and returns when the front-end is to
   // hand the end to the program, kJoinMargin early while the sound plays.
-  MachineTime await_tone_end(MachineTime end);
+  pc::MachineTime await_tone_end(pc::MachineTime end);
   // How much earlier than a tone's end the program learns of it while a sound plays.
-  static constexpr MachineTime kJoinMargin = 60 * kTimerClockHz;  // 60 ms
+  static constexpr pc::MachineTime kJoinMargin = 60 * pc::kTimerClockHz;  // 60 ms
   // When the device is next to be looked at (to close it), or kNever.
-  MachineTime next_deadline() const { return close_at_; }
+  pc::MachineTime next_deadline() const { return close_at_; }
   // Closes the device once its linger after the last sound has run out.
-  void on_time(MachineTime now);
+  void on_time(pc::MachineTime now);
   // Stops the sound at once, lets the fade play out, and closes the device.
   void shut_down();
 
@@ -50,22 +50,22 @@ class SpeakerAudio {
   static constexpr int kSampleRate = 48'000;
   static constexpr int kBufferSamples = 512;  // about 11 ms
   static constexpr double kLeadSamples = 2.0 * kBufferSamples;
-  static constexpr MachineTime kLinger = kTimerClockHz * 1000;  // one second
+  static constexpr pc::MachineTime kLinger = pc::kTimerClockHz * 1000;  // one second
 
   static void render(void* self, std::uint8_t* stream, int length_bytes);
-  void schedule(const Speaker& speaker, MachineTime now);
+  void schedule(const pc::Speaker& speaker, pc::MachineTime now);
   bool open_device();
   void close_device();
-  double stream_position(MachineTime t) const;
+  double stream_position(pc::MachineTime t) const;
 
   SDL_AudioDeviceID device_ = 0;
   bool unavailable_ = false;  // no audio: the run stays silent
   std::optional<ToneSynth> synth_;
   double offset_samples_ = 0;  // stream position = machine time in samples + offset
   std::uint64_t seen_generation_ = 0;
-  std::optional<Tone> scheduled_;  // the tone last handed to the synth, as it stood then
-  std::optional<MachineTime> held_at_;  // where the sound is held for a tone to follow
-  MachineTime close_at_ = kNever;
+  std::optional<pc::Tone> scheduled_;       // the tone last handed to the synth, as it stood then
+  std::optional<pc::MachineTime> held_at_;  // where the sound is held for a tone to follow
+  pc::MachineTime close_at_ = pc::kNever;
 };
 
 }  // namespace host::window

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "host/quoted.hpp"
-#include "host/render.hpp"
 #include "host/signals.hpp"
 #include "host/window/key_map.hpp"
 #include "host/window/layout.hpp"
 #include "host/window/print_screen.hpp"
 #include "host/window/speaker_audio.hpp"
+#include "pc/render.hpp"
 
 namespace host {
 namespace {
@@ -31,10 +31,10 @@ using window::KeyAction;
 
 constexpr const char* kTitle = "domino-colors";
 // How long the title tells where a picture of the screen went.
-constexpr MachineTime kTitleNoticeTime = time_from_ms(3000);
+constexpr pc::MachineTime kTitleNoticeTime = pc::time_from_ms(3000);
 
 // The adapter's cursor blinks 16 frames on and 16 off at its 60 Hz refresh.
-constexpr MachineTime kBlinkHalfPeriod = 267 * kTimerClockHz;
+constexpr pc::MachineTime kBlinkHalfPeriod = 267 * pc::kTimerClockHz;
 
 bool has_value(const char* name) {
   const char* value = std::getenv(name);
@@ -87,7 +87,7 @@ class SignalRelay {
 };
 
 // A 32-bit surface pixel from a colour, by the surface's own layout.
-Uint32 pack(const SDL_PixelFormat& format, Rgb c) {
+Uint32 pack(const SDL_PixelFormat& format, pc::Rgb c) {
   return (static_cast<Uint32>(c.r >> format.Rloss) << format.Rshift) |
          (static_cast<Uint32>(c.g >> format.Gloss) << format.Gshift) |
          (static_cast<Uint32>(c.b >> format.Bloss) << format.Bshift) | format.Amask;
@@ -108,44 +108,44 @@ struct Happened {
 }  // namespace
 
 struct WindowFrontend::Impl {
-  explicit Impl(Machine& m) : machine(m), started(std::chrono::steady_clock::now()) {}
+  explicit Impl(pc::Machine& m) : machine(m), started(std::chrono::steady_clock::now()) {}
   ~Impl();
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
 
-  MachineTime real_now() const;
+  pc::MachineTime real_now() const;
   // The machine's clock between waits: real time, but never behind a deadline already
   // handed to the program.
-  MachineTime clock() const { return pinned ? *pinned : std::max(real_now(), clock_floor); }
-  void pin(MachineTime deadline) {
+  pc::MachineTime clock() const { return pinned ? *pinned : std::max(real_now(), clock_floor); }
+  void pin(pc::MachineTime deadline) {
     pinned = deadline;
     clock_floor = std::max(clock_floor, deadline);
   }
-  int timeout_ms(MachineTime wake) const;
+  int timeout_ms(pc::MachineTime wake) const;
 
   bool feed_script();
   void take_signals();
-  Happened pump(MachineTime wake);
+  Happened pump(pc::MachineTime wake);
   void handle(const SDL_Event& event, Happened& happened);
-  void deliver(Key key, Happened& happened);
+  void deliver(pc::Key key, Happened& happened);
   void toggle_fullscreen();
   // Saves the screen as a picture and says where, on stderr and for a moment in the title.
   void print_screen();
   // The title without its notice once the moment is over; the time that is due, if any.
-  MachineTime restore_title(MachineTime t);
+  pc::MachineTime restore_title(pc::MachineTime t);
 
-  bool cursor_on(MachineTime t) const;
-  MachineTime next_blink(MachineTime t) const;
-  void draw(MachineTime t);
-  void paint_frame(SDL_Surface& surface, Rgb border, const window::ScreenLayout& layout);
+  bool cursor_on(pc::MachineTime t) const;
+  pc::MachineTime next_blink(pc::MachineTime t) const;
+  void draw(pc::MachineTime t);
+  void paint_frame(SDL_Surface& surface, pc::Rgb border, const window::ScreenLayout& layout);
   // Paints the output rows that show the picture's changed lines; returns the band of the
   // surface painted, if any.
   std::optional<SDL_Rect> paint_picture(SDL_Surface& surface, const window::Rect& area);
 
-  Machine& machine;
+  pc::Machine& machine;
   const std::chrono::steady_clock::time_point started;
-  std::optional<MachineTime> pinned;  // the clock of a wait that reached its deadline
-  MachineTime clock_floor = 0;        // the clock never goes back behind a deadline handed on
+  std::optional<pc::MachineTime> pinned;  // the clock of a wait that reached its deadline
+  pc::MachineTime clock_floor = 0;        // the clock never goes back behind a deadline handed on
 
   HostSignals signals;
   std::optional<SignalRelay> relay;
@@ -156,11 +156,11 @@ struct WindowFrontend::Impl {
 
   KeyScript script;
   bool script_running = false;
-  std::optional<MachineTime> script_resume_at;  // the end of a {Wait}
-  std::vector<Key> typed_meanwhile;             // real keys while the script still types
+  std::optional<pc::MachineTime> script_resume_at;  // the end of a {Wait}
+  std::vector<pc::Key> typed_meanwhile;             // real keys while the script still types
   bool drop_text = false;
   bool holding = false;
-  std::optional<MachineTime> title_notice_until;
+  std::optional<pc::MachineTime> title_notice_until;
 
   bool shown = false;
   bool repaint = true;  // the surface is new or resized: paint all of it
@@ -168,9 +168,9 @@ struct WindowFrontend::Impl {
   // The picture as shown (cursor included) in the surface's own pixels, kept from frame
   // to frame so that only the scan lines that changed are rendered, compared and
   // converted again.
-  BasicKeptPicture<std::uint32_t> picture;
+  pc::BasicKeptPicture<std::uint32_t> picture;
   bool packed_in_place = false;
-  Rgb last_border{};
+  pc::Rgb last_border{};
   window::ScreenLayout last_layout;
   std::vector<window::Tap> column_taps, row_taps;
   int taps_width = 0;
@@ -186,22 +186,22 @@ WindowFrontend::Impl::~Impl() {
   if (sdl_started) SDL_Quit();
 }
 
-MachineTime WindowFrontend::Impl::real_now() const {
+pc::MachineTime WindowFrontend::Impl::real_now() const {
   constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-  constexpr std::int64_t kUnitsPerSecond = kTimerClockHz * 1000;
+  constexpr std::int64_t kUnitsPerSecond = pc::kTimerClockHz * 1000;
   const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                               std::chrono::steady_clock::now() - started)
                               .count();
   return ns / kNsPerSecond * kUnitsPerSecond + ns % kNsPerSecond * kUnitsPerSecond / kNsPerSecond;
 }
 
-int WindowFrontend::Impl::timeout_ms(MachineTime wake) const {
-  if (wake == kNever) return -1;
-  const MachineTime left = wake - real_now();
+int WindowFrontend::Impl::timeout_ms(pc::MachineTime wake) const {
+  if (wake == pc::kNever) return -1;
+  const pc::MachineTime left = wake - real_now();
   if (left <= 0) return 0;
   // Rounded up, so the wait does not end just short of the deadline.
   return static_cast<int>(
-      std::min<MachineTime>((left + kTimerClockHz - 1) / kTimerClockHz, INT_MAX));
+      std::min<pc::MachineTime>((left + pc::kTimerClockHz - 1) / pc::kTimerClockHz, INT_MAX));
 }
 
 bool WindowFrontend::Impl::feed_script() {
@@ -215,12 +215,12 @@ bool WindowFrontend::Impl::feed_script() {
       case ScriptFeed::Step::delivered:
         return true;
       case ScriptFeed::Step::wait:
-        script_resume_at = real_now() + time_from_ms(fed.wait_ms);
+        script_resume_at = real_now() + pc::time_from_ms(fed.wait_ms);
         break;
       case ScriptFeed::Step::used_up:
         // The real keyboard takes over, with what was typed on it meanwhile.
         script_running = false;
-        for (const Key key : typed_meanwhile)
+        for (const pc::Key key : typed_meanwhile)
           machine.keyboard().push(key);
         typed_meanwhile.clear();
         return machine.keyboard().key_waiting();
@@ -234,10 +234,10 @@ void WindowFrontend::Impl::take_signals() {
   const HostSignals::Noted noted = signals.take();
   for (int i = 0; i < noted.breaks; ++i)
     machine.keyboard().break_call();
-  if (noted.terminate) throw Halt{Halt::Cause::terminated};
+  if (noted.terminate) throw pc::Halt{pc::Halt::Cause::terminated};
 }
 
-Happened WindowFrontend::Impl::pump(MachineTime wake) {
+Happened WindowFrontend::Impl::pump(pc::MachineTime wake) {
   Happened happened;
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, timeout_ms(wake)) != 0) {
@@ -248,12 +248,12 @@ Happened WindowFrontend::Impl::pump(MachineTime wake) {
   return happened;
 }
 
-void WindowFrontend::Impl::deliver(Key key, Happened& happened) {
+void WindowFrontend::Impl::deliver(pc::Key key, Happened& happened) {
   happened.key = true;
   if (holding) return;
   if (script_running) {
     // Held for the keyboard's buffer, which keeps as many.
-    if (typed_meanwhile.size() < Keyboard::kCapacity) typed_meanwhile.push_back(key);
+    if (typed_meanwhile.size() < pc::Keyboard::kCapacity) typed_meanwhile.push_back(key);
   } else {
     machine.keyboard().push(key);  // dropped while the buffer is full
   }
@@ -311,7 +311,7 @@ void WindowFrontend::Impl::handle(const SDL_Event& event, Happened& happened) {
         return;
       }
       for (const std::uint8_t code : window::map_text_input(event.text.text))
-        deliver(Key{code, 0}, happened);
+        deliver(pc::Key{code, 0}, happened);
       return;
     default:
       return;  // the relay's wake-up: the signals are taken after the events
@@ -332,7 +332,7 @@ void WindowFrontend::Impl::print_screen() {
   const int scale = std::max(1, (last_layout.picture.h + window::kPictureUnitsHigh / 2) /
                                     window::kPictureUnitsHigh);
   const window::PrintScreen result =
-      window::save_print_screen(render_picture(machine.adapter()), scale,
+      window::save_print_screen(pc::render_picture(machine.adapter()), scale,
                                 window::pictures_folder(window::process_environment()), local);
   std::fprintf(stderr, "%s: %s\n", kTitle, result.message.c_str());
   const std::string notice =
@@ -341,31 +341,31 @@ void WindowFrontend::Impl::print_screen() {
   title_notice_until = real_now() + kTitleNoticeTime;
 }
 
-MachineTime WindowFrontend::Impl::restore_title(MachineTime t) {
-  if (!title_notice_until) return kNever;
+pc::MachineTime WindowFrontend::Impl::restore_title(pc::MachineTime t) {
+  if (!title_notice_until) return pc::kNever;
   if (t < *title_notice_until) return *title_notice_until;
   SDL_SetWindowTitle(window, kTitle);
   title_notice_until.reset();
-  return kNever;
+  return pc::kNever;
 }
 
-bool WindowFrontend::Impl::cursor_on(MachineTime t) const {
-  const ColorGraphicsAdapter& adapter = machine.adapter();
+bool WindowFrontend::Impl::cursor_on(pc::MachineTime t) const {
+  const pc::ColorGraphicsAdapter& adapter = machine.adapter();
   if (adapter.is_graphics() || adapter.cursor_shape().hidden) return false;
   return (t / kBlinkHalfPeriod) % 2 == 0;
 }
 
-MachineTime WindowFrontend::Impl::next_blink(MachineTime t) const {
-  const ColorGraphicsAdapter& adapter = machine.adapter();
-  if (adapter.is_graphics() || adapter.cursor_shape().hidden) return kNever;
+pc::MachineTime WindowFrontend::Impl::next_blink(pc::MachineTime t) const {
+  const pc::ColorGraphicsAdapter& adapter = machine.adapter();
+  if (adapter.is_graphics() || adapter.cursor_shape().hidden) return pc::kNever;
   return (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod;
 }
 
-void WindowFrontend::Impl::draw(MachineTime t) {
-  const ColorGraphicsAdapter& adapter = machine.adapter();
+void WindowFrontend::Impl::draw(pc::MachineTime t) {
+  const pc::ColorGraphicsAdapter& adapter = machine.adapter();
   const bool with_cursor = cursor_on(t);
   if (!repaint && !resend && picture.is_current(adapter, with_cursor)) return;
-  const Rgb border = border_color(adapter);
+  const pc::Rgb border = pc::border_color(adapter);
   if (!shown) {
     // Shown only now, so that its first frame is the program's screen.
     SDL_ShowWindow(window);
@@ -384,9 +384,9 @@ void WindowFrontend::Impl::draw(MachineTime t) {
   // The surface's own pixels where the scaler can blend them in place; others are
   // scaled as 0x00RRGGBB and converted pixel by pixel.
   packed_in_place = has_byte_channels(format);
-  BasicKeptPicture<std::uint32_t>::Palette palette{};
+  pc::BasicKeptPicture<std::uint32_t>::Palette palette{};
   for (std::size_t colour = 0; colour < palette.size(); ++colour) {
-    const Rgb c = kColors[colour];
+    const pc::Rgb c = pc::kColors[colour];
     palette[colour] = packed_in_place ? pack(format, c)
                                       : (static_cast<std::uint32_t>(c.r) << 16) |
                                             (static_cast<std::uint32_t>(c.g) << 8) | c.b;
@@ -433,7 +433,7 @@ void fill_around(SDL_Surface& surface, const window::Rect& outer, const window::
 
 }  // namespace
 
-void WindowFrontend::Impl::paint_frame(SDL_Surface& surface, Rgb border,
+void WindowFrontend::Impl::paint_frame(SDL_Surface& surface, pc::Rgb border,
                                        const window::ScreenLayout& layout) {
   const window::Rect whole{0, 0, surface.w, surface.h};
   fill_around(surface, whole, layout.frame, SDL_MapRGB(surface.format, 0, 0, 0));
@@ -443,7 +443,7 @@ void WindowFrontend::Impl::paint_frame(SDL_Surface& surface, Rgb border,
 
 std::optional<SDL_Rect> WindowFrontend::Impl::paint_picture(SDL_Surface& surface,
                                                             const window::Rect& area) {
-  const PixelImage<std::uint32_t>& image = picture.image();
+  const pc::PixelImage<std::uint32_t>& image = picture.image();
   const auto& changed_rows = picture.changed_rows();
   if (image.width != taps_width || area != taps_picture || column_taps.empty()) {
     column_taps = window::sharp_taps(image.width, area.w);
@@ -501,7 +501,7 @@ WindowFrontend::WindowFrontend(std::unique_ptr<Impl> impl) : impl_(std::move(imp
 WindowFrontend::~WindowFrontend() = default;
 
 std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
-    Machine& machine, const WindowSettings& settings) {
+    pc::Machine& machine, const WindowSettings& settings) {
   // A driver named by the user may need no display variable; otherwise without one there
   // is nothing to open (and SDL would try a console driver instead).
   if (!has_value("SDL_VIDEODRIVER") && !has_value("DISPLAY") && !has_value("WAYLAND_DISPLAY")) {
@@ -577,45 +577,45 @@ void WindowFrontend::type_first(KeyScript script) {
   impl_->script_running = !impl_->script.done();
 }
 
-MachineTime WindowFrontend::now() const {
+pc::MachineTime WindowFrontend::now() const {
   return impl_->clock();
 }
 
-void WindowFrontend::wait(WaitKind kind, MachineTime deadline) {
+void WindowFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   Impl& self = *impl_;
   self.pinned.reset();
   self.take_signals();
-  if (kind == WaitKind::key && self.feed_script()) return;
+  if (kind == pc::WaitKind::key && self.feed_script()) return;
 
-  MachineTime t = self.clock();
+  pc::MachineTime t = self.clock();
   self.audio.sync(self.machine.speaker(), t);
   self.audio.on_time(t);
   self.draw(self.real_now());
-  const MachineTime title_due = self.restore_title(self.real_now());
+  const pc::MachineTime title_due = self.restore_title(self.real_now());
   // A timer wait that has reached its deadline reads the deadline until the program next
   // waits, so that a tone started at that moment follows the one that ended at it exactly,
   // as the timer's hand-over does on the PC. The end of a tone that is sounding is handed
   // on a little early, so that a tone that follows reaches the sound in time.
-  const Speaker& speaker = self.machine.speaker();
-  MachineTime due = deadline;
-  if (kind == WaitKind::timer && speaker.is_sounding(t) && speaker.last_tone()->end == deadline)
+  const pc::Speaker& speaker = self.machine.speaker();
+  pc::MachineTime due = deadline;
+  if (kind == pc::WaitKind::timer && speaker.is_sounding(t) && speaker.last_tone()->end == deadline)
     due = self.audio.await_tone_end(deadline);
-  if (kind == WaitKind::timer && self.real_now() >= due) {
+  if (kind == pc::WaitKind::timer && self.real_now() >= due) {
     self.pin(deadline);
     return;
   }
-  MachineTime wake = kind == WaitKind::timer ? due : kNever;
+  pc::MachineTime wake = kind == pc::WaitKind::timer ? due : pc::kNever;
   if (self.script_resume_at) wake = std::min(wake, *self.script_resume_at);
   wake = std::min(
       {wake, self.next_blink(self.real_now()), self.audio.next_deadline(), title_due});
 
   const Happened happened = self.pump(wake);
-  if (happened.closed) throw Halt{Halt::Cause::closed};
+  if (happened.closed) throw pc::Halt{pc::Halt::Cause::closed};
   self.take_signals();
   t = self.clock();
   // A break may have cut the tone.
   self.audio.sync(self.machine.speaker(), t);
-  if (kind == WaitKind::timer && self.real_now() >= due) self.pin(deadline);
+  if (kind == pc::WaitKind::timer && self.real_now() >= due) self.pin(deadline);
 }
 
 void WindowFrontend::hold_final_screen() {
@@ -628,11 +628,11 @@ void WindowFrontend::hold_final_screen() {
       self.signals.take();
       return;
     }
-    const MachineTime t = self.real_now();
+    const pc::MachineTime t = self.real_now();
     self.audio.sync(self.machine.speaker(), self.clock());
     self.audio.on_time(self.clock());
     self.draw(t);
-    const MachineTime title_due = self.restore_title(t);
+    const pc::MachineTime title_due = self.restore_title(t);
     const Happened happened =
         self.pump(std::min({self.next_blink(t), self.audio.next_deadline(), title_due}));
     if (happened.closed || happened.key) return;

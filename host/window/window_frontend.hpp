@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "host/key_script.hpp"
-#include "host/machine.hpp"
+#include "pc/machine.hpp"
 
 namespace host {
 
@@ -26,12 +26,12 @@ struct WindowSettings {
 // by an event or by the next thing due (a tone's end, a blink of the cursor); the window
 // is drawn again only when the picture has changed, and answers moves, resizes, exposes and
 // closes at every wait, also while a tone plays.
-class WindowFrontend final : public Frontend {
+class WindowFrontend final : public pc::Frontend {
  public:
   // Opens the window, which shows itself with the first frame; or says in one line why no
   // window can be opened.
   static std::variant<std::unique_ptr<WindowFrontend>, std::string> open(
-      Machine& machine, const WindowSettings& settings);
+      pc::Machine& machine, const WindowSettings& settings);
   ~WindowFrontend() override;
   WindowFrontend(const WindowFrontend&) = delete;
   WindowFrontend& operator=(const WindowFrontend&) = delete;
@@ -39,8 +39,8 @@ class WindowFrontend final : public Frontend {
   // Keys typed before the real keyboard takes over, one at each key wait.
   void type_first(KeyScript script);
 
-  MachineTime now() const override;
-  void wait(WaitKind kind, MachineTime deadline) override;
+  pc::MachineTime now() const override;
+  void wait(pc::WaitKind kind, pc::MachineTime deadline) override;
 
   // After the run: keeps the final screen up until a key is pressed, the window is closed
   // or a signal arrives.

@@ -7,15 +7,15 @@
 
 namespace {
 
-using host::Rgb;
+using pc::Rgb;
 
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kWhite{0xFF, 0xFF, 0xFF};
 
 // A 320 x 200 picture, `background` everywhere but the pixels `paint` picks.
 template <typename Paint>
-host::Image picture(Rgb background, Paint paint) {
-  host::Image image{320, 200, {}};
+pc::Image picture(Rgb background, Paint paint) {
+  pc::Image image{320, 200, {}};
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x)
       image.pixels.push_back(paint(x, y) ? kWhite : background);
@@ -23,7 +23,7 @@ host::Image picture(Rgb background, Paint paint) {
 }
 
 TEST(Icon, AnEvenColourStaysExactlyThatColourAtEverySize) {
-  for (const Rgb color : host::kColors) {
+  for (const Rgb color : pc::kColors) {
     const auto board = picture(color, [](int, int) { return false; });
     for (const int size : {1, 16, 22, 48, 512}) {
       const auto icon = packaging::icon_picture(board, packaging::kIconRegion, size);
@@ -65,9 +65,9 @@ TEST(Icon, TheToolsIconShowsTheDominoBoxOfTheStartUpBoard) {
   const auto icon = packaging::icon_picture(board.picture, packaging::kIconRegion, 512);
   // At 512 an icon pixel is 102/512 of a board pixel wide and 85/512 of one tall; these
   // icon pixels lie wholly inside the board pixel named.
-  const Rgb gray = host::kColors[8];         // the background at start-up
-  const Rgb light_cyan = host::kColors[11];  // the boxes: palette 1, bright, colour 1
-  const Rgb white = host::kColors[15];       // the dominoes: colour 3
+  const Rgb gray = pc::kColors[8];         // the background at start-up
+  const Rgb light_cyan = pc::kColors[11];  // the boxes: palette 1, bright, colour 1
+  const Rgb white = pc::kColors[15];       // the dominoes: colour 3
   const struct {
     int icon_x, icon_y;
     Rgb expected;

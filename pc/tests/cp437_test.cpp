@@ -1,4 +1,4 @@
-#include "host/cp437.hpp"
+#include "pc/cp437.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 namespace {
 
-using host::cp437_to_unicode;
-using host::unicode_to_cp437;
-using host::utf8_encode;
+using pc::cp437_to_unicode;
+using pc::unicode_to_cp437;
+using pc::utf8_encode;
 
 TEST(Cp437Test, EveryCodeMapsBackToItself) {
   for (int code = 1; code < 256; ++code) {

@@ -1,4 +1,4 @@
-#include "host/font.hpp"
+#include "pc/font.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 namespace {
 
-using host::character_font;
-using host::Glyph;
+using pc::character_font;
+using pc::Glyph;
 
 constexpr Glyph kBlank{};
 

@@ -1,10 +1,10 @@
-#include "host/keyboard.hpp"
+#include "pc/keyboard.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace host {
+namespace pc {
 namespace {
 
 Key nth_key(int n) {
@@ -59,4 +59,4 @@ TEST(Keyboard, CtrlBreakIsNeverHeldBackByAFullBuffer) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace pc

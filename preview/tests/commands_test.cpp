@@ -7,7 +7,7 @@
 
 #include "app/testing/help_page.hpp"
 #include "app/testing/screen_view.hpp"
-#include "host/colors.hpp"
+#include "pc/colors.hpp"
 #include "preview/tests/board_picture.hpp"
 
 namespace preview::testing {
@@ -39,14 +39,14 @@ TEST(VisibilityReset, BlackensTheBackgroundAndKeepsThePicture) {
   EXPECT_EQ(cursor(after), std::pair(11, 6));
 
   // On the screen: black, with the frame green, the dominoes red and the text brown.
-  EXPECT_EQ(session.picture.at(100, 50), host::kColors[0]);
-  EXPECT_EQ(session.picture.at(0, 0), host::kColors[2]);
-  EXPECT_EQ(session.picture.at(56, 119), host::kColors[4]);
+  EXPECT_EQ(session.picture.at(100, 50), pc::kColors[0]);
+  EXPECT_EQ(session.picture.at(0, 0), pc::kColors[2]);
+  EXPECT_EQ(session.picture.at(56, 119), pc::kColors[4]);
   const ScreenView screen(after);
   for (int y = 120; y < 128; ++y) {  // the cell of the S of "SCORE"
     for (int x = 200; x < 208; ++x) {
       if (screen.pixel(x, y) == 3) {
-        EXPECT_EQ(session.picture.at(x, y), host::kColors[6]);
+        EXPECT_EQ(session.picture.at(x, y), pc::kColors[6]);
       }
     }
   }

@@ -48,7 +48,7 @@ TEST(BreakKey, AtATypedLineEndsTheRun) {
   for (const std::string key : {"{Break}", "{Ctrl-C}"}) {
     SCOPED_TRACE(key);
     InputRig rig("ab" + key);
-    EXPECT_EQ(rig.read_line(), Read{host::Halt::Cause::returned_to_system});
+    EXPECT_EQ(rig.read_line(), Read{pc::Halt::Cause::returned_to_system});
     EXPECT_EQ(rig.screen.run_state().end, screen::EndKind::break_key);
     EXPECT_EQ(rig.screen.run_state().completion_code, 3);
     EXPECT_EQ(rig.machine.status_byte(), 3);
@@ -65,7 +65,7 @@ TEST(BreakKey, EachBreakIsTakenByOneKeyWait) {
   InputRig rig("{Break}{Break}");
   EXPECT_EQ(rig.read_key(), Read{"\x03"});
   EXPECT_EQ(rig.read_key(), Read{"\x03"});
-  EXPECT_EQ(rig.read_key(), Read{host::Halt::Cause::stopped_waiting});
+  EXPECT_EQ(rig.read_key(), Read{pc::Halt::Cause::stopped_waiting});
   EXPECT_EQ(rig.watch.key_waits, 3);
 }
 
@@ -87,7 +87,7 @@ TEST(BreakKey, BreaksBeforeATakeCountAsOne) {
 TEST(BreakKey, PendingAtATypedLineEndsItBeforeAnyKey) {
   InputRig rig("ab{Enter}");
   rig.screen.on_break();
-  EXPECT_EQ(rig.read_line(), Read{host::Halt::Cause::returned_to_system});
+  EXPECT_EQ(rig.read_line(), Read{pc::Halt::Cause::returned_to_system});
   EXPECT_EQ(rig.screen.run_state().end, screen::EndKind::break_key);
   EXPECT_EQ(rig.watch.key_waits, 0);
   EXPECT_EQ(rig.text_at(3, 34, 1), " ");  // the cell under the mark is as it was

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/colors.hpp"
-#include "host/render.hpp"
+#include "pc/colors.hpp"
+#include "pc/render.hpp"
 #include "screen/tests/layer_fixture.hpp"
 
 namespace {
@@ -26,7 +26,7 @@ constexpr std::array<std::uint32_t, 16> kShade = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-std::uint32_t rgb(host::Rgb c) {
+std::uint32_t rgb(pc::Rgb c) {
   return static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
 }
 
@@ -146,14 +146,14 @@ TEST(GraphicsColors, BackgroundPaletteAndSetDecideWhatEveryPixelShows) {
     EXPECT_EQ(d.bright_colors, c.bright);
     EXPECT_EQ(d.clear_attribute, 0);
     EXPECT_EQ(d.text_attribute, 7);
-    const host::Image picture = host::render_picture(layer.adapter());
+    const pc::Image picture = pc::render_picture(layer.adapter());
     for (std::uint8_t value = 0; value <= 3; ++value) {
       SCOPED_TRACE(testing::Message() << "pixel value " << int{value});
       EXPECT_EQ(layer.pixel(value, 0), value);
-      EXPECT_EQ(host::graphics_color(layer.adapter().color_select(), value), c.shown[value]);
+      EXPECT_EQ(pc::graphics_color(layer.adapter().color_select(), value), c.shown[value]);
       EXPECT_EQ(rgb(picture.at(value, 0)), kShade[c.shown[value]]);
     }
-    EXPECT_EQ(rgb(host::border_color(layer.adapter())), kShade[c.background]);
+    EXPECT_EQ(rgb(pc::border_color(layer.adapter())), kShade[c.background]);
   }
 }
 
@@ -176,7 +176,7 @@ TEST(TextColors, AttributeFromCharacterColourBackgroundAndBlink) {
     EXPECT_EQ(layer.state().text_attribute, c.attribute);
     EXPECT_EQ(layer.state().clear_attribute, c.attribute);
     EXPECT_EQ(layer.state().border_color, c.border);
-    EXPECT_EQ(rgb(host::border_color(layer.adapter())), kShade[c.border]);
+    EXPECT_EQ(rgb(pc::border_color(layer.adapter())), kShade[c.border]);
   }
 }
 
@@ -202,9 +202,9 @@ TEST(TextColors, OnlyWhatIsWrittenOrClearedAfterwardsTakesTheNewAttribute) {
     }
   }
   // High intensity white on blue: the glyph's lit pixels and the blank around it.
-  const host::Image picture = host::render_picture(layer.adapter());
+  const pc::Image picture = pc::render_picture(layer.adapter());
   EXPECT_EQ(picture.width, 640);
-  const host::Glyph& glyph = layer.adapter().font()['C'];
+  const pc::Glyph& glyph = layer.adapter().font()['C'];
   for (int dy = 0; dy < 8; ++dy) {
     for (int dx = 0; dx < 8; ++dx) {
       const bool lit = (glyph[static_cast<std::size_t>(dy)] & (0x80 >> dx)) != 0;
@@ -225,7 +225,7 @@ TEST(ClearScreen, GraphicsLeavesOnlyTheBackgroundAndTheCursorHome) {
 
   EXPECT_EQ(layer.state().cursor_row, 1);
   EXPECT_EQ(layer.state().cursor_column, 1);
-  const host::Image red = host::render_picture(layer.adapter());
+  const pc::Image red = pc::render_picture(layer.adapter());
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
       ASSERT_EQ(layer.pixel(x, y), 0) << x << "," << y;
@@ -235,8 +235,8 @@ TEST(ClearScreen, GraphicsLeavesOnlyTheBackgroundAndTheCursorHome) {
   // Text afterwards is in pixel value 3, white in the normal set of palette 1.
   layer.screen.print_string("A", screen::EndsLine::no);
   EXPECT_TRUE(layer.cell_shows(1, 1, 'A'));
-  const host::Image after = host::render_picture(layer.adapter());
-  const host::Glyph& glyph = layer.adapter().font()['A'];
+  const pc::Image after = pc::render_picture(layer.adapter());
+  const pc::Glyph& glyph = layer.adapter().font()['A'];
   for (int dy = 0; dy < 8; ++dy) {
     for (int dx = 0; dx < 8; ++dx) {
       const bool lit = (glyph[static_cast<std::size_t>(dy)] & (0x80 >> dx)) != 0;

@@ -13,14 +13,14 @@
 
 #include "host/headless/headless_frontend.hpp"
 #include "host/key_script.hpp"
-#include "host/machine.hpp"
+#include "pc/machine.hpp"
 #include "screen/screen.hpp"
 
 namespace input_test {
 
 // What a read gave: its text, or the reason the machine halted instead (the end of the run
 // after a break, or the script running out at a key wait).
-using Read = std::variant<screen::Text, host::Halt::Cause>;
+using Read = std::variant<screen::Text, pc::Halt::Cause>;
 
 inline constexpr int kFieldRow = 3;
 inline constexpr int kFieldColumn = 34;
@@ -30,13 +30,13 @@ using Picture = std::vector<std::uint8_t>;
 
 // Stands between the machine and the headless front-end: counts the waits and lets a test
 // look at the machine at each key wait, before the key arrives.
-class WatchingFrontend final : public host::Frontend {
+class WatchingFrontend final : public pc::Frontend {
  public:
-  explicit WatchingFrontend(host::Frontend& inner) : inner_(inner) {}
+  explicit WatchingFrontend(pc::Frontend& inner) : inner_(inner) {}
 
-  host::MachineTime now() const override { return inner_.now(); }
-  void wait(host::WaitKind kind, host::MachineTime deadline) override {
-    if (kind == host::WaitKind::key) {
+  pc::MachineTime now() const override { return inner_.now(); }
+  void wait(pc::WaitKind kind, pc::MachineTime deadline) override {
+    if (kind == pc::WaitKind::key) {
       ++key_waits;
       if (at_key_wait) at_key_wait();
     } else {
@@ -50,7 +50,7 @@ class WatchingFrontend final : public host::Frontend {
   int timer_waits = 0;
 
  private:
-  host::Frontend& inner_;
+  pc::Frontend& inner_;
 };
 
 struct InputRig {
@@ -73,7 +73,7 @@ struct InputRig {
   Read read(const std::function<screen::Text()>& step) {
     try {
       return step();
-    } catch (const host::Halt& halt) {
+    } catch (const pc::Halt& halt) {
       return halt.cause;
     }
   }
@@ -88,8 +88,8 @@ struct InputRig {
 
   Picture picture() const {
     Picture pixels;
-    for (int y = 0; y < host::ColorGraphicsAdapter::kGraphicsHeight; ++y) {
-      for (int x = 0; x < host::ColorGraphicsAdapter::kGraphicsWidth; ++x) {
+    for (int y = 0; y < pc::ColorGraphicsAdapter::kGraphicsHeight; ++y) {
+      for (int x = 0; x < pc::ColorGraphicsAdapter::kGraphicsWidth; ++x) {
         pixels.push_back(machine.adapter().pixel(x, y));
       }
     }
@@ -111,8 +111,8 @@ struct InputRig {
   }
 
   char char_at(int row, int column) const {
-    const host::ColorGraphicsAdapter& adapter = machine.adapter();
-    host::Glyph cell{};
+    const pc::ColorGraphicsAdapter& adapter = machine.adapter();
+    pc::Glyph cell{};
     for (int dy = 0; dy < 8; ++dy) {
       for (int dx = 0; dx < 8; ++dx) {
         const std::uint8_t value = adapter.pixel(8 * (column - 1) + dx, 8 * (row - 1) + dy);
@@ -134,10 +134,10 @@ struct InputRig {
     return '?';
   }
 
-  const std::vector<host::Tone>& tones() const { return machine.speaker().record(); }
-  double now_ms() const { return host::time_to_ms(machine.now()); }
+  const std::vector<pc::Tone>& tones() const { return machine.speaker().record(); }
+  double now_ms() const { return pc::time_to_ms(machine.now()); }
 
-  host::Machine machine{3};
+  pc::Machine machine{3};
   host::HeadlessFrontend headless;
   WatchingFrontend watch;
   screen::Screen screen{machine};

@@ -11,13 +11,13 @@
 
 #include "host/headless/headless_frontend.hpp"
 #include "host/key_script.hpp"
-#include "host/machine.hpp"
+#include "pc/machine.hpp"
 #include "screen/screen.hpp"
 
 namespace screen::testing {
 
 struct Layer {
-  host::Machine machine;
+  pc::Machine machine;
   host::HeadlessFrontend frontend;
   Screen screen;
 
@@ -31,13 +31,13 @@ struct Layer {
     screen.start_layer();
   }
 
-  // Runs `steps` as the rest of the run. An operation that ends the run throws host::Halt;
+  // Runs `steps` as the rest of the run. An operation that ends the run throws pc::Halt;
   // this is the top of the run, where it is caught. Returns why the machine stopped, or
   // nothing when the steps returned.
-  std::optional<host::Halt::Cause> run(const std::function<void(Screen&)>& steps) {
+  std::optional<pc::Halt::Cause> run(const std::function<void(Screen&)>& steps) {
     try {
       steps(screen);
-    } catch (const host::Halt& halt) {
+    } catch (const pc::Halt& halt) {
       return halt.cause;
     }
     return std::nullopt;
@@ -55,14 +55,14 @@ struct Layer {
   }
 
   const DisplayState& state() const { return screen.display_state(); }
-  const host::ColorGraphicsAdapter& adapter() const { return machine.adapter(); }
+  const pc::ColorGraphicsAdapter& adapter() const { return machine.adapter(); }
   std::uint8_t pixel(int x, int y) const { return machine.adapter().pixel(x, y); }
 
   // The text of a row (counted from 1). In graphics mode each cell is read back by its
   // glyph, drawn in pixel value 3 on 0; a cell that shows no character of the font reads
   // as '?'.
   std::string text_at(int row) const {
-    const host::ColorGraphicsAdapter& a = machine.adapter();
+    const pc::ColorGraphicsAdapter& a = machine.adapter();
     std::string text;
     for (int column = 0; column < a.text_columns(); ++column) {
       if (!a.is_graphics()) {
@@ -83,7 +83,7 @@ struct Layer {
   // Graphics mode: whether the 8 x 8 cell at (row, column) holds exactly the glyph of
   // `code` in pixel value 3, every other pixel 0.
   bool cell_shows(int row, int column, std::uint8_t code) const {
-    const host::Glyph& glyph = machine.adapter().font()[code];
+    const pc::Glyph& glyph = machine.adapter().font()[code];
     for (int dy = 0; dy < 8; ++dy) {
       for (int dx = 0; dx < 8; ++dx) {
         const bool lit = (glyph[static_cast<std::size_t>(dy)] & (0x80 >> dx)) != 0;

@@ -175,16 +175,16 @@ TEST(LineEditor, KeysThatChangeNothing) {
 
     std::vector<std::pair<int, int>> expected_tones;
     if (c.sound == Sound::refusal) expected_tones = {{1000, 32}, {500, 32}};
-    for (const host::Tone& tone : without.tones())
+    for (const pc::Tone& tone : without.tones())
       expected_tones.emplace_back(tone.frequency_hz, tone.duration_units);
     std::vector<std::pair<int, int>> tones;
-    for (const host::Tone& tone : with_key.tones())
+    for (const pc::Tone& tone : with_key.tones())
       tones.emplace_back(tone.frequency_hz, tone.duration_units);
     EXPECT_EQ(tones, expected_tones);
     if (c.sound == Sound::refusal) {
       // Back to back: the second starts the moment the first ends.
       ASSERT_GE(with_key.tones().size(), 2u);
-      EXPECT_DOUBLE_EQ(host::time_to_ms(with_key.tones()[0].end), tone_ms(32));
+      EXPECT_DOUBLE_EQ(pc::time_to_ms(with_key.tones()[0].end), tone_ms(32));
       EXPECT_EQ(with_key.tones()[1].start, with_key.tones()[0].end);
     }
   }
@@ -261,7 +261,7 @@ TEST(LineEditor, RejectedLinesAreTypedAgain) {
 // What the display shows at each key wait of a line.
 struct AtWait {
   Picture picture;
-  host::ColorGraphicsAdapter::CursorShape shape;
+  pc::ColorGraphicsAdapter::CursorShape shape;
   int bios_row, bios_column;
 };
 
@@ -296,7 +296,7 @@ TEST(LineEditor, CursorMarkShowsOnlyWhileWaiting) {
   EXPECT_EQ(rig.read_line(), Read{""});
   // The line is read; the key wait of a single key shows no mark, so the run stops there
   // with the screen as it was.
-  EXPECT_EQ(rig.read_key(), Read{host::Halt::Cause::stopped_waiting});
+  EXPECT_EQ(rig.read_key(), Read{pc::Halt::Cause::stopped_waiting});
   EXPECT_TRUE(rig.picture() == before);
 
   ASSERT_EQ(waits.size(), 4u);
@@ -323,7 +323,7 @@ TEST(LineEditor, StopAtAWaitingLineLeavesNoMark) {
   // The run stops at the key wait after the 1, with the mark over the cell after it; the
   // screen left behind has the 1 and the plain blank cell. (A marked cell matches no glyph.)
   InputRig rig("1");
-  EXPECT_EQ(rig.read_line(), Read{host::Halt::Cause::stopped_waiting});
+  EXPECT_EQ(rig.read_line(), Read{pc::Halt::Cause::stopped_waiting});
   EXPECT_EQ(rig.text_at(3, 34, 2), "1 ");
 }
 

@@ -145,7 +145,7 @@ TEST(EndProgram, ComesBackToTheLaunchModeWhenTheToolLeftAnother) {
     layer.screen.beep();  // still sounding at the end
     const auto cause = layer.run([](Screen& s) { s.end_program(); });
 
-    EXPECT_EQ(cause, host::Halt::Cause::returned_to_system);
+    EXPECT_EQ(cause, pc::Halt::Cause::returned_to_system);
     EXPECT_EQ(layer.screen.run_state().end, EndKind::normal);
     EXPECT_EQ(layer.screen.run_state().completion_code, 0);
     EXPECT_EQ(layer.machine.status_byte(), 0);

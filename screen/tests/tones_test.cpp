@@ -24,11 +24,11 @@ void expect_tones(const InputRig& rig, const std::vector<ToneSeen>& expected) {
   ASSERT_EQ(rig.tones().size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "tone " << i);
-    const host::Tone& tone = rig.tones()[i];
+    const pc::Tone& tone = rig.tones()[i];
     EXPECT_EQ(tone.frequency_hz, expected[i].hz);
     EXPECT_EQ(tone.duration_units, expected[i].units);
-    EXPECT_DOUBLE_EQ(host::time_to_ms(tone.start), expected[i].start_ms);
-    EXPECT_DOUBLE_EQ(host::time_to_ms(tone.end), expected[i].end_ms);
+    EXPECT_DOUBLE_EQ(pc::time_to_ms(tone.start), expected[i].start_ms);
+    EXPECT_DOUBLE_EQ(pc::time_to_ms(tone.end), expected[i].end_ms);
   }
 }
 
@@ -84,7 +84,7 @@ TEST(Tones, BreakPendingAtAToneStartEndsTheRun) {
     rig.screen.beep();
     return screen::Text("not reached");
   }),
-            Read{host::Halt::Cause::returned_to_system});
+            Read{pc::Halt::Cause::returned_to_system});
   EXPECT_EQ(rig.screen.run_state().end, screen::EndKind::break_key);
   EXPECT_EQ(rig.machine.status_byte(), 3);
   EXPECT_EQ(rig.text_at(4, 1, 7), "*Break*");
@@ -94,7 +94,7 @@ TEST(Tones, BreakPendingAtAToneStartEndsTheRun) {
 TEST(Tones, ToneSoundingWhenAWaitingRunStopsKeepsItsLength) {
   InputRig rig("");
   rig.screen.beep();
-  EXPECT_EQ(rig.read_key(), Read{host::Halt::Cause::stopped_waiting});
+  EXPECT_EQ(rig.read_key(), Read{pc::Halt::Cause::stopped_waiting});
   EXPECT_EQ(rig.now_ms(), 0);
   expect_tones(rig, {{800, 128, 0, tone_ms(128)}});
 }

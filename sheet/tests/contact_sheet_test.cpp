@@ -1,7 +1,7 @@
 // The contact sheet's data: the colour maths worked by hand, and every record held against
 // the screen the tool shows for its setting.
 
-#include "app/contact_sheet.hpp"
+#include "sheet/contact_sheet.hpp"
 
 #include <algorithm>
 #include <set>
@@ -9,17 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include "app/legibility.hpp"
 #include "app/testing/screen_view.hpp"
+#include "sheet/legibility.hpp"
 
-namespace app {
+namespace sheet {
 namespace {
 
-constexpr host::Rgb kBlack{0x00, 0x00, 0x00};
-constexpr host::Rgb kWhite{0xFF, 0xFF, 0xFF};
-constexpr host::Rgb kBrown{0xAA, 0x55, 0x00};
-constexpr host::Rgb kGray{0x55, 0x55, 0x55};
-constexpr host::Rgb kLowWhite{0xAA, 0xAA, 0xAA};
+constexpr pc::Rgb kBlack{0x00, 0x00, 0x00};
+constexpr pc::Rgb kWhite{0xFF, 0xFF, 0xFF};
+constexpr pc::Rgb kBrown{0xAA, 0x55, 0x00};
+constexpr pc::Rgb kGray{0x55, 0x55, 0x55};
+constexpr pc::Rgb kLowWhite{0xAA, 0xAA, 0xAA};
 
 const ContactSheet& sheet() {
   static const ContactSheet made = make_contact_sheet(3);
@@ -39,7 +39,7 @@ TEST(Legibility, ContrastRatiosWorkedByHand) {
   // Channels of 0x55 and 0xAA are 0.0908 and 0.4020 in linear light; luminance weights
   // 0.2126, 0.7152, 0.0722.
   const struct {
-    host::Rgb a, b;
+    pc::Rgb a, b;
     double ratio;
   } cases[] = {
       {kBlack, kWhite, 21.0},                                         // (1 + 0.05) / (0 + 0.05)
@@ -65,7 +65,7 @@ TEST(Legibility, SimulatedVisionKeepsGraysAndDarkensRedForTheRedBlind) {
   // Pure red, linear (1, 0, 0), to a protanope: the matrix's first column,
   // (0.152286, 0.114503, -0.003882), the last clamped to 0; against black 3.29 instead of
   // 5.25.
-  const host::Rgb red{0xFF, 0x00, 0x00};
+  const pc::Rgb red{0xFF, 0x00, 0x00};
   EXPECT_NEAR(relative_luminance(red, Vision::protanopia), 0.2126 * 0.152286 + 0.7152 * 0.114503,
               1e-6);
   EXPECT_NEAR(contrast_ratio(red, kBlack), (0.2126 + 0.05) / 0.05, 0.005);
@@ -100,21 +100,21 @@ TEST(ContactSheet, EveryRecordIsTheColoursOfItsScreen) {
     EXPECT_EQ(record.bright, s.background >= 8);
 
     // Each pixel value of the dump shows in the picture as the record's colour for it.
-    const testing::Json dump = testing::run_keys(entry_keys(s));
+    const app::testing::Json dump = app::testing::run_keys(entry_keys(s));
     ASSERT_EQ(dump["end"], "waiting");
-    const host::Image& picture = sheet().pictures[i];
+    const pc::Image& picture = sheet().pictures[i];
     ASSERT_EQ(picture.width, 320);
     ASSERT_EQ(picture.height, 200);
     std::array<std::set<std::uint32_t>, 4> seen;
     for (int y = 0; y < 200; ++y) {
       const std::string row = dump["pixels"][static_cast<std::size_t>(y)];
       for (int x = 0; x < 320; ++x) {
-        const host::Rgb c = picture.at(x, y);
+        const pc::Rgb c = picture.at(x, y);
         seen[static_cast<std::size_t>(row[static_cast<std::size_t>(x)] - '0')].insert(
             static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b));
       }
     }
-    const auto one = [](host::Rgb c) {
+    const auto one = [](pc::Rgb c) {
       return std::set<std::uint32_t>{static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b)};
     };
     EXPECT_EQ(seen[0], one(record.background));
@@ -179,4 +179,4 @@ TEST(ContactSheet, DataFilesHaveTheFieldsInOrder) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace sheet

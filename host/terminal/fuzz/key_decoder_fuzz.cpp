@@ -30,7 +30,7 @@ void check_inputs(const std::vector<TerminalInput>& inputs, std::size_t bytes) {
   check(inputs.size() <= bytes);
   for (const TerminalInput& input : inputs) {
     if (input.kind == TerminalInput::Kind::break_key) {
-      check(input.key == host::Key{});
+      check(input.key == pc::Key{});
     } else {
       check(input.key.code != 0 || input.key.scan_code != 0);
       check(input.key.code == 0 || input.key.scan_code == 0 || input.key.code < 32);

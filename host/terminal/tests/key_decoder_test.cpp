@@ -9,7 +9,7 @@ namespace host::terminal {
 namespace {
 
 TerminalInput key(std::uint8_t code, std::uint8_t scan_code = 0) {
-  return {TerminalInput::Kind::key, Key{code, scan_code}};
+  return {TerminalInput::Kind::key, pc::Key{code, scan_code}};
 }
 TerminalInput scan(std::uint8_t scan_code) {
   return key(0, scan_code);

@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "host/colors.hpp"
-#include "host/cp437.hpp"
 #include "host/terminal/painter.hpp"
 #include "host/terminal/tests/dump_adapter.hpp"
+#include "pc/colors.hpp"
+#include "pc/cp437.hpp"
 
 namespace host::terminal {
 namespace {
@@ -20,7 +20,7 @@ using testing::headless_dump;
 std::string row_text(const CellGrid& grid, int y) {
   std::string text;
   for (int x = 0; x < grid.width(); ++x)
-    text += utf8_encode(grid.at(x, y).character);
+    text += pc::utf8_encode(grid.at(x, y).character);
   while (!text.empty() && text.back() == ' ')
     text.pop_back();
   return text;
@@ -34,13 +34,13 @@ int row_with(const CellGrid& grid, const std::string& needle) {
 }
 
 TEST(GlyphLookup, EveryPrintableCharacterIsFoundFromItsGlyph) {
-  const Font& font = character_font();
+  const pc::Font& font = pc::character_font();
   for (int code = 33; code <= 126; ++code)
     EXPECT_EQ(character_of_glyph(font[static_cast<std::size_t>(code)]), char32_t(code)) << code;
-  EXPECT_EQ(character_of_glyph(Glyph{}), std::nullopt);
+  EXPECT_EQ(character_of_glyph(pc::Glyph{}), std::nullopt);
   // The placeholder that the font shows for the other codes.
   EXPECT_EQ(character_of_glyph(font[200]), U'\u25A1');
-  EXPECT_EQ(character_of_glyph(Glyph{0xFF, 0, 0, 0, 0, 0, 0, 0x01}), std::nullopt);
+  EXPECT_EQ(character_of_glyph(pc::Glyph{0xFF, 0, 0, 0, 0, 0, 0, 0x01}), std::nullopt);
 }
 
 TEST(FittedRendering, TheStartScreenReadsAsTextIn80x25) {
@@ -85,7 +85,7 @@ TEST(HalfBlockRendering, EveryCellShowsTwoPixelsInTheirColours) {
   const auto dump = headless_dump("R12{Enter}0{Enter}2{Enter}");
   const auto adapter = adapter_from_dump(dump);
   const CellGrid grid = render_screen_cells(adapter, 320, 100, CellRendering::half_blocks);
-  const ColorSelect select = adapter.color_select();
+  const pc::ColorSelect select = adapter.color_select();
   int mismatches = 0;
   for (int y = 0; y < 200; ++y) {
     const std::string row = dump["pixels"][static_cast<std::size_t>(y)].get<std::string>();
@@ -93,7 +93,7 @@ TEST(HalfBlockRendering, EveryCellShowsTwoPixelsInTheirColours) {
       const TermCell& cell = grid.at(x, y / 2);
       const std::uint8_t shown = cell.character == U' ' ? cell.bg : (y % 2 ? cell.bg : cell.fg);
       const auto value = static_cast<std::uint8_t>(row[static_cast<std::size_t>(x)] - '0');
-      if (shown != graphics_color(select, value)) ++mismatches;
+      if (shown != pc::graphics_color(select, value)) ++mismatches;
     }
   }
   EXPECT_EQ(mismatches, 0);
@@ -102,7 +102,7 @@ TEST(HalfBlockRendering, EveryCellShowsTwoPixelsInTheirColours) {
 TEST(TextRendering, FortyColumnCellsAreTwoColumnsWide) {
   // Launched in mode 1, the tool's first screen is the cleared 40-column text screen;
   // the help page is 80 columns in white on blue.
-  ColorGraphicsAdapter adapter;
+  pc::ColorGraphicsAdapter adapter;
   adapter.set_mode_register(1);
   auto memory = adapter.memory_for_write();
   memory[0] = 'H';

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "app/testing/help_page.hpp"
-#include "host/colors.hpp"
 #include "host/terminal/tests/dump_adapter.hpp"
+#include "pc/colors.hpp"
 
 namespace {
 
@@ -141,7 +141,7 @@ class TerminalInTmux : public ::testing::Test {
 // A cell of capture-pane -e: its character and its 24-bit colours, if any were set.
 struct StyledCell {
   char32_t character = U' ';
-  std::optional<host::Rgb> fg, bg;
+  std::optional<pc::Rgb> fg, bg;
 };
 
 char32_t next_utf8(const std::string& text, std::size_t& at) {
@@ -156,7 +156,7 @@ char32_t next_utf8(const std::string& text, std::size_t& at) {
 
 std::vector<std::vector<StyledCell>> styled_rows(const std::string& capture) {
   std::vector<std::vector<StyledCell>> rows;
-  std::optional<host::Rgb> fg, bg;
+  std::optional<pc::Rgb> fg, bg;
   for (const std::string& line : lines_of(capture)) {
     std::vector<StyledCell> row;
     for (std::size_t at = 0; at < line.size();) {
@@ -172,9 +172,9 @@ std::vector<std::vector<StyledCell>> styled_rows(const std::string& capture) {
           if (code == 39) fg = std::nullopt;
           if (code == 49) bg = std::nullopt;
           if ((code == 38 || code == 48) && i + 4 < codes.size() + 0 && codes[i + 1] == 2) {
-            const host::Rgb rgb{static_cast<std::uint8_t>(codes[i + 2]),
-                                static_cast<std::uint8_t>(codes[i + 3]),
-                                static_cast<std::uint8_t>(codes[i + 4])};
+            const pc::Rgb rgb{static_cast<std::uint8_t>(codes[i + 2]),
+                              static_cast<std::uint8_t>(codes[i + 3]),
+                              static_cast<std::uint8_t>(codes[i + 4])};
             (code == 38 ? fg : bg) = rgb;
             i += 4;
           }
@@ -249,8 +249,8 @@ TEST_F(TerminalInTmux, TheHelpPageIsShownExactlyInItsColours) {
   EXPECT_EQ(rows[24], "Press any key to continue");
 
   // High intensity white on blue, every character and every blank.
-  const host::Rgb white = host::kColors[15];
-  const host::Rgb blue = host::kColors[1];
+  const pc::Rgb white = pc::kColors[15];
+  const pc::Rgb blue = pc::kColors[1];
   const auto styled = styled_rows(pane.capture(true));
   int characters = 0;
   for (std::size_t row = 0; row < 25 && row < styled.size(); ++row) {
@@ -574,14 +574,14 @@ TEST_F(TerminalInTmux, HalfBlocksMatchTheHeadlessPicturePixelForPixel) {
           for (int x = 0; x < 320; ++x) {
             const auto& row = rows.size() > std::size_t(y / 2) ? rows[std::size_t(y / 2)]
                                                                : std::vector<StyledCell>{};
-            std::optional<host::Rgb> shown;
+            std::optional<pc::Rgb> shown;
             if (std::size_t(x) < row.size()) {
               const StyledCell& cell = row[std::size_t(x)];
               shown = cell.character == U'\u2580' && y % 2 == 0 ? cell.fg : cell.bg;
             }
             const auto value =
                 static_cast<std::uint8_t>(pixels[std::size_t(y)][std::size_t(x)] - '0');
-            if (shown != host::kColors[host::graphics_color(adapter.color_select(), value)])
+            if (shown != pc::kColors[pc::graphics_color(adapter.color_select(), value)])
               ++mismatches;
           }
         }

@@ -18,10 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/speaker.hpp"
 #include "host/terminal/tone_player.hpp"
-#include "host/time.hpp"
 #include "host/window/speaker_audio.hpp"
+#include "pc/speaker.hpp"
+#include "pc/time.hpp"
 
 namespace {
 
@@ -31,20 +31,18 @@ using Clock = std::chrono::steady_clock;
 class AudioSide {
  public:
   virtual ~AudioSide() = default;
-  virtual host::MachineTime await_tone_end(host::MachineTime end, host::MachineTime now) = 0;
+  virtual pc::MachineTime await_tone_end(pc::MachineTime end, pc::MachineTime now) = 0;
   // The speaker changed (or time went on): the front-end's look at it at its next wait.
-  virtual void sync(const host::Speaker& speaker, host::MachineTime now) = 0;
+  virtual void sync(const pc::Speaker& speaker, pc::MachineTime now) = 0;
   virtual void shut_down() = 0;
 };
 
 class WindowAudio final : public AudioSide {
  public:
-  host::MachineTime await_tone_end(host::MachineTime end, host::MachineTime) override {
+  pc::MachineTime await_tone_end(pc::MachineTime end, pc::MachineTime) override {
     return audio_.await_tone_end(end);
   }
-  void sync(const host::Speaker& speaker, host::MachineTime now) override {
-    audio_.sync(speaker, now);
-  }
+  void sync(const pc::Speaker& speaker, pc::MachineTime now) override { audio_.sync(speaker, now); }
   void shut_down() override { audio_.shut_down(); }
 
  private:
@@ -56,10 +54,10 @@ class TerminalAudio final : public AudioSide {
  public:
   explicit TerminalAudio(std::unique_ptr<host::terminal::TonePlayer> player)
       : player_(std::move(player)) {}
-  host::MachineTime await_tone_end(host::MachineTime end, host::MachineTime now) override {
+  pc::MachineTime await_tone_end(pc::MachineTime end, pc::MachineTime now) override {
     return player_->await_tone_end(end, now);
   }
-  void sync(const host::Speaker& speaker, host::MachineTime now) override {
+  void sync(const pc::Speaker& speaker, pc::MachineTime now) override {
     const auto& tone = speaker.last_tone();
     if (!tone || played_ == tone->start) return;
     played_ = tone->start;
@@ -72,7 +70,7 @@ class TerminalAudio final : public AudioSide {
 
  private:
   std::unique_ptr<host::terminal::TonePlayer> player_;
-  std::optional<host::MachineTime> played_;
+  std::optional<pc::MachineTime> played_;
 };
 
 class Run {
@@ -83,8 +81,8 @@ class Run {
   // The program's play_tone: waits for a sounding tone to end, then starts this one.
   void play_tone(int hz, int units) {
     while (speaker_.is_sounding(now())) {
-      const host::MachineTime end = speaker_.last_tone()->end;
-      const host::MachineTime due = audio_.await_tone_end(end, now());
+      const pc::MachineTime end = speaker_.last_tone()->end;
+      const pc::MachineTime due = audio_.await_tone_end(end, now());
       sleep_until(due);
       // The deadline is handed on: the program reads it as the time.
       pinned_ = end;
@@ -102,31 +100,31 @@ class Run {
   }
 
   void finish() {
-    sleep_until(speaker_.last_tone()->end + host::time_from_ms(200));
+    sleep_until(speaker_.last_tone()->end + pc::time_from_ms(200));
     audio_.sync(speaker_, now());
     audio_.shut_down();
   }
 
  private:
-  host::MachineTime real_now() const {
+  pc::MachineTime real_now() const {
     const auto ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - started_).count();
-    return ns / 1'000'000'000 * host::kTimerClockHz * 1000 +
-           ns % 1'000'000'000 * host::kTimerClockHz / 1'000'000;
+    return ns / 1'000'000'000 * pc::kTimerClockHz * 1000 +
+           ns % 1'000'000'000 * pc::kTimerClockHz / 1'000'000;
   }
-  host::MachineTime now() const { return pinned_ ? *pinned_ : std::max(real_now(), floor_); }
-  void sleep_until(host::MachineTime t) const {
-    const host::MachineTime left = t - real_now();
+  pc::MachineTime now() const { return pinned_ ? *pinned_ : std::max(real_now(), floor_); }
+  void sleep_until(pc::MachineTime t) const {
+    const pc::MachineTime left = t - real_now();
     if (left > 0)
-      std::this_thread::sleep_for(std::chrono::microseconds(left * 1000 / host::kTimerClockHz));
+      std::this_thread::sleep_for(std::chrono::microseconds(left * 1000 / pc::kTimerClockHz));
   }
 
   int max_delay_ms_;
   std::mt19937 random_;
   const Clock::time_point started_ = Clock::now();
-  std::optional<host::MachineTime> pinned_;
-  host::MachineTime floor_ = 0;
-  host::Speaker speaker_;
+  std::optional<pc::MachineTime> pinned_;
+  pc::MachineTime floor_ = 0;
+  pc::Speaker speaker_;
   AudioSide& audio_;
 };
 

@@ -105,10 +105,10 @@ TEST_F(PrintScreenFolder, SavesUnderANameOfItsTimeAndNeverReplacesAPicture) {
   local.tm_sec = 7;
   EXPECT_EQ(print_screen_name(local), "domino-colors-20261220-090507.png");
 
-  Image picture;
+  pc::Image picture;
   picture.width = 320;
   picture.height = 200;
-  picture.pixels.assign(320 * 200, Rgb{0xAA, 0x55, 0x00});
+  picture.pixels.assign(320 * 200, pc::Rgb{0xAA, 0x55, 0x00});
   const fs::path folder = home / "Bilder";
   const PrintScreen first = save_print_screen(picture, 2, folder, local);
   const PrintScreen second = save_print_screen(picture, 2, folder, local);
