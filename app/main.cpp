@@ -136,10 +136,12 @@ int run_contact_sheet(const app::Options& options) {
   try {
     sheet = sheet::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode));
     if (options.contact_sheet_path) {
-      std::string error;
-      if (!host::write_png(sheet::draw_contact_sheet(sheet, std::max(options.scale, 1)),
-                           *options.contact_sheet_path, error)) {
-        report(error);
+      const std::vector<std::uint8_t> png =
+          sheet::contact_sheet_png(sheet, std::max(options.scale, 1));
+      if (const auto error = host::write_output_file(
+              *options.contact_sheet_path,
+              std::string_view(reinterpret_cast<const char*>(png.data()), png.size()))) {
+        report(*error);
         status = kOutputError;
       }
     }
