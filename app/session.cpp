@@ -11,14 +11,18 @@
 namespace app {
 
 HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch_mode,
-                                     ToneRecord tones, host::HostSignals* signals) {
+                                     ToneRecord tones, host::HostSignals* signals,
+                                     const pc::Monitor& monitor) {
   pc::Machine machine(launch_mode);
   host::HeadlessFrontend frontend(machine, std::move(script), signals);
   machine.attach(frontend);
   machine.speaker().keep_record(tones == ToneRecord::on);
   screen::Screen screen(machine);
-  const pc::Halt::Cause cause = preview::run_tool(screen);
-  return {machine_dump(machine, screen, cause), pc::render_picture(machine.adapter())};
+  std::int16_t domino_color = 0;
+  const pc::Halt::Cause cause = preview::run_tool(screen, &domino_color);
+  return {machine_dump(machine, screen, cause, monitor),
+          pc::render_picture(machine.adapter(), monitor),
+          std::make_unique<pc::ColorGraphicsAdapter>(machine.adapter()), domino_color};
 }
 
 int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode) {

@@ -18,7 +18,7 @@ _domino_colors() {
       _filedir json
       return
       ;;
-    --screenshot | --contact-sheet)
+    --screenshot | --contact-sheet | --compare-monitors)
       _filedir png
       return
       ;;
@@ -26,6 +26,14 @@ _domino_colors() {
       # A CSV or JSON file, or - for standard output.
       _filedir '@(csv|json)'
       [[ - == "$cur"* ]] && COMPREPLY+=(-)
+      return
+      ;;
+    --monitor)
+      mapfile -t COMPREPLY < <(compgen -W 'rgbi 5153 no-brown composite green amber white all' -- "$cur")
+      return
+      ;;
+    --card)
+      mapfile -t COMPREPLY < <(compgen -W 'old new' -- "$cur")
       return
       ;;
     --launch-mode)
@@ -41,8 +49,8 @@ _domino_colors() {
 
   # The tool takes no arguments of its own: only options.
   local options='--window --terminal --headless --keys --keys-file --launch-mode --dump
-                 --screenshot --scale --fullscreen --contact-sheet --contact-sheet-data
-                 --help --version'
+                 --screenshot --compare-monitors --monitor --card --scale --fullscreen
+                 --contact-sheet --contact-sheet-data --help --version'
   mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
 }
 complete -F _domino_colors domino-colors

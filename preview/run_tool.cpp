@@ -4,11 +4,12 @@
 
 namespace preview {
 
-pc::Halt::Cause run_tool(screen::Screen& screen) {
+pc::Halt::Cause run_tool(screen::Screen& screen, std::int16_t* drawn_domino_color) {
   preview::Program program(screen);
   try {
     program.start_program();
   } catch (const pc::Halt& halt) {
+    if (drawn_domino_color != nullptr) *drawn_domino_color = program.drawn_domino_color;
     return halt.cause;
   }
 }
