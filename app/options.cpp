@@ -7,6 +7,7 @@
 namespace app {
 namespace {
 
+constexpr int kLargestScale = 16;
 constexpr int kLargestSheetScale = 4;
 
 std::optional<int> whole_number(std::string_view text, int lowest, int highest) {
@@ -109,6 +110,7 @@ option, file or key script.
 std::variant<Options, OptionError> parse_options(std::span<const std::string_view> arguments) {
   Options options;
   bool frontend_named = false;
+  std::optional<std::string> bad_scale;  // the first value of '--scale' out of every range
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view option = arguments[i];
     std::optional<std::string_view> inline_value;
@@ -171,20 +173,38 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
                      : option == "--contact-sheet"     ? options.contact_sheet_path
                                                        : options.contact_sheet_data_path;
       target = std::string(*text);
-    } else if (option == "--launch-mode" || option == "--scale") {
+    } else if (option == "--launch-mode") {
       const auto text = value();
       if (!text) return missing();
-      const bool launch = option == "--launch-mode";
-      const auto number = whole_number(*text, launch ? 0 : 1, launch ? 7 : 16);
+      const auto number = whole_number(*text, 0, 7);
       if (!number) {
-        return OptionError{named(option) + " takes a whole number from " +
-                           (launch ? "0 to 7" : "1 to 16") + ", not " + host::quoted(*text)};
+        return OptionError{named(option) + " takes a whole number from 0 to 7, not " +
+                           host::quoted(*text)};
       }
-      (launch ? options.launch_mode : options.scale) = *number;
+      options.launch_mode = *number;
+    } else if (option == "--scale") {
+      // Its range depends on what it sizes, known only once every option is read.
+      const auto text = value();
+      if (!text) return missing();
+      const auto number = whole_number(*text, 1, kLargestScale);
+      if (!number && !bad_scale) bad_scale = std::string(*text);
+      if (number) options.scale = *number;
     } else {
       return OptionError{"unknown option " + host::quoted(arguments[i])};
     }
     if (error) return *error;
+  }
+  // A sheet at scale 4 is 23168 x 7472 pixels; larger ones would take far more memory, for
+  // pictures no viewer shows whole.
+  if (options.contact_sheet_path && !bad_scale && options.scale > kLargestSheetScale) {
+    bad_scale = std::to_string(options.scale);
+  }
+  if (bad_scale) {
+    return OptionError{
+        "option '--scale' takes a whole number from 1 to " +
+        (options.contact_sheet_path ? std::to_string(kLargestSheetScale) + " with '--contact-sheet'"
+                                    : std::to_string(kLargestScale)) +
+        ", not " + host::quoted(*bad_scale)};
   }
   if (options.keys && options.keys_file) {
     return OptionError{"options '--keys' and '--keys-file' cannot be used together"};
@@ -206,13 +226,6 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
         return OptionError{"option '" + sheet + "' cannot be used with '" + std::string(other) +
                            "'"};
       }
-    }
-    // A sheet at scale 4 is 23168 x 7472 pixels and takes about 1 GB to make; larger ones
-    // would take many more, for pictures no viewer shows whole.
-    if (options.contact_sheet_path && options.scale > kLargestSheetScale) {
-      return OptionError{"option '--scale' takes a whole number from 1 to " +
-                         std::to_string(kLargestSheetScale) + " with '--contact-sheet', not '" +
-                         std::to_string(options.scale) + "'"};
     }
     options.frontend = FrontendChoice::headless;
   }

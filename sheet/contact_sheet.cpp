@@ -17,7 +17,7 @@
 #include "preview/run_tool.hpp"
 #include "screen/screen.hpp"
 #include "sheet/legibility.hpp"
-#include "sheet/parallel.hpp"
+#include "host/parallel.hpp"
 
 namespace sheet {
 namespace {
@@ -146,7 +146,7 @@ ContactSheet make_contact_sheet(std::uint8_t launch_mode) {
   ContactSheet sheet;
   sheet.records.resize(settings.size());
   sheet.pictures.resize(settings.size());
-  for_each_index(settings.size(), [&](std::size_t i) {
+  host::for_each_index(settings.size(), [&](std::size_t i) {
     HeadlessScreen screen =
         run_headless_screen(host::KeyScript(entry_keys(settings[i])), launch_mode);
     if (!screen.stopped_waiting || !screen.graphics) {

@@ -78,6 +78,8 @@ struct SheetGeometry {
   // The tile of background `column`, row `row` (palette x 3 + domino colour - 1).
   host::window::Rect tile(int column, int row) const;
   host::window::Rect ring_rect(int column, int row) const;
+  // The tab below the ring's lower left corner that carries the grade's mark.
+  host::window::Rect mark_rect(int column, int row) const;
 };
 SheetGeometry sheet_geometry(int scale);
 

@@ -103,5 +103,29 @@ TEST(Options, TheContactSheetIsARunOfItsOwn) {
   EXPECT_TRUE(std::holds_alternative<Options>(parse({"--contact-sheet-data", "-", "--scale", "16"})));
 }
 
+TEST(Options, ABadScaleIsToldTheRangeOfWhatItSizes) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string_view said;
+  } cases[] = {
+      {{"--scale", "0"}, "from 1 to 16, not '0'"},
+      {{"--scale", "17", "--headless"}, "from 1 to 16, not '17'"},
+      {{"--contact-sheet-data", "-", "--scale", "-1"}, "from 1 to 16, not '-1'"},
+      // The sheet's tiles take 1 to 4, wherever the sheet is named.
+      {{"--scale", "0", "--contact-sheet", "s.png"}, "from 1 to 4 with '--contact-sheet', not '0'"},
+      {{"--contact-sheet", "s.png", "--scale", "0"}, "from 1 to 4 with '--contact-sheet', not '0'"},
+      {{"--contact-sheet", "s.png", "--scale=x"}, "from 1 to 4 with '--contact-sheet', not 'x'"},
+      {{"--contact-sheet", "s.png", "--scale", "16"}, "from 1 to 4 with '--contact-sheet', not '16'"},
+      // The first bad value is the one told, even when a good one follows.
+      {{"--scale", "99", "--scale", "2"}, "from 1 to 16, not '99'"},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << c.said;
+    EXPECT_NE(std::get<OptionError>(parsed).message.find(c.said), std::string::npos)
+        << std::get<OptionError>(parsed).message;
+  }
+}
+
 }  // namespace
 }  // namespace app

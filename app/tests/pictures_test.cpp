@@ -101,6 +101,86 @@ TEST(Pictures, EachTileOfTheSheetIsTheScaledScreenshotOfItsKeys) {
   }
 }
 
+TEST(Pictures, EachGradeHasAMarkOfItsOwnShapeBesideItsColour) {
+  const std::string path = scratch("marked.png");
+  std::string csv;
+  ASSERT_EQ(run_tool("--contact-sheet " + path + " --contact-sheet-data -", &csv), 0);
+  const Png sheet = read_png(path);
+  std::remove(path.c_str());
+  const sheet::SheetGeometry geometry = sheet::sheet_geometry(1);
+  // The mark's pixels as a pattern: '#' where they differ from the tab's own colour.
+  std::map<std::string, std::set<std::string>> patterns;  // by grade
+  std::map<std::string, std::set<std::uint32_t>> colours;
+  std::istringstream lines(csv);
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    std::vector<std::string> cells;
+    std::istringstream split(line);
+    for (std::string cell; std::getline(split, cell, ',');)
+      cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 16u);
+    const int column = std::stoi(cells[0]);
+    const int row = std::stoi(cells[1]) * 3 + std::stoi(cells[2]) - 1;
+    const auto tab = geometry.mark_rect(column, row);
+    const std::uint32_t ground = sheet.at(tab.x, tab.y);
+    // The tab hangs from the ring, in its colour.
+    EXPECT_EQ(ground, sheet.at(tab.x, tab.y - 1)) << line;
+    std::string pattern;
+    for (int y = 0; y < tab.h; ++y)
+      for (int x = 0; x < tab.w; ++x)
+        pattern += sheet.at(tab.x + x, tab.y + y) == ground ? '.' : '#';
+    patterns[cells[14]].insert(pattern);
+    colours[cells[14]].insert(ground);
+  }
+  ASSERT_EQ(patterns.size(), 3u);
+  std::set<std::string> marks;
+  for (const auto& [grade, seen] : patterns) {
+    SCOPED_TRACE(grade);
+    ASSERT_EQ(seen.size(), 1u) << "one mark a grade";
+    EXPECT_NE(seen.begin()->find('#'), std::string::npos);
+    EXPECT_EQ(colours[grade].size(), 1u);
+    marks.insert(*seen.begin());
+  }
+  EXPECT_EQ(marks.size(), 3u) << "a mark for each grade";
+}
+
+TEST(Pictures, TheSheetIsTheSameOnOneCoreAndInLittleAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than any of these limits";
+#endif
+  const auto made = [](const std::string& before, std::string& png, std::string& csv) {
+    const std::string picture = scratch("limited.png"), data = scratch("limited.csv");
+    const std::string err = scratch("limited-stderr");
+    const std::string command = before + " " + DOMINO_COLORS_EXECUTABLE + " --contact-sheet " +
+                                picture + " --contact-sheet-data " + data + " 2>" + err;
+    const int raw = std::system(("sh -c '" + command + "'").c_str());
+    png = file_text(picture);
+    csv = file_text(data);
+    const std::string said = file_text(err);
+    for (const std::string& path : {picture, data, err})
+      std::remove(path.c_str());
+    EXPECT_EQ(said, "");
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  };
+  std::string png, csv;
+  ASSERT_EQ(made("", png, csv), 0);
+  ASSERT_FALSE(png.empty());
+  const std::string limits[] = {
+      "taskset -c 0",              // one core allowed
+      "ulimit -v 1000000;",        // 1 GB of address space
+      // Thread stacks of 300 MB: past the first thread or two none can start.
+      "ulimit -v 1000000; ulimit -s 300000;",
+  };
+  for (const std::string& limit : limits) {
+    SCOPED_TRACE(limit);
+    std::string limited_png, limited_csv;
+    EXPECT_EQ(made(limit, limited_png, limited_csv), 0);
+    EXPECT_TRUE(limited_png == png) << "the picture differs";
+    EXPECT_EQ(limited_csv, csv);
+  }
+}
+
 TEST(Pictures, TheDataGoesToStandardOutputOrAFileAsCsvOrJson) {
   std::string csv;
   ASSERT_EQ(run_tool("--contact-sheet-data -", &csv), 0);
