@@ -1,11 +1,13 @@
 #include "preview/run_tool.hpp"
 
-#include "preview/program.hpp"
-
 namespace preview {
 
 pc::Halt::Cause run_tool(screen::Screen& screen) {
-  preview::Program program(screen);
+  Program program(screen);
+  return run_tool(program);
+}
+
+pc::Halt::Cause run_tool(Program& program) {
   try {
     program.start_program();
   } catch (const pc::Halt& halt) {
