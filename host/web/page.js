@@ -460,16 +460,24 @@
   }
 
   function reported(state) {
+    state.firstShown = tool.firstShown;
+    state.lastShown = tool.lastShown;
     tool = state;
     textMirror.textContent = state.text.filter((line) => line.trim() !== '').join('\n');
     if (state.shown) {
-      screen.setAttribute('aria-label', 'The tool\'s screen showing ' +
+      canvas.setAttribute('aria-label', 'The tool\'s screen showing ' +
                           describeSetting(state.shown));
-      address.setting = state.shown;
-      writeAddress();
+      // The address follows the setting shown once it differs from the run's first, so
+      // that a plain start keeps a plain address (and a reload, a plain start).
+      const first = tool.firstShown || String(state.shown);
+      if (address.setting || String(state.shown) !== first) {
+        address.setting = state.shown;
+        writeAddress();
+      }
+      tool.firstShown = first;
       choose(state.shown);
     } else {
-      screen.setAttribute('aria-label', state.place === 'help'
+      canvas.setAttribute('aria-label', state.place === 'help'
           ? 'The tool\'s help page' : 'The tool\'s screen');
     }
     showColours(state.shown || (state.place === 'help' ? null : tool.lastShown));
@@ -580,6 +588,7 @@
     const setting = address.setting || [-1, -1, -1];
     running = true;
     ended = null;
+    tool = {place: 'busy', text: [], shown: null};
     statusLine.textContent = '';
     runAgain.hidden = true;
     document.getElementById('break').disabled = false;
