@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "preview/run_tool.hpp"
+
 namespace app {
 
 enum class FrontendChoice { automatic, window, terminal, headless };
@@ -17,6 +19,8 @@ struct Options {
   std::optional<std::string> keys;       // a key script
   std::optional<std::string> keys_file;  // a file holding one
   int launch_mode = 3;                   // the BIOS video mode found at launch
+  // A setting entered before any other key, as R<B>{Enter}<P>{Enter}<D>{Enter} would.
+  std::optional<preview::Setting> setting;
   std::optional<std::string> dump_path;
   std::optional<std::string> screenshot_path;
   // Every setting at once: the sheet's picture, and its data (CSV or JSON by the name's

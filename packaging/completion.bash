@@ -28,6 +28,10 @@ _domino_colors() {
       [[ - == "$cur"* ]] && COMPREPLY+=(-)
       return
       ;;
+    --setting)
+      # Background, palette and domino colour: typed, e.g. 8,1,3.
+      return
+      ;;
     --launch-mode)
       mapfile -t COMPREPLY < <(compgen -W '0 1 2 3 4 5 6 7' -- "$cur")
       return
@@ -40,7 +44,7 @@ _domino_colors() {
   $split && return
 
   # The tool takes no arguments of its own: only options.
-  local options='--window --terminal --headless --keys --keys-file --launch-mode --dump
+  local options='--window --terminal --headless --keys --keys-file --setting --launch-mode --dump
                  --screenshot --scale --fullscreen --contact-sheet --contact-sheet-data
                  --help --version'
   mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
