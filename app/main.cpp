@@ -39,10 +39,13 @@ void report(const std::string& message) {
   std::fprintf(stderr, "domino-colors: %s\n", message.c_str());
 }
 
-// What of the standard descriptors was closed at the start.
+// Which of the standard descriptors 0 to 2 were closed at the start.
 struct ClosedAtStart {
-  bool output = false;
+  bool closed[3] = {false, false, false};
+  bool output() const { return closed[1]; }
 };
+
+const char* const kStandardNames[3] = {"standard input", "standard output", "standard error"};
 
 // Opens /dev/null on each of descriptors 0 to 2 that is closed, before anything else opens
 // a file: otherwise the next file opened (a pipe, the window system's connection) takes its
@@ -51,7 +54,7 @@ ClosedAtStart open_closed_standard_descriptors() {
   ClosedAtStart closed;
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    if (fd == 1) closed.output = true;
+    closed.closed[fd] = true;
     // The lowest free number: this one, as those below it are open by now.
     const int opened = ::open("/dev/null", O_RDWR);
     if (opened >= 0 && opened != fd) ::close(opened);
@@ -72,21 +75,50 @@ std::optional<std::string> write_standard_output(std::string_view text) {
   return std::nullopt;
 }
 
+// A standard descriptor that an option reads or writes but that was closed at the start
+// (and is /dev/null now): what was asked cannot be done.
+struct ClosedStream {
+  std::string message;
+  int status;
+};
+std::optional<ClosedStream> closed_stream(const app::Options& options,
+                                          const ClosedAtStart& closed) {
+  if (options.keys_file == "-" && closed.closed[0]) {
+    return ClosedStream{"cannot read the key script from standard input: it is closed",
+                        kHostError};
+  }
+  for (const app::FileOption& file : app::file_options(options)) {
+    if (file.use != app::FileOption::Use::written) continue;
+    const auto descriptor = host::output_descriptor(*file.path);
+    if (descriptor && *descriptor >= 0 && *descriptor <= 2 && closed.closed[*descriptor]) {
+      return ClosedStream{"cannot write " + std::string(file.what) + " to " +
+                              kStandardNames[*descriptor] + ": it is closed",
+                          kOutputError};
+    }
+  }
+  return std::nullopt;
+}
+
 // Files that the options name are checked before anything is read or run: two options
-// naming one file would overwrite each other (or the key script) unseen, and an output that
-// cannot be written is a bad value of its option. Finding that out makes, changes and
-// removes nothing.
+// naming one file would overwrite each other (or the key script) unseen, two outputs on one
+// descriptor or open file would be mixed, and an output that cannot be written is a bad
+// value of its option. Finding that out makes, changes and removes nothing.
 std::optional<std::string> file_problem(const app::Options& options) {
   using Use = app::FileOption::Use;
   const std::vector<app::FileOption> files = app::file_options(options);
   for (std::size_t i = 0; i < files.size(); ++i) {
     for (std::size_t j = i + 1; j < files.size(); ++j) {
+      const bool both_written = files[i].use == Use::written && files[j].use == Use::written;
       if (files[i].use == Use::read && files[j].use == Use::read) continue;
-      if (host::same_file(*files[i].path, *files[j].path)) {
-        return "options '" + std::string(files[i].option) + "' and '" +
-               std::string(files[j].option) + "' name the same file " +
-               host::quoted(*files[j].path);
+      const std::string& a = *files[i].path;
+      const std::string& b = *files[j].path;
+      if (!(both_written ? host::same_output(a, b) : host::same_file(a, b))) continue;
+      const std::string both =
+          "options '" + std::string(files[i].option) + "' and '" + std::string(files[j].option);
+      if (both_written && host::output_descriptor(a) == 1 && host::output_descriptor(b) == 1) {
+        return both + "' both write to standard output";
       }
+      return both + "' name the same file " + host::quoted(b);
     }
   }
   for (const app::FileOption& file : files) {
@@ -135,11 +167,20 @@ int run_contact_sheet(const app::Options& options) {
   sheet::ContactSheet sheet;
   int status = 0;
   try {
-    sheet = sheet::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode));
+    pc::Image picture;
+    {
+      // Held while the sheet is made (the threads that make it hold them too); one that
+      // came meanwhile ends the process here, before any file is begun. Each file then
+      // holds them while it is put in place.
+      const host::HeldSignals held;
+      sheet = sheet::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode));
+      if (options.contact_sheet_path) {
+        picture = sheet::draw_contact_sheet(sheet, std::max(options.scale, 1));
+      }
+    }
     if (options.contact_sheet_path) {
       std::string error;
-      if (!host::write_png(sheet::draw_contact_sheet(sheet, std::max(options.scale, 1)),
-                           *options.contact_sheet_path, error)) {
+      if (!host::write_png(picture, *options.contact_sheet_path, error)) {
         report(error);
         status = kOutputError;
       }
@@ -152,12 +193,7 @@ int run_contact_sheet(const app::Options& options) {
     const std::string text = app::data_format(*path) == app::DataFormat::json
                                  ? sheet::records_json(sheet.records)
                                  : sheet::records_csv(sheet.records);
-    if (*path == "-") {
-      if (const auto error = write_standard_output(text)) {
-        report(*error);
-        status = kOutputError;
-      }
-    } else if (const auto error = host::write_output_file(*path, text)) {
+    if (const auto error = host::write_output_file(*path, text)) {
       report(*error);
       status = kOutputError;
     }
@@ -234,7 +270,7 @@ int run(int argc, char** argv) {
     return kHostError;
   }
   const auto& options = std::get<app::Options>(parsed);
-  if ((options.help || options.version) && closed.output) {
+  if ((options.help || options.version) && closed.output()) {
     report("cannot write to standard output: it is closed");
     return kOutputError;
   }
@@ -248,9 +284,9 @@ int run(int argc, char** argv) {
     }
     return 0;
   }
-  if (options.contact_sheet_data_path == "-" && closed.output) {
-    report("cannot write the contact sheet data to standard output: it is closed");
-    return kOutputError;
+  if (const auto stream = closed_stream(options, closed)) {
+    report(stream->message);
+    return stream->status;
   }
   if (const auto problem = file_problem(options)) {
     report(*problem);

@@ -45,18 +45,20 @@ std::optional<DataFormat> data_format(std::string_view path) {
 
 std::vector<FileOption> file_options(const Options& options) {
   using Use = FileOption::Use;
+  static const std::string standard_input = "/proc/self/fd/0";
   const std::pair<const std::optional<std::string>*, FileOption> all[] = {
-      {&options.keys_file, {"--keys-file", nullptr, Use::read}},
-      {&options.dump_path, {"--dump", nullptr, Use::written}},
-      {&options.screenshot_path, {"--screenshot", nullptr, Use::written}},
-      {&options.contact_sheet_path, {"--contact-sheet", nullptr, Use::written}},
-      {&options.contact_sheet_data_path, {"--contact-sheet-data", nullptr, Use::written}},
+      {&options.keys_file, {"--keys-file", "the key script", nullptr, Use::read}},
+      {&options.dump_path, {"--dump", "the dump", nullptr, Use::written}},
+      {&options.screenshot_path, {"--screenshot", "the screenshot", nullptr, Use::written}},
+      {&options.contact_sheet_path,
+       {"--contact-sheet", "the contact sheet", nullptr, Use::written}},
+      {&options.contact_sheet_data_path,
+       {"--contact-sheet-data", "the contact sheet data", nullptr, Use::written}},
   };
   std::vector<FileOption> named_files;
   for (auto [path, file] : all) {
-    // "-" as the sheet's data is standard output, no file; elsewhere it names a file.
-    if (!*path || (**path == "-" && path == &options.contact_sheet_data_path)) continue;
-    file.path = &**path;
+    if (!*path) continue;
+    file.path = file.use == Use::read && **path == "-" ? &standard_input : &**path;
     named_files.push_back(file);
   }
   return named_files;
@@ -73,7 +75,7 @@ Front-ends (the window when a display is available, otherwise the terminal):
 
 Host options:
   --keys SCRIPT          type these keys first, e.g. 'R12{Enter}{Enter}{Enter}'
-  --keys-file FILE       the same, read from FILE
+  --keys-file FILE       the same, read from FILE (- for standard input)
   --setting B,P,D        start with background B (0-15), palette P (0-1) and domino
                          colour D (1-3) entered, as R<B>{Enter}<P>{Enter}<D>{Enter}
                          typed first; the end in the window or terminal tells the
@@ -107,8 +109,11 @@ Key scripts: characters type themselves; {Enter} {Esc} {Backspace} {Tab} {Left}
 {Char N} {Scan HH} name keys; {Break} is Ctrl-Break and {Wait MS} waits.
 A script is at most 64 MiB long; its waits add up to at most 1000 days.
 
-Output files appear whole or not at all. Exit status: 0 after a run, 1 when an
-output could not be written, 2 for a bad option, file or key script.
+Output files appear whole or not at all. A FILE of - is standard output (for
+--keys-file standard input); a file named - is ./-. Standard output and other
+descriptors (/dev/stdout, /dev/fd/N) are written as they are open: >> appends.
+Exit status: 0 after a run, 1 when an output could not be written, 2 for a bad
+option, file or key script.
 )";
 }
 

@@ -36,11 +36,13 @@ struct Options {
 };
 
 // A file that an option names, as the checks before a run see it. A new file option joins
-// those checks with one entry in file_options.
+// those checks with one entry in file_options. "-" is standard input for a file read and
+// standard output for one written, as everywhere; a file named so is "./-".
 struct FileOption {
   enum class Use { read, written };
   std::string_view option;  // "--dump"
-  const std::string* path;
+  std::string_view what;    // "the dump"
+  const std::string* path;  // standard input by its descriptor's name, /proc/self/fd/0
   Use use;
 };
 

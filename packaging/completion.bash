@@ -10,20 +10,23 @@ _domino_colors() {
       # A key script is typed, not chosen.
       return
       ;;
+    # A file, or - for standard input (the key script) or standard output.
     --keys-file)
       _filedir
+      [[ - == "$cur"* ]] && COMPREPLY+=(-)
       return
       ;;
     --dump)
       _filedir json
+      [[ - == "$cur"* ]] && COMPREPLY+=(-)
       return
       ;;
     --screenshot | --contact-sheet)
       _filedir png
+      [[ - == "$cur"* ]] && COMPREPLY+=(-)
       return
       ;;
     --contact-sheet-data)
-      # A CSV or JSON file, or - for standard output.
       _filedir '@(csv|json)'
       [[ - == "$cur"* ]] && COMPREPLY+=(-)
       return

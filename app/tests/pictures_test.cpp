@@ -314,7 +314,7 @@ TEST(Pictures, TheSheetsFilesAreCheckedBeforeAnythingRuns) {
        "--contact-sheet-data"},
       {"--contact-sheet " + folder + "/s.png --contact-sheet-data " + folder + "/no/d.json",
        "--contact-sheet-data"},
-      // "-" is standard output only for the data; for a picture it is a file's name.
+      // "-" alone is standard output; with a folder it is a file's name, here one file.
       {"--headless --dump " + folder + "/- --screenshot " + folder + "/-", "--screenshot"},
   };
   for (const auto& c : cases) {
@@ -327,10 +327,13 @@ TEST(Pictures, TheSheetsFilesAreCheckedBeforeAnythingRuns) {
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
     EXPECT_TRUE(std::filesystem::is_empty(folder)) << "a file was made";
   }
-  // Relative, as typed: the two "-" are one file.
+  // Alone, the two "-" are standard output both, and would be mixed into one.
   const std::string err = scratch("checked-stderr");
-  EXPECT_EQ(run_tool("--headless --dump - --screenshot - 2>" + err), 2);
-  EXPECT_NE(file_text(err).find("the same file"), std::string::npos) << file_text(err);
+  std::string out;
+  EXPECT_EQ(run_tool("--headless --dump - --screenshot - 2>" + err, &out), 2);
+  EXPECT_NE(file_text(err).find("both write to standard output"), std::string::npos)
+      << file_text(err);
+  EXPECT_EQ(out, "");
   std::remove(err.c_str());
   std::filesystem::remove_all(folder);
 }
