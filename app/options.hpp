@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "pc/monitor.hpp"
 #include "preview/run_tool.hpp"
 
 namespace app {
@@ -23,6 +24,12 @@ struct Options {
   std::optional<preview::Setting> setting;
   std::optional<std::string> dump_path;
   std::optional<std::string> screenshot_path;
+  // The final screen as every monitor shows it, side by side (headless).
+  std::optional<std::string> compare_monitors_path;
+  // The monitor that shows the picture, and for one on the composite output the card's
+  // revision; or, for the sheet's data alone, every monitor and card.
+  pc::Monitor monitor;
+  bool every_monitor = false;
   // Every setting at once: the sheet's picture, and its data (CSV or JSON by the name's
   // extension, or "-" for CSV on standard output). Either makes a run of its own, headless.
   std::optional<std::string> contact_sheet_path;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -15,10 +16,13 @@
 namespace app {
 
 // A whole run of the tool on the headless front-end: the machine state it ended or stopped
-// in, as the dump writes it, and the picture.
+// in, as the dump writes it, the picture on the run's monitor, and the adapter and the
+// dominoes' colour on the screen (0 for none yet), for pictures on other monitors.
 struct HeadlessSession {
   nlohmann::json dump;
   pc::Image picture;
+  std::unique_ptr<pc::ColorGraphicsAdapter> adapter;  // off the stack: 16 KiB of memory
+  int drawn_domino_color = 0;
 };
 
 enum class ToneRecord { off, on };
@@ -27,7 +31,8 @@ enum class ToneRecord { off, on };
 // the next wait; the dump then reads as a stop at a wait ("waiting").
 HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch_mode,
                                      ToneRecord tones = ToneRecord::on,
-                                     host::HostSignals* signals = nullptr);
+                                     host::HostSignals* signals = nullptr,
+                                     const pc::Monitor& monitor = {});
 
 // A whole run of the tool in the terminal on standard input and output, which must be
 // usable (a terminal that the terminal front-end can draw in). The keys of `script` are typed

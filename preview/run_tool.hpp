@@ -17,7 +17,10 @@ struct Setting {
 };
 
 // Runs the tool until the machine halts: the one place where the end of a run is caught,
-// for every front-end. With `last`, the setting in force when it halted is put there.
-pc::Halt::Cause run_tool(screen::Screen& screen, Setting* last = nullptr);
+// for every front-end. With `drawn_domino_color`, it is set to the colour (1-3) that the
+// dominoes on the screen were last drawn in when the run ended, 0 before the first board.
+// With `last`, the setting in force when it halted is put there.
+pc::Halt::Cause run_tool(screen::Screen& screen, std::int16_t* drawn_domino_color = nullptr,
+                         Setting* last = nullptr);
 
 }  // namespace preview
