@@ -22,6 +22,7 @@
 #include "host/window/layout.hpp"
 #include "host/window/print_screen.hpp"
 #include "host/window/speaker_audio.hpp"
+#include "host/window/x11_window.hpp"
 #include "pc/render.hpp"
 
 namespace host {
@@ -86,11 +87,26 @@ class SignalRelay {
   std::thread thread_;
 };
 
-// A 32-bit surface pixel from a colour, by the surface's own layout.
-Uint32 pack(const SDL_PixelFormat& format, pc::Rgb c) {
-  return (static_cast<Uint32>(c.r >> format.Rloss) << format.Rshift) |
-         (static_cast<Uint32>(c.g >> format.Gloss) << format.Gshift) |
-         (static_cast<Uint32>(c.b >> format.Bloss) << format.Bshift) | format.Amask;
+// How long a start is tried again while the X server answers but SDL's start fails.
+constexpr auto kStartRetryTime = std::chrono::seconds(5);
+constexpr auto kStartRetryPause = std::chrono::milliseconds(100);
+
+// Starts SDL's video; nothing, or SDL's own reason why not. A failure while the X server
+// answers a connection of its own is taken for a passing one (a server slow to answer
+// under load) and tried again for a few seconds; one without an answering server is told
+// at once.
+std::optional<std::string> start_sdl_video(bool x11) {
+  const auto give_up_at = std::chrono::steady_clock::now() + kStartRetryTime;
+  for (;;) {
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return std::nullopt;
+    std::string failure = SDL_GetError();
+    SDL_Quit();
+    if (!x11 || !window::x11_display_answers() ||
+        std::chrono::steady_clock::now() >= give_up_at) {
+      return failure;
+    }
+    std::this_thread::sleep_for(kStartRetryPause);
+  }
 }
 
 // Whether the surface's pixels are 32 bits of 8-bit channels, which the scaler blends in
@@ -179,6 +195,8 @@ struct WindowFrontend::Impl {
 };
 
 WindowFrontend::Impl::~Impl() {
+  // From here on the window is going: errors about it are expected.
+  window::stop_noting_x11_window();
   if (window != nullptr) SDL_HideWindow(window);
   audio.shut_down();
   relay.reset();
@@ -245,6 +263,8 @@ Happened WindowFrontend::Impl::pump(pc::MachineTime wake) {
     while (SDL_PollEvent(&event) != 0)
       handle(event, happened);
   }
+  // Destroyed by another client: the run ends as for a close.
+  if (window::x11_window_gone()) happened.closed = true;
   return happened;
 }
 
@@ -305,6 +325,11 @@ void WindowFrontend::Impl::handle(const SDL_Event& event, Happened& happened) {
       }
       return;
     }
+    case SDL_SYSWMEVENT:
+      if (event.syswm.msg != nullptr && window::is_x11_window_destroyed(*event.syswm.msg)) {
+        happened.closed = true;
+      }
+      return;
     case SDL_TEXTINPUT:
       if (drop_text) {
         drop_text = false;
@@ -384,14 +409,9 @@ void WindowFrontend::Impl::draw(pc::MachineTime t) {
   // The surface's own pixels where the scaler can blend them in place; others are
   // scaled as 0x00RRGGBB and converted pixel by pixel.
   packed_in_place = has_byte_channels(format);
-  pc::BasicKeptPicture<std::uint32_t>::Palette palette{};
-  for (std::size_t colour = 0; colour < palette.size(); ++colour) {
-    const pc::Rgb c = pc::kColors[colour];
-    palette[colour] = packed_in_place ? pack(format, c)
-                                      : (static_cast<std::uint32_t>(c.r) << 16) |
-                                            (static_cast<std::uint32_t>(c.g) << 8) | c.b;
-  }
-  picture.set_palette(palette);
+  picture.set_format(packed_in_place
+                         ? pc::PackedFormat{format.Rshift, format.Gshift, format.Bshift, format.Amask}
+                         : pc::PackedFormat{});
   // Only the scan lines that changed are rendered again, and of those only the ones that
   // differ are scaled and sent to the window system: a typed character costs a band of
   // the window.
@@ -526,21 +546,26 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "speaker");
 
-  auto impl = std::make_unique<Impl>(machine);
-  const auto no_answer = [&] {
+  const auto no_answer = [&](const std::string& why) {
     return std::string("no display answers at ") +
            (x11 ? "DISPLAY=" + quoted(std::getenv("DISPLAY"))
-                : "WAYLAND_DISPLAY=" + quoted(std::getenv("WAYLAND_DISPLAY")));
+                : "WAYLAND_DISPLAY=" + quoted(std::getenv("WAYLAND_DISPLAY"))) +
+           (why.empty() ? "" : " (" + escaped(why) + ")");
   };
-  // SDL_Quit tidies up after a failed start too.
-  impl->sdl_started = true;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    return has_value("SDL_VIDEODRIVER") ? escaped(SDL_GetError()) : no_answer();
+  // Before SDL opens its connections, so that the handler stays to their end.
+  if (x11) window::install_x11_error_handler();
+  if (const auto failure = start_sdl_video(x11)) {
+    return has_value("SDL_VIDEODRIVER") ? escaped(*failure) : no_answer(*failure);
   }
+  auto impl = std::make_unique<Impl>(machine);
+  // SDL_Quit tidies up from here on.
+  impl->sdl_started = true;
   // Drivers without a display (offscreen, a console) are no window a person sees, unless
   // the user asked for one by name.
   const std::string driver = SDL_GetCurrentVideoDriver();
-  if (!has_value("SDL_VIDEODRIVER") && driver != "x11" && driver != "wayland") return no_answer();
+  if (!has_value("SDL_VIDEODRIVER") && driver != "x11" && driver != "wayland") {
+    return no_answer("the video driver is " + driver);
+  }
 
   int scale = settings.scale;
   if (scale <= 0) {
@@ -555,6 +580,8 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
                                   size.w, size.h, flags);
   if (impl->window == nullptr) return escaped(SDL_GetError());
   SDL_SetWindowMinimumSize(impl->window, window::kFrameUnitsWide, window::kFrameUnitsHigh);
+  // On X11 the window system's own messages tell when another client destroys the window.
+  if (window::watch_x11_window(impl->window)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 
   // Only the events that mean something here wake the wait.
   for (const Uint32 type :
