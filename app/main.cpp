@@ -15,6 +15,7 @@
 
 #include "app/options.hpp"
 #include "app/session.hpp"
+#include "app/setting.hpp"
 #include "host/headless/screenshot.hpp"
 #include "host/key_script.hpp"
 #include "host/output_file.hpp"
@@ -226,14 +227,27 @@ int run_contact_sheet(const app::Options& options) {
   return status;
 }
 
+// After a run on a screen that is given back at its end (the window's, the terminal's), a
+// person at a terminal is told the setting last in force, so that a choice made by eye is
+// not lost with the screen. Nothing goes into a pipe or a file.
+void tell_last_setting(const preview::Setting& last) {
+  if (::isatty(1) == 0) return;
+  if (const auto line = app::setting_line(last)) {
+    [[maybe_unused]] const auto lost = write_standard_output(*line + "\n");
+  }
+}
+
 // The terminal front-end on standard input and output.
 int run_terminal(const app::Options& options, host::KeyScript script) {
   if (const auto reason = host::terminal::terminal_unusable_reason(0, 1)) {
     report(*reason);
     return kHostError;
   }
-  return app::run_terminal_session(std::move(script),
-                                   static_cast<std::uint8_t>(options.launch_mode));
+  preview::Setting last;
+  const int status = app::run_terminal_session(
+      std::move(script), static_cast<std::uint8_t>(options.launch_mode), &last);
+  tell_last_setting(last);
+  return status;
 }
 
 bool terminal_available() {
@@ -264,9 +278,12 @@ std::optional<int> run_window(const app::Options& options, host::KeyScript& scri
     report("cannot open a window: " + *error);
     return kHostError;
   }
-  auto& window = *std::get<std::unique_ptr<host::WindowFrontend>>(opened);
-  window.type_first(std::move(script));
-  app::run_window_session(machine, window, stderr);
+  auto& window = std::get<std::unique_ptr<host::WindowFrontend>>(opened);
+  window->type_first(std::move(script));
+  preview::Setting last;
+  app::run_window_session(machine, *window, stderr, &last);
+  window.reset();
+  tell_last_setting(last);
   return 0;
 }
 
@@ -310,6 +327,8 @@ int run(int argc, char** argv) {
       return kHostError;
     }
   }
+  // The setting is typed before every other key.
+  if (options.setting) script_text.insert(0, app::setting_keys(*options.setting));
   host::KeyScript script;
   try {
     script = host::KeyScript(std::move(script_text));

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/setting.hpp"
 #include "host/quoted.hpp"
 
 namespace app {
@@ -83,6 +84,10 @@ Front-ends (the window when a display is available, otherwise the terminal):
 Host options:
   --keys SCRIPT          type these keys first, e.g. 'R12{Enter}{Enter}{Enter}'
   --keys-file FILE       the same, read from FILE (- for standard input)
+  --setting B,P,D        start with background B (0-15), palette P (0-1) and domino
+                         colour D (1-3) entered, as R<B>{Enter}<P>{Enter}<D>{Enter}
+                         typed first; the end in the window or terminal tells the
+                         last setting
   --launch-mode N        the BIOS video mode (0-7) found at launch; default 3
   --dump FILE.json       headless: write the machine state at the end
   --screenshot FILE.png  headless: write the picture at the end (with --scale N:
@@ -96,7 +101,7 @@ Host options:
                          white: old (before 1983) or new (default)
   --scale N              window: starting size, the picture N x 320 x 240 (1-16)
   --fullscreen           window: start full screen (Alt+Enter toggles)
-  --help                 show this help and exit
+  -h, --help             show this help and exit
   --version              show the version and exit
 
 Every setting at once (headless, on its own):
@@ -106,7 +111,12 @@ Every setting at once (headless, on its own):
                          their colours, contrast ratios, grades and ranks (- for CSV
                          on standard output); --scale N (1-4) sizes the sheet's tiles
 
-In the window, PrintScreen saves the screen as a PNG in the pictures folder;
+The tool's keys, at its command prompt: R enters new values (background,
+palette, domino colour, each line ended with Enter), V puts the colours back to
+a visible state, H shows the help page, Q quits.
+The host's keys, which the tool never sees: Ctrl+Pause or Ctrl+ScrollLock is
+Ctrl-Break (so is Ctrl-C in the terminal); in the window Alt+Enter switches full
+screen, PrintScreen saves the screen as a PNG in the pictures folder, and
 Ctrl+Alt+M steps through the monitors and Ctrl+Alt+C through the cards.
 
 Key scripts: characters type themselves; {Enter} {Esc} {Backspace} {Tab} {Left}
@@ -210,6 +220,14 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
                      : option == "--contact-sheet"     ? options.contact_sheet_path
                                                        : options.contact_sheet_data_path;
       target = std::string(*text);
+    } else if (option == "--setting") {
+      const auto text = value();
+      if (!text) return missing();
+      options.setting = parse_setting(*text);
+      if (!options.setting) {
+        return OptionError{"option '--setting' takes B,P,D: a background 0 to 15, a palette 0 "
+                           "or 1 and a domino colour 1 to 3, not " + host::quoted(*text)};
+      }
     } else if (option == "--launch-mode") {
       const auto text = value();
       if (!text) return missing();
@@ -277,6 +295,7 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
         {options.frontend == FrontendChoice::terminal, "--terminal"},
         {options.keys.has_value(), "--keys"},
         {options.keys_file.has_value(), "--keys-file"},
+        {options.setting.has_value(), "--setting"},
         {options.dump_path.has_value(), "--dump"},
         {options.screenshot_path.has_value(), "--screenshot"},
         {options.compare_monitors_path.has_value(), "--compare-monitors"},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/monitor.hpp"
+#include "preview/run_tool.hpp"
 
 namespace app {
 
@@ -19,6 +20,8 @@ struct Options {
   std::optional<std::string> keys;       // a key script
   std::optional<std::string> keys_file;  // a file holding one
   int launch_mode = 3;                   // the BIOS video mode found at launch
+  // A setting entered before any other key, as R<B>{Enter}<P>{Enter}<D>{Enter} would.
+  std::optional<preview::Setting> setting;
   std::optional<std::string> dump_path;
   std::optional<std::string> screenshot_path;
   // The final screen as every monitor shows it, side by side (headless).

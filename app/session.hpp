@@ -11,6 +11,7 @@
 #include "host/window/window_frontend.hpp"
 #include "pc/machine.hpp"
 #include "pc/render.hpp"
+#include "preview/run_tool.hpp"
 
 namespace app {
 
@@ -35,12 +36,15 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
 
 // A whole run of the tool in the terminal on standard input and output, which must be
 // usable (a terminal that the terminal front-end can draw in). The keys of `script` are typed
-// first. Returns the exit status.
-int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode);
+// first. Returns the exit status; with `last`, the setting in force at the end goes there.
+int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode,
+                         preview::Setting* last = nullptr);
 
 // A whole run of the tool in a window already open on `machine`. A normal end (or a closed
 // window) returns at once; after an error or break end the report also goes to `reports`,
-// and the window keeps the final screen until a key is pressed or it is closed.
-void run_window_session(pc::Machine& machine, host::WindowFrontend& window, std::FILE* reports);
+// and the window keeps the final screen until a key is pressed or it is closed. With `last`,
+// the setting in force at the end goes there.
+void run_window_session(pc::Machine& machine, host::WindowFrontend& window, std::FILE* reports,
+                        preview::Setting* last = nullptr);
 
 }  // namespace app

@@ -31,6 +31,10 @@ _domino_colors() {
       [[ - == "$cur"* ]] && COMPREPLY+=(-)
       return
       ;;
+    --setting)
+      # Background, palette and domino colour: typed, e.g. 8,1,3.
+      return
+      ;;
     --monitor)
       mapfile -t COMPREPLY < <(compgen -W 'rgbi 5153 no-brown composite green amber white all' -- "$cur")
       return
@@ -51,7 +55,7 @@ _domino_colors() {
   $split && return
 
   # The tool takes no arguments of its own: only options.
-  local options='--window --terminal --headless --keys --keys-file --launch-mode --dump
+  local options='--window --terminal --headless --keys --keys-file --setting --launch-mode --dump
                  --screenshot --compare-monitors --monitor --card --scale --fullscreen
                  --contact-sheet --contact-sheet-data --help --version'
   mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
