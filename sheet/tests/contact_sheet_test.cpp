@@ -277,6 +277,7 @@ TEST(ContactSheet, ItsFileHoldsThePixelsOfTheSheetDrawnWhole) {
   };
   const ContactSheet wide = many_coloured(640, 3, false);  // columns blended two to one
   const ContactSheet colourful = many_coloured(320, 40, true);
+  const ContactSheet composite = make_contact_sheet(3, pc::Monitor(pc::MonitorKind::composite));
   const struct {
     const char* what;
     const ContactSheet& made;
@@ -287,6 +288,7 @@ TEST(ContactSheet, ItsFileHoldsThePixelsOfTheSheetDrawnWhole) {
       {"the tool's screens", sheet(), 2, true},
       {"640 pixels wide", wide, 1, true},
       {"40 colours a screen", colourful, 1, false},
+      {"a composite monitor", composite, 1, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.what << ", scale " << c.scale);
