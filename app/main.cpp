@@ -166,12 +166,19 @@ int run_contact_sheet(const app::Options& options) {
 
 // The terminal front-end on standard input and output.
 int run_terminal(const app::Options& options, host::KeyScript script) {
+  const auto settings = app::terminal_settings(options, std::getenv(app::kTerminalGraphicsVariable),
+                                               std::getenv(app::kTerminalColorsVariable));
+  if (const auto* error = std::get_if<app::OptionError>(&settings)) {
+    report(error->message);
+    return kHostError;
+  }
   if (const auto reason = host::terminal::terminal_unusable_reason(0, 1)) {
     report(*reason);
     return kHostError;
   }
   return app::run_terminal_session(std::move(script),
-                                   static_cast<std::uint8_t>(options.launch_mode));
+                                   static_cast<std::uint8_t>(options.launch_mode),
+                                   std::get<host::terminal::TerminalSettings>(settings));
 }
 
 bool terminal_available() {

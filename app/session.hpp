@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/key_script.hpp"
+#include "host/terminal/choices.hpp"
 #include "host/signals.hpp"
 #include "host/window/window_frontend.hpp"
 #include "pc/machine.hpp"
@@ -30,8 +31,9 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
 
 // A whole run of the tool in the terminal on standard input and output, which must be
 // usable (a terminal that the terminal front-end can draw in). The keys of `script` are typed
-// first. Returns the exit status.
-int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode);
+// first; `settings` are the user's choice of rendering and colours. Returns the exit status.
+int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode,
+                         host::terminal::TerminalSettings settings = {});
 
 // A whole run of the tool in a window already open on `machine`. A normal end (or a closed
 // window) returns at once; after an error or break end the report also goes to `reports`,

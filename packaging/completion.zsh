@@ -3,10 +3,12 @@
 # takes a file.
 
 local frontends='(--window --terminal --headless)'
+# The terminal's rendering options belong to the terminal alone.
+local not_terminal='(--window --terminal --headless --terminal-graphics --terminal-colors)'
 _arguments -s \
-  "$frontends--window[show the PC's screen in a window, with sound]" \
+  "$not_terminal--window[show the PC's screen in a window, with sound]" \
   "$frontends--terminal[show it in this terminal]" \
-  "$frontends--headless[no display, no sound, a virtual clock]" \
+  "$not_terminal--headless[no display, no sound, a virtual clock]" \
   '(--keys-file)--keys=[type these keys first]:key script: ' \
   '(--keys)--keys-file=[type the keys of a script file first]:key-script file:_files' \
   '--launch-mode=[the BIOS video mode found at launch]:video mode:(0 1 2 3 4 5 6 7)' \
@@ -14,6 +16,8 @@ _arguments -s \
   '--screenshot=[headless: write the picture at the end]:PNG file:_files -g "*.png(-.)"' \
   '--scale=[the size of the window, a scaled screenshot or the sheet tiles]:multiple of 320 x 240:({1..16})' \
   '--fullscreen[window: start full screen]' \
+  '--terminal-graphics=[terminal: how to draw the picture]:rendering:(auto sixel kitty blocks text)' \
+  '--terminal-colors=[terminal: the colours to use]:colours:(auto truecolor 256 16)' \
   '--contact-sheet=[the 96 settings side by side, each graded]:PNG file:_files -g "*.png(-.)"' \
   '--contact-sheet-data=[the 96 settings graded and ranked]:data file (- for standard output):{_files -g "*.(csv|json)(-.)"; compadd -- -}' \
   '(- *)'{-h,--help}'[show the help and exit]' \

@@ -176,23 +176,6 @@ ImageBox image_box(TerminalGeometry geometry, int cell_width_px, int cell_height
   return box;
 }
 
-std::optional<GraphicsChoice> graphics_choice_named(std::string_view name) {
-  if (name == "auto") return GraphicsChoice::automatic;
-  if (name == "sixel") return GraphicsChoice::sixel;
-  if (name == "kitty") return GraphicsChoice::kitty;
-  if (name == "blocks") return GraphicsChoice::blocks;
-  if (name == "text") return GraphicsChoice::text;
-  return std::nullopt;
-}
-
-std::optional<ColorChoice> color_choice_named(std::string_view name) {
-  if (name == "auto") return ColorChoice::automatic;
-  if (name == "truecolor") return ColorChoice::truecolor;
-  if (name == "256") return ColorChoice::palette256;
-  if (name == "16") return ColorChoice::ansi16;
-  return std::nullopt;
-}
-
 ColorDepth choose_color_depth(ColorChoice choice, ColorDepth announced, GraphicsSupport support) {
   switch (choice) {
     case ColorChoice::truecolor:

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/terminal/cells.hpp"
+#include "host/terminal/choices.hpp"
 #include "host/terminal/probe.hpp"
 #include "host/terminal/screen_cells.hpp"
 #include "pc/adapter.hpp"
@@ -62,16 +63,6 @@ ImageBox image_box(TerminalGeometry geometry, int cell_width_px, int cell_height
 
 // How the graphics picture is shown, the best the terminal can do.
 enum class PictureRendering { sixel, kitty, half_blocks, fitted };
-
-// What the user asked for: the best the terminal can do, or one rendering whatever the
-// terminal says of itself.
-enum class GraphicsChoice { automatic, sixel, kitty, blocks, text };
-enum class ColorChoice { automatic, truecolor, palette256, ansi16 };
-
-// The choices by their names on the command line and in the environment ("auto", "sixel",
-// "kitty", "blocks", "text"; "auto", "truecolor", "256", "16"); nothing for another name.
-std::optional<GraphicsChoice> graphics_choice_named(std::string_view name);
-std::optional<ColorChoice> color_choice_named(std::string_view name);
 
 PictureRendering choose_picture_rendering(GraphicsSupport support, TerminalGeometry geometry,
                                           GraphicsChoice choice = GraphicsChoice::automatic);

@@ -20,12 +20,6 @@ namespace host::terminal {
 // too small to draw the screen in), as one line; nothing when it can.
 std::optional<std::string> terminal_unusable_reason(int input_fd, int output_fd);
 
-// How the user asked the picture and the colours to be drawn.
-struct TerminalSettings {
-  GraphicsChoice graphics = GraphicsChoice::automatic;
-  ColorChoice colors = ColorChoice::automatic;
-};
-
 // How the run ended, for what the terminal shows afterwards.
 enum class RunEnd {
   normal,       // the screen is left as it was before the run
