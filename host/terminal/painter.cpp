@@ -394,15 +394,11 @@ std::string ScreenPainter::paint_cursor(const pc::ColorGraphicsAdapter& adapter,
   return wanted;
 }
 
-std::string too_small_notice(TerminalGeometry geometry) {
-  const auto size = [](int columns, int rows) {
-    return std::to_string(columns) + " x " + std::to_string(rows);
-  };
-  // The words of the notice; a size stays on one line where the line is wide enough.
-  const std::vector<std::string> words = {
-      "This", "terminal", "is", size(geometry.columns, geometry.rows) + ";", "domino-colors",
-      "needs", "at", "least", size(kMinimumColumns, kMinimumRows), "characters."};
-  const auto width = static_cast<std::size_t>(std::max(1, geometry.columns));
+namespace {
+
+// Words wrapped into lines of at most `width` characters; a word longer than a line is
+// cut where the line ends.
+std::vector<std::string> wrapped(const std::vector<std::string>& words, std::size_t width) {
   std::vector<std::string> lines(1);
   for (std::string word : words) {
     std::string& line = lines.back();
@@ -411,7 +407,6 @@ std::string too_small_notice(TerminalGeometry geometry) {
       continue;
     }
     if (!line.empty()) lines.emplace_back();
-    // A word longer than the line is cut where the line ends.
     while (word.size() > width) {
       lines.back() = word.substr(0, width);
       word.erase(0, width);
@@ -419,9 +414,28 @@ std::string too_small_notice(TerminalGeometry geometry) {
     }
     lines.back() = word;
   }
+  return lines;
+}
+
+}  // namespace
+
+std::string too_small_notice(TerminalGeometry geometry) {
+  const auto size = [](int columns, int rows) {
+    return std::to_string(columns) + " x " + std::to_string(rows);
+  };
+  const std::string told = size(geometry.columns, geometry.rows);
+  const std::string needed = size(kMinimumColumns, kMinimumRows);
+  const auto width = static_cast<std::size_t>(std::max(1, geometry.columns));
+  const auto rows = static_cast<std::size_t>(std::max(1, geometry.rows));
+  // A size stays on one line where the line is wide enough; where the rows are too few
+  // for the whole sentence, a shorter one starts with the terminal's size.
+  std::vector<std::string> lines =
+      wrapped({"This", "terminal", "is", told + ";", "domino-colors", "needs", "at", "least",
+               needed, "characters."},
+              width);
+  if (lines.size() > rows) lines = wrapped({told + ":", "needs", needed}, width);
   std::string out;
-  const auto shown = std::min(lines.size(), static_cast<std::size_t>(std::max(1, geometry.rows)));
-  for (std::size_t row = 0; row < shown; ++row)
+  for (std::size_t row = 0; row < std::min(lines.size(), rows); ++row)
     out += move_to(0, static_cast<int>(row)) + lines[row];
   return out;
 }
