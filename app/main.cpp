@@ -15,6 +15,7 @@
 
 #include "app/options.hpp"
 #include "app/session.hpp"
+#include "app/setting.hpp"
 #include "host/headless/screenshot.hpp"
 #include "host/key_script.hpp"
 #include "host/output_file.hpp"
@@ -24,6 +25,7 @@
 #include "host/window/scaled_picture.hpp"
 #include "host/window/window_frontend.hpp"
 #include "sheet/contact_sheet.hpp"
+#include "sheet/monitor_comparison.hpp"
 
 #ifndef DOMINO_COLORS_VERSION
 #define DOMINO_COLORS_VERSION "0"
@@ -33,15 +35,21 @@ namespace {
 
 constexpr int kHostError = 2;
 constexpr int kOutputError = 1;
+// The comparison of monitors shows each screen at twice the window's smallest size unless
+// --scale says otherwise: big enough to see a composite monitor's fringes.
+constexpr int kComparisonScale = 2;
 
 void report(const std::string& message) {
   std::fprintf(stderr, "domino-colors: %s\n", message.c_str());
 }
 
-// What of the standard descriptors was closed at the start.
+// Which of the standard descriptors 0 to 2 were closed at the start.
 struct ClosedAtStart {
-  bool output = false;
+  bool closed[3] = {false, false, false};
+  bool output() const { return closed[1]; }
 };
+
+const char* const kStandardNames[3] = {"standard input", "standard output", "standard error"};
 
 // Opens /dev/null on each of descriptors 0 to 2 that is closed, before anything else opens
 // a file: otherwise the next file opened (a pipe, the window system's connection) takes its
@@ -50,7 +58,7 @@ ClosedAtStart open_closed_standard_descriptors() {
   ClosedAtStart closed;
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    if (fd == 1) closed.output = true;
+    closed.closed[fd] = true;
     // The lowest free number: this one, as those below it are open by now.
     const int opened = ::open("/dev/null", O_RDWR);
     if (opened >= 0 && opened != fd) ::close(opened);
@@ -71,21 +79,50 @@ std::optional<std::string> write_standard_output(std::string_view text) {
   return std::nullopt;
 }
 
+// A standard descriptor that an option reads or writes but that was closed at the start
+// (and is /dev/null now): what was asked cannot be done.
+struct ClosedStream {
+  std::string message;
+  int status;
+};
+std::optional<ClosedStream> closed_stream(const app::Options& options,
+                                          const ClosedAtStart& closed) {
+  if (options.keys_file == "-" && closed.closed[0]) {
+    return ClosedStream{"cannot read the key script from standard input: it is closed",
+                        kHostError};
+  }
+  for (const app::FileOption& file : app::file_options(options)) {
+    if (file.use != app::FileOption::Use::written) continue;
+    const auto descriptor = host::output_descriptor(*file.path);
+    if (descriptor && *descriptor >= 0 && *descriptor <= 2 && closed.closed[*descriptor]) {
+      return ClosedStream{"cannot write " + std::string(file.what) + " to " +
+                              kStandardNames[*descriptor] + ": it is closed",
+                          kOutputError};
+    }
+  }
+  return std::nullopt;
+}
+
 // Files that the options name are checked before anything is read or run: two options
-// naming one file would overwrite each other (or the key script) unseen, and an output that
-// cannot be written is a bad value of its option. Finding that out makes, changes and
-// removes nothing.
+// naming one file would overwrite each other (or the key script) unseen, two outputs on one
+// descriptor or open file would be mixed, and an output that cannot be written is a bad
+// value of its option. Finding that out makes, changes and removes nothing.
 std::optional<std::string> file_problem(const app::Options& options) {
   using Use = app::FileOption::Use;
   const std::vector<app::FileOption> files = app::file_options(options);
   for (std::size_t i = 0; i < files.size(); ++i) {
     for (std::size_t j = i + 1; j < files.size(); ++j) {
+      const bool both_written = files[i].use == Use::written && files[j].use == Use::written;
       if (files[i].use == Use::read && files[j].use == Use::read) continue;
-      if (host::same_file(*files[i].path, *files[j].path)) {
-        return "options '" + std::string(files[i].option) + "' and '" +
-               std::string(files[j].option) + "' name the same file " +
-               host::quoted(*files[j].path);
+      const std::string& a = *files[i].path;
+      const std::string& b = *files[j].path;
+      if (!(both_written ? host::same_output(a, b) : host::same_file(a, b))) continue;
+      const std::string both =
+          "options '" + std::string(files[i].option) + "' and '" + std::string(files[j].option);
+      if (both_written && host::output_descriptor(a) == 1 && host::output_descriptor(b) == 1) {
+        return both + "' both write to standard output";
       }
+      return both + "' name the same file " + host::quoted(b);
     }
   }
   for (const app::FileOption& file : files) {
@@ -103,7 +140,7 @@ int run_headless(const app::Options& options, host::KeyScript script) {
   host::HostSignals signals;
   const auto session = app::run_headless_session(
       std::move(script), static_cast<std::uint8_t>(options.launch_mode),
-      options.dump_path ? app::ToneRecord::on : app::ToneRecord::off, &signals);
+      options.dump_path ? app::ToneRecord::on : app::ToneRecord::off, &signals, options.monitor);
   int status = 0;
   if (options.dump_path) {
     if (const auto error = host::write_output_file(*options.dump_path, session.dump.dump() + '\n')) {
@@ -114,7 +151,8 @@ int run_headless(const app::Options& options, host::KeyScript script) {
   if (options.screenshot_path) {
     std::string error;
     // Scaled, the picture is as the window shows it, square pixels at the tube's 4:3; else
-    // one image pixel a display pixel, whose shape the file tells.
+    // one image pixel a display pixel (on a composite-fed monitor a dot), whose shape the
+    // file tells.
     const bool written =
         options.scale > 0
             ? host::write_png(host::window::scale_picture(session.picture, options.scale),
@@ -122,6 +160,16 @@ int run_headless(const app::Options& options, host::KeyScript script) {
             : host::write_png(session.picture, *options.screenshot_path, error,
                               host::display_pixel_shape(session.picture));
     if (!written) {
+      report(error);
+      status = kOutputError;
+    }
+  }
+  if (options.compare_monitors_path) {
+    std::string error;
+    const int scale = options.scale > 0 ? options.scale : kComparisonScale;
+    if (!host::write_png(sheet::draw_monitor_comparison(*session.adapter,
+                                                        session.drawn_domino_color, scale),
+                         *options.compare_monitors_path, error)) {
       report(error);
       status = kOutputError;
     }
@@ -134,11 +182,21 @@ int run_contact_sheet(const app::Options& options) {
   sheet::ContactSheet sheet;
   int status = 0;
   try {
-    sheet = sheet::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode));
+    pc::Image picture;
+    {
+      // Held while the sheet is made (the threads that make it hold them too); one that
+      // came meanwhile ends the process here, before any file is begun. Each file then
+      // holds them while it is put in place.
+      const host::HeldSignals held;
+      sheet = sheet::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode),
+                                        options.monitor);
+      if (options.contact_sheet_path) {
+        picture = sheet::draw_contact_sheet(sheet, std::max(options.scale, 1));
+      }
+    }
     if (options.contact_sheet_path) {
       std::string error;
-      if (!host::write_png(sheet::draw_contact_sheet(sheet, std::max(options.scale, 1)),
-                           *options.contact_sheet_path, error)) {
+      if (!host::write_png(picture, *options.contact_sheet_path, error)) {
         report(error);
         status = kOutputError;
       }
@@ -148,20 +206,35 @@ int run_contact_sheet(const app::Options& options) {
     return kOutputError;
   }
   if (const auto& path = options.contact_sheet_data_path) {
-    const std::string text = app::data_format(*path) == app::DataFormat::json
-                                 ? sheet::records_json(sheet.records)
-                                 : sheet::records_csv(sheet.records);
-    if (*path == "-") {
-      if (const auto error = write_standard_output(text)) {
-        report(*error);
-        status = kOutputError;
+    // Every monitor and card: the same screens, graded again on each.
+    std::vector<sheet::SheetRecord> records;
+    if (options.every_monitor) {
+      for (const pc::Monitor& monitor : sheet::compared_monitors()) {
+        const auto on_monitor = sheet::records_on(sheet, monitor);
+        records.insert(records.end(), on_monitor.begin(), on_monitor.end());
       }
-    } else if (const auto error = host::write_output_file(*path, text)) {
+    } else {
+      records = std::move(sheet.records);
+    }
+    const std::string text = app::data_format(*path) == app::DataFormat::json
+                                 ? sheet::records_json(records)
+                                 : sheet::records_csv(records);
+    if (const auto error = host::write_output_file(*path, text)) {
       report(*error);
       status = kOutputError;
     }
   }
   return status;
+}
+
+// After a run on a screen that is given back at its end (the window's, the terminal's), a
+// person at a terminal is told the setting last in force, so that a choice made by eye is
+// not lost with the screen. Nothing goes into a pipe or a file.
+void tell_last_setting(const preview::Setting& last) {
+  if (::isatty(1) == 0) return;
+  if (const auto line = app::setting_line(last)) {
+    [[maybe_unused]] const auto lost = write_standard_output(*line + "\n");
+  }
 }
 
 // The terminal front-end on standard input and output.
@@ -176,9 +249,12 @@ int run_terminal(const app::Options& options, host::KeyScript script) {
     report(*reason);
     return kHostError;
   }
-  return app::run_terminal_session(std::move(script),
-                                   static_cast<std::uint8_t>(options.launch_mode),
-                                   std::get<host::terminal::TerminalSettings>(settings));
+  preview::Setting last;
+  const int status = app::run_terminal_session(
+      std::move(script), static_cast<std::uint8_t>(options.launch_mode), &last,
+      std::get<host::terminal::TerminalSettings>(settings));
+  tell_last_setting(last);
+  return status;
 }
 
 bool terminal_available() {
@@ -201,16 +277,20 @@ std::optional<int> run_window(const app::Options& options, host::KeyScript& scri
                               WindowNeeded needed) {
   pc::Machine machine(static_cast<std::uint8_t>(options.launch_mode));
   const host::WindowSettings settings{
-      options.scale, options.fullscreen ? host::Fullscreen::on : host::Fullscreen::off};
+      options.scale, options.fullscreen ? host::Fullscreen::on : host::Fullscreen::off,
+      options.monitor};
   auto opened = host::WindowFrontend::open(machine, settings);
   if (const auto* error = std::get_if<std::string>(&opened)) {
     if (needed == WindowNeeded::if_it_opens) return std::nullopt;
     report("cannot open a window: " + *error);
     return kHostError;
   }
-  auto& window = *std::get<std::unique_ptr<host::WindowFrontend>>(opened);
-  window.type_first(std::move(script));
-  app::run_window_session(machine, window, stderr);
+  auto& window = std::get<std::unique_ptr<host::WindowFrontend>>(opened);
+  window->type_first(std::move(script));
+  preview::Setting last;
+  app::run_window_session(machine, *window, stderr, &last);
+  window.reset();
+  tell_last_setting(last);
   return 0;
 }
 
@@ -224,7 +304,7 @@ int run(int argc, char** argv) {
     return kHostError;
   }
   const auto& options = std::get<app::Options>(parsed);
-  if ((options.help || options.version) && closed.output) {
+  if ((options.help || options.version) && closed.output()) {
     report("cannot write to standard output: it is closed");
     return kOutputError;
   }
@@ -238,9 +318,9 @@ int run(int argc, char** argv) {
     }
     return 0;
   }
-  if (options.contact_sheet_data_path == "-" && closed.output) {
-    report("cannot write the contact sheet data to standard output: it is closed");
-    return kOutputError;
+  if (const auto stream = closed_stream(options, closed)) {
+    report(stream->message);
+    return stream->status;
   }
   if (const auto problem = file_problem(options)) {
     report(*problem);
@@ -254,6 +334,8 @@ int run(int argc, char** argv) {
       return kHostError;
     }
   }
+  // The setting is typed before every other key.
+  if (options.setting) script_text.insert(0, app::setting_keys(*options.setting));
   host::KeyScript script;
   try {
     script = host::KeyScript(std::move(script_text));

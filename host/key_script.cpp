@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,14 +185,21 @@ void KeyScript::skip_layout() {
 }
 
 std::optional<std::string> read_key_script_file(const std::string& path, std::string& text) {
+  // "-" is standard input, read to its end and left open.
+  const bool standard_input = path == "-";
+  const std::string named = standard_input ? "standard input" : quoted(path);
   const auto cannot_read = [&](int error) {
-    return "cannot read " + quoted(path) + ": " + std::strerror(error);
+    return "cannot read " + named + ": " + std::strerror(error);
   };
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  const int descriptor =
+      standard_input ? 0 : ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) return cannot_read(errno);
+  const auto done = [&] {
+    if (!standard_input) ::close(descriptor);
+  };
   const auto too_long = [&] {
-    ::close(descriptor);
-    return quoted(path) + " is longer than a key script may be (" +
+    done();
+    return named + " is longer than a key script may be (" +
            std::to_string(kKeyScriptMaxBytes >> 20) + " MiB)";
   };
   struct stat status {};
@@ -208,15 +216,20 @@ std::optional<std::string> read_key_script_file(const std::string& path, std::st
     const ssize_t got = ::read(descriptor, piece.data(), piece.size());
     if (got < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // A descriptor left non-blocking (standard input shared with another program).
+        pollfd ready{descriptor, POLLIN, 0};
+        if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+      }
       const int error = errno;
-      ::close(descriptor);
+      done();
       return cannot_read(error);
     }
     if (got == 0) break;
     if (text.size() + static_cast<std::size_t>(got) > kKeyScriptMaxBytes) return too_long();
     text.append(piece.data(), static_cast<std::size_t>(got));
   }
-  ::close(descriptor);
+  done();
   return std::nullopt;
 }
 

@@ -61,8 +61,9 @@ class KeyScript {
   std::size_t next_ = 0;
 };
 
-// Reads a key script's file into `text`, at most kKeyScriptMaxBytes of it; returns nothing,
-// or one line saying why it cannot be read (the path quoted) or that it is too long.
+// Reads a key script's file into `text`, at most kKeyScriptMaxBytes of it, "-" being
+// standard input (a file named so is "./-"); returns nothing, or one line saying why it
+// cannot be read (the path quoted) or that it is too long.
 std::optional<std::string> read_key_script_file(const std::string& path, std::string& text);
 
 // What a key wait met in the script.

@@ -1,122 +1,211 @@
 #include "host/output_file.hpp"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <variant>
 
 #include "host/quoted.hpp"
+#include "host/signals.hpp"
 
 namespace host {
 namespace {
 
-// Where a path leads once its links are followed.
+// A descriptor that is closed with its owner.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int number) : number_(number) {}
+  Descriptor(Descriptor&& other) noexcept : number_(std::exchange(other.number_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(number_, other.number_);
+    return *this;
+  }
+  ~Descriptor() {
+    if (number_ >= 0) ::close(number_);
+  }
+  int get() const { return number_; }
+
+ private:
+  int number_ = -1;
+};
+
+// Where a path leads once its links are followed: a name in a folder, the folder held open
+// so that nothing needs the folder's whole path.
 struct Place {
-  std::string path;  // the file itself: the real folder, then the file's own name
-  std::string folder;
-  std::string name;  // the file's name in its folder
+  enum class Kind {
+    replaced,    // a regular file, or none yet: written beside, renamed over
+    straight,    // a special file, or anything under /proc: opened and written
+    descriptor,  // one of the process's own descriptors: written as it is open
+  };
+  Kind kind = Kind::replaced;
+  Descriptor folder;  // not open for a descriptor named "-"
+  std::string name;   // the file's name in its folder
+  int descriptor = -1;
   bool exists = false;
-  struct stat status {};
-  // Written as it is: a special file, or anything under /proc (a descriptor's link).
-  bool straight = false;
+  struct stat status {};         // the file's, links followed, where it exists
+  struct stat folder_status {};  // the folder's, for a place where nothing exists yet
 };
 
 struct Failure {
   std::string reason;
 };
 
-std::string cannot_write(const std::string& path, const std::string& reason) {
-  return "cannot write " + quoted(path) + ": " + reason;
-}
-
 std::string system_reason(int error) {
   return std::strerror(error);
 }
 
-bool under_proc(const std::string& folder) {
-  return folder == "/proc" || folder.starts_with("/proc/");
+std::string cannot_write(const std::string& path, const std::string& reason) {
+  if (path == "-") return "cannot write to standard output: " + reason;
+  return "cannot write " + quoted(path) + ": " + reason;
+}
+
+bool under_proc(int folder) {
+  struct statfs system {};
+  return ::fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
+bool all_digits(std::string_view text) {
+  return !text.empty() && text.size() < 10 &&
+         text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Whether a folder of /proc is this process's table of descriptors: /proc/PID/fd (where
+// /proc/self/fd and /dev/fd lead) or /proc/PID/task/TID/fd (/proc/thread-self/fd).
+bool own_descriptor_folder(int folder) {
+  char link[64];
+  const std::string self = "/proc/self/fd/" + std::to_string(folder);
+  const ssize_t length = ::readlink(self.c_str(), link, sizeof link);
+  if (length <= 0 || static_cast<std::size_t>(length) == sizeof link) return false;
+  std::string_view path(link, static_cast<std::size_t>(length));
+  const std::string own = "/proc/" + std::to_string(::getpid());
+  if (!path.starts_with(own)) return false;
+  path.remove_prefix(own.size());
+  if (path == "/fd") return true;
+  if (!path.starts_with("/task/") || !path.ends_with("/fd")) return false;
+  return all_digits(path.substr(6, path.size() - 9));
+}
+
+Place descriptor_place(int number) {
+  Place place;
+  place.kind = Place::Kind::descriptor;
+  place.descriptor = number;
+  place.exists = ::fstat(number, &place.status) == 0;
+  return place;
 }
 
 // Follows the links of `path` to the file they name (which need not exist yet). Links in
 // the folders are resolved by the system; links at the end are followed one by one, so
 // that a link to a file not yet made leads to where that file will be.
 std::variant<Place, Failure> find_place(const std::string& path) {
+  if (path == "-") return descriptor_place(1);
   std::string current = path;
+  Descriptor base;  // the folder a relative link starts from; none for the working folder
   for (int links = 0; links <= 40; ++links) {
     const auto slash = current.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : current.substr(0, slash);
-    if (folder.empty()) folder = "/";
-    const std::string name = slash == std::string::npos ? current : current.substr(slash + 1);
+    std::string folder_path = slash == std::string::npos ? "." : current.substr(0, slash);
+    if (folder_path.empty()) folder_path = "/";
+    std::string name = slash == std::string::npos ? current : current.substr(slash + 1);
     if (name.empty() || name == "." || name == "..") return Failure{system_reason(EISDIR)};
 
-    char real[PATH_MAX];
-    if (::realpath(folder.c_str(), real) == nullptr) return Failure{system_reason(errno)};
+    Descriptor folder(::openat(base.get() >= 0 ? base.get() : AT_FDCWD, folder_path.c_str(),
+                               O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) return Failure{system_reason(errno)};
     Place place;
-    place.folder = real;
-    place.name = name;
-    place.path = (place.folder == "/" ? "" : place.folder) + "/" + name;
-    if (::lstat(place.path.c_str(), &place.status) != 0) {
+    place.name = std::move(name);
+    const int at = folder.get();
+    place.folder = std::move(folder);
+    if (::fstat(at, &place.folder_status) != 0) return Failure{system_reason(errno)};
+    const bool proc = under_proc(at);
+    const bool own_descriptor = proc && all_digits(place.name) && own_descriptor_folder(at);
+    if (own_descriptor) {
+      // Written as it is, whatever it is open on; one not open fails as a write to it would.
+      // The folders opened here to find it are not the caller's descriptors.
+      Place open = descriptor_place(std::stoi(place.name));
+      if (open.descriptor == at || open.descriptor == base.get()) open.exists = false;
+      return open;
+    }
+    if (::fstatat(at, place.name.c_str(), &place.status, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) return Failure{system_reason(errno)};
-      place.straight = under_proc(place.folder);
+      if (proc) place.kind = Place::Kind::straight;
       return place;
     }
     if (S_ISLNK(place.status.st_mode)) {
-      // The kernel's descriptor links (/proc/self/fd/1, where /dev/stdout leads) name no
-      // file that could be replaced: they are written as they are.
-      if (under_proc(place.folder)) {
-        place.exists = ::stat(place.path.c_str(), &place.status) == 0;
-        place.straight = true;
+      // Other descriptor links of the kernel (another process's /proc/PID/fd/N) name no
+      // file that could be replaced: they are opened and written as they are.
+      if (proc) {
+        place.exists = ::fstatat(at, place.name.c_str(), &place.status, 0) == 0;
+        place.kind = Place::Kind::straight;
         return place;
       }
       char target[PATH_MAX];
-      const ssize_t length = ::readlink(place.path.c_str(), target, sizeof target);
+      const ssize_t length = ::readlinkat(at, place.name.c_str(), target, sizeof target);
       if (length < 0) return Failure{system_reason(errno)};
       if (static_cast<std::size_t>(length) == sizeof target) {
         return Failure{system_reason(ENAMETOOLONG)};
       }
-      const std::string link(target, static_cast<std::size_t>(length));
-      current = link.starts_with('/') ? link : place.folder + "/" + link;
+      current.assign(target, static_cast<std::size_t>(length));
+      base = std::move(place.folder);  // a relative target starts from the link's folder
       continue;
     }
     place.exists = true;
-    place.straight = !S_ISREG(place.status.st_mode) || under_proc(place.folder);
+    if (!S_ISREG(place.status.st_mode) || proc) place.kind = Place::Kind::straight;
     return place;
   }
   return Failure{system_reason(ELOOP)};
 }
 
-bool may_write(const std::string& path) {
-  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+bool may_write(const Place& place) {
+  return ::faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 // Why the place cannot be written, found out without touching it.
 std::optional<std::string> unwritable_reason(const Place& place) {
   if (place.exists && S_ISDIR(place.status.st_mode)) return system_reason(EISDIR);
-  if (place.straight) {
-    if (!place.exists) return system_reason(ENOENT);
-    if (!may_write(place.path)) return system_reason(errno);
-    return std::nullopt;
+  switch (place.kind) {
+    case Place::Kind::descriptor: {
+      const int flags = ::fcntl(place.descriptor, F_GETFL);
+      if (!place.exists || flags < 0 || (flags & O_PATH) != 0 || (flags & O_ACCMODE) == O_RDONLY) {
+        return system_reason(EBADF);
+      }
+      return std::nullopt;
+    }
+    case Place::Kind::straight:
+      if (!place.exists) return system_reason(ENOENT);
+      if (!may_write(place)) return system_reason(errno);
+      return std::nullopt;
+    case Place::Kind::replaced:
+      break;
   }
   // A new file is made in its folder, and so is the one that replaces an old file; an old
   // file that may not be written is not replaced behind its back either.
-  if (::faccessat(AT_FDCWD, place.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+  if (::faccessat(place.folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
     return "no file can be made in its folder: " + system_reason(errno);
   }
-  if (place.exists && !may_write(place.path)) return system_reason(errno);
+  if (place.exists && !may_write(place)) return system_reason(errno);
   return std::nullopt;
 }
 
-// Writes all of `bytes`, going on after a signal or a short write.
+// Writes all of `bytes`, going on after a signal or a short write, and waiting for a
+// descriptor that was left non-blocking to take more.
 bool write_all(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd ready{descriptor, POLLOUT, 0};
+        if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return false;
+        continue;
+      }
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -125,12 +214,18 @@ bool write_all(int descriptor, std::string_view bytes) {
 }
 
 std::optional<std::string> write_straight(const Place& place, std::string_view bytes) {
-  const int descriptor = ::open(place.path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+  const int descriptor =
+      ::openat(place.folder.get(), place.name.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) return system_reason(errno);
   const bool written = write_all(descriptor, bytes);
   const int write_error = errno;
   if (::close(descriptor) != 0 && written) return system_reason(errno);
   if (!written) return system_reason(write_error);
+  return std::nullopt;
+}
+
+std::optional<std::string> write_to_descriptor(const Place& place, std::string_view bytes) {
+  if (!write_all(place.descriptor, bytes)) return system_reason(errno);
   return std::nullopt;
 }
 
@@ -140,48 +235,64 @@ int make_temporary(const Place& place, std::string& temporary) {
   // Room for the additions within the longest file name.
   const std::string stem = "." + place.name.substr(0, 200) + ".tmp";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = (place.folder == "/" ? "" : place.folder) + "/" + stem +
-                std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    const int descriptor =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    temporary = stem + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    const int descriptor = ::openat(place.folder.get(), temporary.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (descriptor >= 0 || errno != EEXIST) return descriptor;
   }
   return -1;
 }
 
 std::optional<std::string> write_replacing(const Place& place, std::string_view bytes) {
-  std::string temporary;
-  const int descriptor = make_temporary(place, temporary);
-  if (descriptor < 0) return system_reason(errno);
-  if (place.exists) {
-    // The new file takes the old one's permissions, and its owners where the system lets
-    // (only the owner's group, or any owner for root); else it stays the writer's.
-    const bool kept = ::fchmod(descriptor, place.status.st_mode & 0777) == 0 &&
-                      ::fchown(descriptor, place.status.st_uid, place.status.st_gid) == 0;
-    static_cast<void>(kept);
-  }
+  const int folder = place.folder.get();
   std::optional<std::string> failure;
-  if (!write_all(descriptor, bytes)) failure = system_reason(errno);
-  // Synced before the rename, so that after a crash the name holds the old file or the whole
-  // new one; a file system that cannot sync has nothing to make lasting.
-  if (!failure && ::fsync(descriptor) != 0 && errno != EINVAL && errno != ENOTSUP) {
-    failure = system_reason(errno);
+  {
+    // From the temporary file's making to its rename or removal, nothing ends the process.
+    const HeldSignals held;
+    std::string temporary;
+    const int descriptor = make_temporary(place, temporary);
+    if (descriptor < 0) return system_reason(errno);
+    if (place.exists) {
+      // The new file takes the old one's permissions, and its owners where the system lets
+      // (only the owner's group, or any owner for root); else it stays the writer's.
+      const bool kept = ::fchmod(descriptor, place.status.st_mode & 0777) == 0 &&
+                        ::fchown(descriptor, place.status.st_uid, place.status.st_gid) == 0;
+      static_cast<void>(kept);
+    }
+    if (!write_all(descriptor, bytes)) failure = system_reason(errno);
+    // Synced before the rename, so that after a crash the name holds the old file or the
+    // whole new one; a file system that cannot sync has nothing to make lasting.
+    if (!failure && ::fsync(descriptor) != 0 && errno != EINVAL && errno != ENOTSUP) {
+      failure = system_reason(errno);
+    }
+    if (::close(descriptor) != 0 && !failure) failure = system_reason(errno);
+    if (!failure && ::renameat(folder, temporary.c_str(), folder, place.name.c_str()) != 0) {
+      failure = system_reason(errno);
+    }
+    if (failure) ::unlinkat(folder, temporary.c_str(), 0);
   }
-  if (::close(descriptor) != 0 && !failure) failure = system_reason(errno);
-  if (!failure && ::rename(temporary.c_str(), place.path.c_str()) != 0) {
-    failure = system_reason(errno);
-  }
-  if (failure) {
-    ::unlink(temporary.c_str());
-    return failure;
-  }
+  if (failure) return failure;
   // The rename itself is made lasting as well, where the folder can be synced.
-  const int folder = ::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
-  }
+  const Descriptor synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (synced.get() >= 0) ::fsync(synced.get());
   return std::nullopt;
+}
+
+bool same_inode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether a place's file is a regular one that writing could change or replace.
+bool regular(const Place& place) {
+  if (place.kind == Place::Kind::straight) return false;
+  return !place.exists || S_ISREG(place.status.st_mode);
+}
+
+bool same_regular_file(const Place& a, const Place& b) {
+  if (!regular(a) || !regular(b) || a.exists != b.exists) return false;
+  if (a.exists) return same_inode(a.status, b.status);
+  // Neither is there yet: one name in one folder.
+  return same_inode(a.folder_status, b.folder_status) && a.name == b.name;
 }
 
 }  // namespace
@@ -193,7 +304,18 @@ std::optional<std::string> write_output_file(const std::string& path, std::strin
   }
   const Place& place = std::get<Place>(found);
   if (auto reason = unwritable_reason(place)) return cannot_write(path, *reason);
-  auto reason = place.straight ? write_straight(place, bytes) : write_replacing(place, bytes);
+  std::optional<std::string> reason;
+  switch (place.kind) {
+    case Place::Kind::replaced:
+      reason = write_replacing(place, bytes);
+      break;
+    case Place::Kind::straight:
+      reason = write_straight(place, bytes);
+      break;
+    case Place::Kind::descriptor:
+      reason = write_to_descriptor(place, bytes);
+      break;
+  }
   if (reason) return cannot_write(path, *reason);
   return std::nullopt;
 }
@@ -207,19 +329,34 @@ std::optional<std::string> check_output_file(const std::string& path) {
   return std::nullopt;
 }
 
+std::optional<int> output_descriptor(const std::string& path) {
+  const auto found = find_place(path);
+  const auto* place = std::get_if<Place>(&found);
+  if (place == nullptr || place->kind != Place::Kind::descriptor) return std::nullopt;
+  return place->descriptor;
+}
+
 bool same_file(const std::string& a, const std::string& b) {
   const auto found_a = find_place(a);
   const auto found_b = find_place(b);
   const auto* place_a = std::get_if<Place>(&found_a);
   const auto* place_b = std::get_if<Place>(&found_b);
+  return place_a != nullptr && place_b != nullptr && same_regular_file(*place_a, *place_b);
+}
+
+bool same_output(const std::string& a, const std::string& b) {
+  const auto found_a = find_place(a);
+  const auto found_b = find_place(b);
+  const auto* place_a = std::get_if<Place>(&found_a);
+  const auto* place_b = std::get_if<Place>(&found_b);
   if (place_a == nullptr || place_b == nullptr) return false;
-  if (place_a->straight || place_b->straight) return false;
-  if (place_a->exists != place_b->exists) return false;
-  if (place_a->exists) {
-    return place_a->status.st_dev == place_b->status.st_dev &&
-           place_a->status.st_ino == place_b->status.st_ino;
-  }
-  return place_a->path == place_b->path;
+  if (same_regular_file(*place_a, *place_b)) return true;
+  const bool descriptor_a = place_a->kind == Place::Kind::descriptor;
+  const bool descriptor_b = place_b->kind == Place::Kind::descriptor;
+  if (!descriptor_a && !descriptor_b) return false;
+  if (descriptor_a && descriptor_b && place_a->descriptor == place_b->descriptor) return true;
+  // Open on one file: a terminal, a pipe, a device, or the same open file twice.
+  return place_a->exists && place_b->exists && same_inode(place_a->status, place_b->status);
 }
 
 }  // namespace host

@@ -10,9 +10,16 @@ namespace host {
 //
 // A regular file (or a new one) is written into a temporary file beside it, synced, and
 // renamed over it: a failed or cut-short write leaves the old file as it was and no new one.
+// The signals that end a process are held while the temporary file exists, so that none
+// leaves it behind: one that comes meanwhile takes effect once the file is in place or gone.
 // A symbolic link is followed and the file it names is replaced; the link stays. A special
-// file (a device such as /dev/null or /dev/full, a FIFO, a descriptor named as /dev/stdout
-// or /proc/self/fd/N) is opened and written straight, never removed or replaced.
+// file (a device such as /dev/null or /dev/full, a FIFO) is opened and written straight,
+// never removed or replaced. One of the process's own open descriptors (named "-" for
+// standard output, or /dev/stdout, /dev/fd/N, /proc/self/fd/N) is written as it is open,
+// at its offset, an appending one appending; it is never opened again or truncated.
+//
+// Paths are followed from the folder that holds each file, through its descriptor, so a
+// working folder of any depth will do.
 //
 // Both functions return nothing on success, else one line saying why, the path quoted.
 std::optional<std::string> write_output_file(const std::string& path, std::string_view bytes);
@@ -21,9 +28,19 @@ std::optional<std::string> write_output_file(const std::string& path, std::strin
 // changing or removing anything.
 std::optional<std::string> check_output_file(const std::string& path);
 
-// Whether two paths name one file: the same file where both exist (links followed, hard
-// links alike), the same place where neither does. Special files never count, as writing
-// one does not replace the other.
+// The number of the process's own descriptor that `path` is written to ("-" is 1), or
+// nothing when it names a file.
+std::optional<int> output_descriptor(const std::string& path);
+
+// Whether writing `b` would change the file read as `a`, or replace it: two names of one
+// regular file (links followed, hard links alike, a descriptor by the file it is open on),
+// or one place where neither exists yet. Other special files never count, as writing one
+// does not replace the other.
 bool same_file(const std::string& a, const std::string& b);
+
+// Whether two outputs would land on one file: as same_file, and also one descriptor twice,
+// or a descriptor and anything else on the same file (a terminal, a pipe, a device), where
+// the second output would be mixed into the first.
+bool same_output(const std::string& a, const std::string& b);
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "host/signals.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -107,6 +108,20 @@ void HostSignals::stop_process() {
   ::raise(SIGTSTP);
   sigaction(SIGTSTP, &noting, nullptr);
   g_resumed = false;
+}
+
+HeldSignals::HeldSignals() {
+  sigset_t held;
+  sigfillset(&held);
+  // A fault is the thread's own doing and cannot wait; SIGABRT is an abort in progress.
+  for (const int own : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
+    sigdelset(&held, own);
+  }
+  pthread_sigmask(SIG_BLOCK, &held, &before_);
+}
+
+HeldSignals::~HeldSignals() {
+  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 }  // namespace host

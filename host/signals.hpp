@@ -1,5 +1,7 @@
 #pragma once
 
+#include <csignal>
+
 namespace host {
 
 // The process signals that reach the machine while it runs: SIGINT is Ctrl-Break, and
@@ -35,6 +37,22 @@ class HostSignals {
   // Stops the process as SIGTSTP would have, for the shell to continue it (fg); returns
   // once it has been continued. The SIGCONT that continued it is not noted.
   void stop_process();
+};
+
+// Holds back the signals that come from outside (the terminal's keys, kill, a hang-up) for
+// as long as it lives, in the calling thread and in the threads it starts meanwhile; the
+// faults a thread causes itself are not held. What arrives meanwhile takes effect as it
+// ends, as it would have on arrival: a noting handler notes it, an untouched one ends the
+// process. For what must not be cut short, such as a file being put in place.
+class HeldSignals {
+ public:
+  HeldSignals();
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t before_;
 };
 
 }  // namespace host

@@ -10,22 +10,37 @@ _domino_colors() {
       # A key script is typed, not chosen.
       return
       ;;
+    # A file, or - for standard input (the key script) or standard output.
     --keys-file)
       _filedir
+      [[ - == "$cur"* ]] && COMPREPLY+=(-)
       return
       ;;
     --dump)
       _filedir json
+      [[ - == "$cur"* ]] && COMPREPLY+=(-)
       return
       ;;
-    --screenshot | --contact-sheet)
+    --screenshot | --contact-sheet | --compare-monitors)
       _filedir png
+      [[ - == "$cur"* ]] && COMPREPLY+=(-)
       return
       ;;
     --contact-sheet-data)
-      # A CSV or JSON file, or - for standard output.
       _filedir '@(csv|json)'
       [[ - == "$cur"* ]] && COMPREPLY+=(-)
+      return
+      ;;
+    --setting)
+      # Background, palette and domino colour: typed, e.g. 8,1,3.
+      return
+      ;;
+    --monitor)
+      mapfile -t COMPREPLY < <(compgen -W 'rgbi 5153 no-brown composite green amber white all' -- "$cur")
+      return
+      ;;
+    --card)
+      mapfile -t COMPREPLY < <(compgen -W 'old new' -- "$cur")
       return
       ;;
     --launch-mode)
@@ -48,9 +63,9 @@ _domino_colors() {
   $split && return
 
   # The tool takes no arguments of its own: only options.
-  local options='--window --terminal --headless --keys --keys-file --launch-mode --dump
-                 --screenshot --scale --fullscreen --terminal-graphics --terminal-colors
-                 --contact-sheet --contact-sheet-data
+  local options='--window --terminal --headless --keys --keys-file --setting --launch-mode --dump
+                 --screenshot --compare-monitors --monitor --card --scale --fullscreen
+                 --terminal-graphics --terminal-colors --contact-sheet --contact-sheet-data
                  --help --version'
   mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
 }

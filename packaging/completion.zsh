@@ -10,15 +10,19 @@ _arguments -s \
   "$frontends--terminal[show it in this terminal]" \
   "$not_terminal--headless[no display, no sound, a virtual clock]" \
   '(--keys-file)--keys=[type these keys first]:key script: ' \
-  '(--keys)--keys-file=[type the keys of a script file first]:key-script file:_files' \
+  '(--keys)--keys-file=[type the keys of a script file first]:key-script file (- for standard input):{_files; compadd -- -}' \
+  '--setting=[start with this background, palette and domino colour entered]:setting (background 0-15,palette 0-1,domino colour 1-3): ' \
   '--launch-mode=[the BIOS video mode found at launch]:video mode:(0 1 2 3 4 5 6 7)' \
-  '--dump=[headless: write the machine state at the end]:JSON file:_files -g "*.json(-.)"' \
-  '--screenshot=[headless: write the picture at the end]:PNG file:_files -g "*.png(-.)"' \
+  '--dump=[headless: write the machine state at the end]:JSON file (- for standard output):{_files -g "*.json(-.)"; compadd -- -}' \
+  '--screenshot=[headless: write the picture at the end]:PNG file (- for standard output):{_files -g "*.png(-.)"; compadd -- -}' \
+  '--compare-monitors=[headless: the picture at the end on every monitor]:PNG file:_files -g "*.png(-.)"' \
+  '--monitor=[the display that shows the picture]:monitor:(rgbi 5153 no-brown composite green amber white all)' \
+  '--card=[the card revision of the composite output]:card:(old new)' \
   '--scale=[the size of the window, a scaled screenshot or the sheet tiles]:multiple of 320 x 240:({1..16})' \
   '--fullscreen[window: start full screen]' \
   '--terminal-graphics=[terminal: how to draw the picture]:rendering:(auto sixel kitty blocks text)' \
   '--terminal-colors=[terminal: the colours to use]:colours:(auto truecolor 256 16)' \
-  '--contact-sheet=[the 96 settings side by side, each graded]:PNG file:_files -g "*.png(-.)"' \
+  '--contact-sheet=[the 96 settings side by side, each graded]:PNG file (- for standard output):{_files -g "*.png(-.)"; compadd -- -}' \
   '--contact-sheet-data=[the 96 settings graded and ranked]:data file (- for standard output):{_files -g "*.(csv|json)(-.)"; compadd -- -}' \
   '(- *)'{-h,--help}'[show the help and exit]' \
   '(- *)--version[show the version and exit]'

@@ -9,7 +9,8 @@
 #include "host/window/scaled_picture.hpp"
 #include "pc/font.hpp"
 #include "sheet/contact_sheet.hpp"
-#include "sheet/parallel.hpp"
+#include "sheet/monitor_comparison.hpp"
+#include "host/parallel.hpp"
 
 namespace sheet {
 namespace {
@@ -45,6 +46,23 @@ pc::Rgb grade_color(Grade grade) {
   return pc::kColors[12];
 }
 
+// Each grade's mark, in the ring's colour a tab below it, so that the grade shows without
+// telling the colours apart (to a protanope the green and yellow rings are nearly one): a
+// tick, an exclamation mark and a cross, eight by eight like the font's glyphs.
+pc::Glyph grade_mark(Grade grade) {
+  switch (grade) {
+    case Grade::readable:
+      return {0b00000000, 0b00000011, 0b00000110, 0b11001100,
+              0b01111000, 0b00110000, 0b00000000, 0b00000000};
+    case Grade::poor:
+      return pc::character_font()[static_cast<std::uint8_t>('!')];
+    case Grade::illegible:
+      break;
+  }
+  return {0b11000011, 0b01100110, 0b00111100, 0b00011000,
+          0b00111100, 0b01100110, 0b11000011, 0b00000000};
+}
+
 int row_of(const Setting& setting) {
   return setting.palette * 3 + setting.domino_color - 1;
 }
@@ -71,18 +89,22 @@ class Canvas {
     fill({rect.x + rect.w - width, rect.y, width, rect.h}, colour);
   }
 
+  // One glyph, each of its pixels `k` x `k`.
+  void glyph(int x, int y, const pc::Glyph& glyph, int k, pc::Rgb colour) {
+    for (int gy = 0; gy < 8; ++gy) {
+      for (int gx = 0; gx < 8; ++gx) {
+        if ((glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0) {
+          fill({x + gx * k, y + gy * k, k, k}, colour);
+        }
+      }
+    }
+  }
+
   // Text in the machine's font, each glyph pixel `k` x `k`; returns the x after it.
   int text(int x, int y, std::string_view text, int k, pc::Rgb colour) {
     const pc::Font& font = pc::character_font();
     for (const char c : text) {
-      const pc::Glyph& glyph = font[static_cast<std::uint8_t>(c)];
-      for (int gy = 0; gy < 8; ++gy) {
-        for (int gx = 0; gx < 8; ++gx) {
-          if ((glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0) {
-            fill({x + gx * k, y + gy * k, k, k}, colour);
-          }
-        }
-      }
+      glyph(x, y, font[static_cast<std::uint8_t>(c)], k, colour);
       x += 8 * k;
     }
     return x;
@@ -124,6 +146,7 @@ constexpr int kRing = 4;
 constexpr int kInset = 1;
 constexpr int kGapX = 16;
 constexpr int kLabelHigh = 24;
+constexpr int kMarkSide = 24;  // a grade's mark, 16 units of glyph in 4 of its colour
 constexpr int kGapY = 16;
 constexpr int kRowHeadingChars = 14;
 constexpr int kTitleHigh = 16 + 8 + 16 + 24;
@@ -136,6 +159,11 @@ host::window::Rect SheetGeometry::ring_rect(int column, int row) const {
   return {grid_x + column * pitch_x, grid_y + row * pitch_y,
           host::window::kPictureUnitsWide * scale + 2 * border,
           host::window::kPictureUnitsHigh * scale + 2 * border};
+}
+
+host::window::Rect SheetGeometry::mark_rect(int column, int row) const {
+  const host::window::Rect outer = ring_rect(column, row);
+  return {outer.x, outer.y + outer.h, kMarkSide * scale, kMarkSide * scale};
 }
 
 host::window::Rect SheetGeometry::tile(int column, int row) const {
@@ -175,20 +203,42 @@ pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale) {
 
   // Title and legend.
   int y = kMargin * u;
-  canvas.text(kMargin * u, y,
-              "domino-colors: every background (across), palette and domino colour (down)", k,
-              kHeading);
+  const int title_end =
+      canvas.text(kMargin * u, y,
+                  "domino-colors: every background (across), palette and domino colour (down)",
+                  k, kHeading);
+  // Another monitor than the default says so, and what its grades go by.
+  const pc::Monitor monitor = sheet.records.empty() ? pc::Monitor() : sheet.records[0].monitor;
+  if (!(monitor == pc::Monitor())) {
+    canvas.text(title_end + 24 * u, y,
+                "on the monitor " + monitor_label(monitor) +
+                    ": grades from the colours it shows for solid areas" +
+                    (monitor.decodes_dots() ? ", its colour fringes at edges not in them" : ""),
+                k, kSubheading);
+  }
   y += line + 8 * u;
+  // Each grade as its mark and its rule.
+  const auto mark = [&](int mark_x, int mark_y, Grade grade) {
+    canvas.fill({mark_x, mark_y, kMarkSide * u, kMarkSide * u}, grade_color(grade));
+    canvas.glyph(mark_x + 4 * u, mark_y + 4 * u, grade_mark(grade), k, kBadgeText);
+    return mark_x + kMarkSide * u;
+  };
   int x = kMargin * u;
-  for (const Grade grade : {Grade::readable, Grade::poor, Grade::illegible}) {
-    canvas.ring({x, y, line, line}, g.ring, grade_color(grade));
-    x = canvas.text(x + line + 8 * u, y, grade_name(grade), k, kHeading) + 24 * u;
+  const std::pair<Grade, std::string_view> rules[] = {
+      {Grade::readable, ": text at least 4.5 and dominoes at least 3"},
+      {Grade::poor, ": in between"},
+      {Grade::illegible, ": text or dominoes below 1.5"}};
+  for (const auto& [grade, rule] : rules) {
+    x = mark(x, y - 4 * u, grade) + 8 * u;
+    x = canvas.text(x, y, grade_name(grade), k, grade_color(grade));
+    x = canvas.text(x, y, rule, k, kHeading) + 24 * u;
   }
   canvas.fill({x, y - 2 * u, 3 * line + 8 * u, line + 4 * u}, kBadge);
   canvas.text(x + 4 * u, y, "#10", k, kBadgeText);
-  x = canvas.text(x + 3 * line + 16 * u, y, "the ten best: rank by the lowest contrast,", k,
-                  kHeading);
-  canvas.text(x + line, y, "also with protanopia, deuteranopia and tritanopia", k, kHeading);
+  canvas.text(x + 3 * line + 16 * u, y,
+              "the ten best, ranked by the lowest contrast ratio, also with protanopia, "
+              "deuteranopia and tritanopia",
+              k, kHeading);
 
   // Column headings: the background's number and name.
   const int heading_y = kMargin * u + kTitleHigh * u;
@@ -220,7 +270,7 @@ pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale) {
   }
 
   // The tiles, each with its grade ring and its label; scaled on the machine's cores.
-  for_each_index(sheet.records.size(), [&](std::size_t i) {
+  host::for_each_index(sheet.records.size(), [&](std::size_t i) {
     const SheetRecord& record = sheet.records[i];
     const int column = record.setting.background;
     const int row = row_of(record.setting);
@@ -230,10 +280,14 @@ pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale) {
     canvas.place(host::window::scale_picture(sheet.pictures[i], u), tile.x, tile.y);
 
     const int label_y = outer.y + outer.h + 4 * u;
+    // The grade's mark hangs from the ring's lower left corner, the label beside it.
+    const host::window::Rect tab = g.mark_rect(column, row);
+    canvas.fill(tab, grade_color(record.grade));
+    canvas.glyph(tab.x + 4 * u, tab.y + 4 * u, grade_mark(record.grade), k, kBadgeText);
     const std::string setting = std::to_string(record.setting.background) + " " +
                                 std::to_string(record.setting.palette) + " " +
                                 std::to_string(record.setting.domino_color) + " ";
-    const int after = canvas.text(outer.x, label_y, setting, k, kHeading);
+    const int after = canvas.text(outer.x + kMarkSide * u + 8 * u, label_y, setting, k, kHeading);
     canvas.text(after, label_y, grade_name(record.grade), k, grade_color(record.grade));
     if (record.rank <= kMarkedBest) {
       const std::string badge = "#" + std::to_string(record.rank);

@@ -1,19 +1,32 @@
 // The executable as a user or a script runs it: what it prints, and its exit status, for the
 // host's own options and for the ends of a headless run.
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 struct Outcome {
   int status = -1;
@@ -31,13 +44,15 @@ std::string scratch(const std::string& name) {
 }
 
 // `arguments` go through the shell as written, after the shell commands of `before`;
-// standard output goes to `output` when it is named (and is then not read back).
+// standard output goes where the redirection `output` says when there is one (">>log"; it is
+// then not read back), standard input comes from `input`.
 Outcome run_tool(const std::string& arguments, const std::string& before = "",
-                 const std::string& output = "") {
-  const std::string out = output.empty() ? scratch("stdout") : output;
+                 const std::string& output = "", const std::string& input = "/dev/null") {
+  const std::string out = scratch("stdout");
   const std::string err = scratch("stderr");
   const std::string command = before + std::string(DOMINO_COLORS_EXECUTABLE) + " " + arguments +
-                              " </dev/null >" + out + " 2>" + err;
+                              " <" + input + " " + (output.empty() ? ">" + out : output) +
+                              " 2>" + err;
   const int raw = std::system(command.c_str());
   Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output.empty() ? file_text(out) : "",
                   file_text(err)};
@@ -66,6 +81,9 @@ TEST(Executable, BadHostValuesAreOneNamedLineAndStatus2BeforeAnythingRuns) {
   const std::string keys_link = scratch("keys-link");
   const std::string unclosed = scratch("unclosed.keys");
   const std::string long_waits = scratch("waits.keys");
+  const std::string stdout_link = scratch("stdout-link.csv");
+  std::filesystem::remove(stdout_link);
+  std::filesystem::create_symlink("/dev/stdout", stdout_link);
   std::ofstream(keys, std::ios::binary) << "Q";
   std::filesystem::remove(keys_link);
   std::filesystem::create_symlink(keys, keys_link);
@@ -95,6 +113,13 @@ TEST(Executable, BadHostValuesAreOneNamedLineAndStatus2BeforeAnythingRuns) {
        "'--dump' and '--screenshot'"},
       {"--contact-sheet " + dump + " --contact-sheet-data " + dump,
        "'--contact-sheet' and '--contact-sheet-data'"},
+      // Two outputs on one descriptor, however it is named, would be mixed into one.
+      {"--headless --keys Q --dump - --screenshot -", "both write to standard output"},
+      {"--headless --keys Q --dump /dev/stdout --screenshot /dev/fd/1",
+       "both write to standard output"},
+      {"--contact-sheet - --contact-sheet-data " + stdout_link, "both write to standard output"},
+      {"--headless --keys Q --dump /dev/fd/7", "Bad file descriptor"},
+      {"--headless --keys Q --dump /dev/stdin", "Bad file descriptor"},
       // Key files that cannot be read, or never end.
       {"--headless --keys-file " + ::testing::TempDir(), "--keys-file"},
       {"--headless --keys-file /proc/self/mem", "--keys-file"},
@@ -117,6 +142,16 @@ TEST(Executable, BadHostValuesAreOneNamedLineAndStatus2BeforeAnythingRuns) {
       {"--contact-sheet " + dump + ".png --contact-sheet-data " + dump + ".txt",
        "--contact-sheet-data"},
       {"--contact-sheet /nonexistent/sheet.png --contact-sheet-data " + dump, "--contact-sheet"},
+      // A setting out of range, short, long or not in decimal.
+      {"--headless --setting 16,1,3 --dump " + dump, "'16,1,3'"},
+      {"--headless --setting 8,2,3 --dump " + dump, "--setting"},
+      {"--headless --setting 8,1,0 --dump " + dump, "--setting"},
+      {"--headless --setting 8,1 --dump " + dump, "--setting"},
+      {"--headless --setting 8,1,3, --dump " + dump, "--setting"},
+      {"--headless --setting ' 8,1,3' --dump " + dump, "--setting"},
+      {"--headless --setting 0x8,1,3 --dump " + dump, "--setting"},
+      {"--headless --setting= --dump " + dump, "--setting"},
+      {"--contact-sheet-data " + dump + " --setting 8,1,3", "--setting"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -133,7 +168,7 @@ TEST(Executable, BadHostValuesAreOneNamedLineAndStatus2BeforeAnythingRuns) {
     EXPECT_EQ(file_text(keys), "Q");
     EXPECT_TRUE(std::filesystem::is_symlink(keys_link));
   }
-  for (const std::string& path : {dump, keys, keys_link, unclosed, long_waits})
+  for (const std::string& path : {dump, keys, keys_link, unclosed, long_waits, stdout_link})
     std::remove(path.c_str());
 }
 
@@ -151,6 +186,91 @@ TEST(Executable, EveryEndOfARunIsStatus0) {
   EXPECT_EQ(run_tool("--version").status, 0);
 }
 
+// --help, also as -h, tells the keys as well as the options.
+TEST(Executable, HelpTellsTheKeysOfTheToolAndOfTheHost) {
+  const Outcome help = run_tool("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(run_tool("-h").out, help.out);
+  for (const char* told : {"R enters", "V puts", "H shows", "Q quits", "Alt+Enter", "PrintScreen",
+                           "Ctrl+Pause", "Ctrl+ScrollLock", "--setting B,P,D", "-h, --help"}) {
+    EXPECT_NE(help.out.find(told), std::string::npos) << told;
+  }
+}
+
+// --setting B,P,D is the keys R<B>{Enter}<P>{Enter}<D>{Enter} typed before all others: the
+// dump is the same to the byte, tones and time included, before --keys or a key file.
+TEST(Executable, ASettingIsEnteredBeforeEveryOtherKey) {
+  const std::string with_setting = scratch("setting.json");
+  const std::string typed = scratch("typed.json");
+  const std::string keys = scratch("setting.keys");
+  std::ofstream(keys, std::ios::binary) << "V";
+  const struct {
+    std::string setting;  // --setting and what follows it
+    std::string same;     // the same as a key script
+  } cases[] = {
+      {"12,1,3", "R12{Enter}1{Enter}3{Enter}"},
+      {"0,0,1 --keys 'H '", "R0{Enter}0{Enter}1{Enter}H "},
+      {"5,0,2 --keys R{Break}", "R5{Enter}0{Enter}2{Enter}R{Break}"},
+      {"9,1,2 --keys-file " + keys, "R9{Enter}1{Enter}2{Enter}V"},
+      {"15,1,1 --keys Q", "R15{Enter}1{Enter}1{Enter}Q"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    EXPECT_EQ(run_tool("--headless --dump " + with_setting + " --setting " + c.setting).status, 0);
+    EXPECT_EQ(run_tool("--headless --dump " + typed + " --keys '" + c.same + "'").status, 0);
+    EXPECT_EQ(file_text(with_setting), file_text(typed));
+    EXPECT_NE(file_text(with_setting).find("\"end\":"), std::string::npos);
+  }
+  for (const std::string& path : {with_setting, typed, keys})
+    std::remove(path.c_str());
+}
+
+// At the end of a run in the terminal, the setting then in force is told on standard
+// output, after the terminal is given back: one line with the colours' names and the
+// option that brings it back. (util-linux's script gives the run a terminal.)
+TEST(Executable, TheTerminalTellsTheLastSettingAtTheEnd) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  const struct {
+    std::string arguments;
+    std::string line;  // the whole line told, or empty for none
+  } cases[] = {
+      {"--setting 5,0,2 --keys Q",
+       "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour 2 "
+       "(red); again with: domino-colors --setting 5,0,2"},
+      // What the keys entered after it, read from the tool at the end: V puts palette 1 and
+      // domino colour 3 back, and keeps the background that R would show.
+      {"--setting 5,0,2 --keys 'R12{Enter}{Enter}{Enter}VQ'",
+       "Last setting: background 12 (light red), palette 1 (light cyan, light magenta, high "
+       "intensity white), domino colour 3 (high intensity white); again with: domino-colors "
+       "--setting 12,1,3"},
+      {"--setting 5,0,2 --keys 'R12{Enter}{Enter}{Enter}Q'",
+       "Last setting: background 12 (light red), palette 0 (light green, light red, yellow), "
+       "domino colour 2 (light red); again with: domino-colors --setting 12,0,2"},
+      // An error end: the report, then the setting.
+      {"--keys 'R{Break}{Wait 10}x'",
+       "Last setting: background 8 (gray), palette 1 (light cyan, light magenta, high "
+       "intensity white), domino colour 3 (high intensity white); again with: domino-colors "
+       "--setting 8,1,3"},
+  };
+  const std::string out = scratch("script-out");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::string inner = std::string(DOMINO_COLORS_EXECUTABLE) + " --terminal " + c.arguments;
+    std::string quoted_inner;
+    for (const char ch : inner) quoted_inner += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    const std::string command = "TERM=xterm script -qec '" + quoted_inner + "' /dev/null </dev/null >" +
+                                out + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::string text = file_text(out);
+    const auto at = text.find("Last setting:");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at, text.find_first_of("\r\n", at) - at), c.line);
+  }
+  // Not a terminal: no line.
+  EXPECT_EQ(run_tool("--headless --setting 5,0,2 --keys Q").out, "");
+  std::remove(out.c_str());
+}
+
 // Closed standard descriptors are /dev/null for the run, so nothing the host opens takes
 // their place; output that has nowhere to go is an error.
 TEST(Executable, ClosedStandardDescriptorsAreNullDevices) {
@@ -165,6 +285,12 @@ TEST(Executable, ClosedStandardDescriptorsAreNullDevices) {
       {"--version >&- 2>" + err, 1, "domino-colors: cannot write to standard output: it is closed\n"},
       {"--contact-sheet-data - >&- 2>" + err, 1,
        "domino-colors: cannot write the contact sheet data to standard output: it is closed\n"},
+      {"--headless --dump - >&- 2>" + err, 1,
+       "domino-colors: cannot write the dump to standard output: it is closed\n"},
+      {"--headless --screenshot /dev/fd/1 >&- 2>" + err, 1,
+       "domino-colors: cannot write the screenshot to standard output: it is closed\n"},
+      {"--headless --keys-file - <&- 2>" + err, 2,
+       "domino-colors: cannot read the key script from standard input: it is closed\n"},
       // A whole run with all three closed: the dump is written, and its own error output
       // (none here) would go nowhere rather than into a file the host opened.
       {"--headless --keys 'R5{Enter}{Enter}{Enter}Q' --dump " + dump + " <&- >&- 2>&-", 0, ""},
@@ -228,20 +354,77 @@ TEST(Executable, AnOutputThatCannotBeWrittenAfterTheRunIsStatus1AndDestroysNothi
   std::remove(full_link.c_str());
 }
 
-TEST(Executable, TheDumpGoesToStandardOutputWhenNamedSo) {
-  for (const std::string path : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+// Standard output is written as the shell opened it: ">>" appends, and nothing is truncated.
+TEST(Executable, TheDumpGoesToStandardOutputWhenNamedSoAppendingWhereItAppends) {
+  const std::string log = scratch("log");
+  for (const std::string path : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
     SCOPED_TRACE(path);
-    const Outcome outcome = run_tool("--headless --keys Q --dump " + path);
+    std::ofstream(log, std::ios::binary) << "precious\n";
+    const Outcome outcome = run_tool("--headless --keys Q --dump " + path, "", ">>" + log);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.out.rfind("{\"attrs\":", 0), 0u) << outcome.out.substr(0, 80);
-    EXPECT_EQ(outcome.out.back(), '\n');
+    const std::string text = file_text(log);
+    EXPECT_EQ(text.rfind("precious\n{\"attrs\":", 0), 0u) << text.substr(0, 80);
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
   }
+  // Two outputs into the appended file are refused before the run: the log stays.
+  std::ofstream(log, std::ios::binary) << "precious\n";
+  for (const std::string& other : {std::string("/dev/stdout"), log}) {
+    SCOPED_TRACE(other);
+    const Outcome outcome =
+        run_tool("--headless --keys Q --dump - --screenshot " + other, "", ">>" + log);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    EXPECT_EQ(file_text(log), "precious\n");
+  }
+  std::remove(log.c_str());
+}
+
+// "-" is the standard streams for every file option, and "./-" a file of that name: the same
+// bytes either way.
+TEST(Executable, DashIsStandardOutputAndDotSlashDashAFile) {
+  const std::string folder = scratch("dash");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string keys = "R12{Enter}0{Enter}2{Enter}";
+  const struct {
+    std::string option;
+    std::string file;  // in the folder
+  } cases[] = {
+      {"--headless --keys '" + keys + "' --dump", "-"},
+      {"--headless --keys '" + keys + "' --screenshot", "-"},
+      {"--contact-sheet", "-"},
+      {"--contact-sheet-data", "-.csv"},  // named by its format
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    const std::string in_folder = "cd " + folder + " && ";
+    const Outcome piped = run_tool(c.option + " -", in_folder);
+    const Outcome named = run_tool(c.option + " ./" + c.file, in_folder);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_GT(piped.out.size(), 100u);
+    EXPECT_TRUE(file_text(folder + "/" + c.file) == piped.out);
+    EXPECT_EQ(named.out, "");
+    std::filesystem::remove(folder + "/" + c.file);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+  }
+  // The key script from standard input, and from a file named "-".
+  std::ofstream(folder + "/-", std::ios::binary) << keys;
+  const Outcome typed = run_tool("--headless --keys '" + keys + "' --dump -");
+  const Outcome piped = run_tool("--headless --keys-file - --dump -", "", "", folder + "/-");
+  const Outcome from_file =
+      run_tool("--headless --keys-file ./- --dump -", "cd " + folder + " && ");
+  EXPECT_NE(typed.out.find("\"bios_mode\":4"), std::string::npos);
+  EXPECT_TRUE(piped.out == typed.out);
+  EXPECT_TRUE(from_file.out == typed.out);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(Executable, HelpAndVersionThatAreLostAreStatus1) {
   for (const std::string option : {"--help", "--version"}) {
     SCOPED_TRACE(option);
-    const Outcome outcome = run_tool(option, "", "/dev/full");
+    const Outcome outcome = run_tool(option, "", ">/dev/full");
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find("No space left on device"), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
@@ -346,6 +529,227 @@ TEST(Executable, AKillDuringTheRunLeavesNoDumpAndTheOldOneAsItWas) {
   }
   std::remove(dump.c_str());
   std::remove(keys.c_str());
+}
+
+// Starts the executable with `arguments` and nothing on its standard streams, the signals
+// at their defaults whatever this process does with them.
+pid_t start_tool(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(DOMINO_COLORS_EXECUTABLE)};
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  for (int fd = 0; fd <= 2; ++fd)
+    posix_spawn_file_actions_addopen(&files, fd, "/dev/null", O_RDWR, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (const int number : {SIGINT, SIGTERM, SIGHUP})
+    sigaddset(&defaults, number);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t child = -1;
+  if (posix_spawn(&child, argv[0], &files, &attributes, argv.data(), environ) != 0) child = -1;
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attributes);
+  return child;
+}
+
+std::set<std::string> names_in(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Waits until the `count`th hidden file is made in the folder watched by `watch` (an
+// inotify descriptor), or `limit` has passed; whether it was.
+bool hidden_file_made(int watch, int count, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  int seen = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    pollfd ready{watch, POLLIN, 0};
+    if (::poll(&ready, 1, 10) <= 0) continue;
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len > 0 && event->name[0] == '.' && ++seen == count) return true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return false;
+}
+
+// SIGINT and SIGTERM at many moments of a contact sheet's run: spread over it, and just
+// after each of its temporary files is made. Each file is whole or not there, and nothing
+// else is.
+TEST(Executable, ASignalAtAnyMomentOfTheSheetLeavesEachFileWholeOrAbsent) {
+  const std::string folder = scratch("signalled");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string png = folder + "/out.png";
+  const std::string csv = folder + "/out.csv";
+  const std::vector<std::string> arguments{"--contact-sheet", png, "--contact-sheet-data", csv};
+  // One whole run: the files as they must be, and the span over which to send the signals.
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t whole_run = start_tool(arguments);
+  ASSERT_GT(whole_run, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(whole_run, &status, 0), whole_run);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const auto span = std::chrono::steady_clock::now() - started;
+  const std::string whole_png = file_text(png);
+  const std::string whole_csv = file_text(csv);
+
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+  constexpr int kTries = 24;
+  int stopped = 0;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    SCOPED_TRACE(attempt);
+    std::filesystem::remove(png);
+    std::filesystem::remove(csv);
+    const int number = attempt % 2 == 0 ? SIGINT : SIGTERM;
+    char drained[4096];
+    while (::read(watch, drained, sizeof drained) > 0) {
+    }
+    const pid_t child = start_tool(arguments);
+    ASSERT_GT(child, 0);
+    if (attempt < kTries / 2) {
+      // The picture's temporary file or the data's, and a moment after, 0 to 2 ms.
+      const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(10 * span) + 5s;
+      const bool made = hidden_file_made(watch, 1 + attempt % 2, limit);
+      if (made) std::this_thread::sleep_for(std::chrono::microseconds(attempt / 2 * 400));
+    } else {
+      const double share = 1.1 * (attempt - kTries / 2 + 0.5) / (kTries / 2);
+      std::this_thread::sleep_for(
+          std::chrono::duration_cast<std::chrono::microseconds>(span * share));
+    }
+    ::kill(child, number);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // Ended by the signal, or done before it came.
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), number);
+      ++stopped;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    for (const std::string& name : names_in(folder)) {
+      ASSERT_TRUE(name == "out.png" || name == "out.csv") << name;
+    }
+    if (std::filesystem::exists(png)) {
+      EXPECT_TRUE(file_text(png) == whole_png);
+    }
+    if (std::filesystem::exists(csv)) {
+      EXPECT_TRUE(file_text(csv) == whole_csv);
+    }
+  }
+  ::close(watch);
+  EXPECT_GT(stopped, 0);
+  std::filesystem::remove_all(folder);
+}
+
+// The bytes of `name` in the folder open as `folder`, whose path may be too long to name.
+std::string text_at(int folder, const std::string& name) {
+  const int file = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return "(not there)";
+  std::string text;
+  char piece[65536];
+  for (ssize_t got; (got = ::read(file, piece, sizeof piece)) > 0;)
+    text.append(piece, static_cast<std::size_t>(got));
+  ::close(file);
+  return text;
+}
+
+std::set<std::string> names_at(int folder) {
+  std::set<std::string> names;
+  DIR* listing = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (listing == nullptr) return names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.insert(name);
+  }
+  ::closedir(listing);
+  return names;
+}
+
+// Runs the executable with `arguments` in the folder open as `folder`: its exit status and
+// what it printed on standard error.
+Outcome run_in(int folder, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(DOMINO_COLORS_EXECUTABLE)};
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const std::string err = scratch("deep-stderr");
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addfchdir_np(&files, folder);
+  Outcome outcome;
+  pid_t child = -1;
+  if (posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&files);
+  outcome.err = file_text(err);
+  std::remove(err.c_str());
+  return outcome;
+}
+
+TEST(Executable, OutputFilesWorkInAWorkingFolderDeeperThanPathMax) {
+  const std::string top = scratch("deep");
+  std::filesystem::remove_all(top);
+  std::filesystem::create_directories(top);
+  // 25 folders of 200 characters: about 5000 below the scratch folder, past PATH_MAX.
+  const std::string step(200, 'd');
+  int folder = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int depth = 0; depth < 25 && folder >= 0; ++depth) {
+    ::mkdirat(folder, step.c_str(), 0700);
+    const int inner = ::openat(folder, step.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(folder);
+    folder = inner;
+  }
+  ASSERT_GE(folder, 0);
+  const std::vector<std::string> keys{"--headless", "--keys", "R12{Enter}0{Enter}2{Enter}"};
+  const auto with_keys = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), keys.begin(), keys.end());
+    return more;
+  };
+
+  const Outcome sheet =
+      run_in(folder, {"--contact-sheet", "x.png", "--contact-sheet-data", "x.csv"});
+  EXPECT_EQ(sheet.status, 0) << sheet.err;
+  const Outcome dumped = run_in(folder, with_keys({"--dump", "d.json", "--screenshot", "s.png"}));
+  EXPECT_EQ(dumped.status, 0) << dumped.err;
+  // The same-file check still knows one file under two names, and through a link.
+  ASSERT_EQ(::symlinkat("d.json", folder, "l"), 0);
+  for (const auto& [dump, screenshot] : {std::pair<std::string, std::string>{"y", "./y"},
+                                         {"l", "d.json"}}) {
+    SCOPED_TRACE(dump + " " + screenshot);
+    const Outcome twice = run_in(folder, with_keys({"--dump", dump, "--screenshot", screenshot}));
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_NE(twice.err.find("the same file"), std::string::npos) << twice.err;
+  }
+
+  EXPECT_EQ(names_at(folder), (std::set<std::string>{"d.json", "l", "s.png", "x.csv", "x.png"}));
+  const std::string quoted_keys = "--headless --keys '" + keys[2] + "'";
+  EXPECT_TRUE(text_at(folder, "x.png") == run_tool("--contact-sheet -").out);
+  EXPECT_TRUE(text_at(folder, "x.csv") == run_tool("--contact-sheet-data -").out);
+  EXPECT_TRUE(text_at(folder, "d.json") == run_tool(quoted_keys + " --dump -").out);
+  EXPECT_TRUE(text_at(folder, "s.png") == run_tool(quoted_keys + " --screenshot -").out);
+  ::close(folder);
+  // Removed by a tool that goes down by descriptors too.
+  EXPECT_EQ(std::system(("rm -rf " + top).c_str()), 0);
 }
 
 }  // namespace

@@ -160,5 +160,82 @@ TEST(Options, TheContactSheetIsARunOfItsOwn) {
   EXPECT_TRUE(std::holds_alternative<Options>(parse({"--contact-sheet-data", "-", "--scale", "16"})));
 }
 
+TEST(Options, TheMonitorAndTheCard) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    pc::Monitor monitor;
+  } chosen[] = {
+      {{}, pc::Monitor()},
+      {{"--monitor", "5153"}, pc::Monitor(pc::MonitorKind::ibm_5153)},
+      {{"--monitor=no-brown"}, pc::Monitor(pc::MonitorKind::no_brown)},
+      {{"--monitor", "composite"},
+       pc::Monitor(pc::MonitorKind::composite, pc::CardRevision::new_card)},
+      {{"--card", "old", "--monitor", "green"},
+       pc::Monitor(pc::MonitorKind::green, pc::CardRevision::old_card)},
+      {{"--monitor", "white", "--card=old"},
+       pc::Monitor(pc::MonitorKind::white, pc::CardRevision::old_card)},
+  };
+  for (const auto& c : chosen) {
+    const auto parsed = parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<OptionError>(parsed).message;
+    EXPECT_TRUE(std::get<Options>(parsed).monitor == c.monitor);
+    EXPECT_FALSE(std::get<Options>(parsed).every_monitor);
+  }
+  const auto all = parse({"--monitor", "all", "--contact-sheet-data", "-"});
+  ASSERT_TRUE(std::holds_alternative<Options>(all));
+  EXPECT_TRUE(std::get<Options>(all).every_monitor);
+
+  // One line that names the choices.
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string_view said;
+  } refused[] = {
+      {{"--monitor", "tv"}, "takes rgbi, 5153, no-brown, composite, green, amber or white"},
+      {{"--monitor"}, "'--monitor' needs a value"},
+      {{"--card", "1982", "--monitor", "composite"}, "'--card' takes old or new, not '1982'"},
+      {{"--card", "old"}, "needs a monitor on the composite output: composite, green, amber or "
+                          "white, not 'rgbi'"},
+      {{"--monitor", "5153", "--card", "new"}, "not '5153'"},
+      {{"--monitor", "all", "--headless"}, "all only with '--contact-sheet-data'"},
+      {{"--monitor", "all", "--contact-sheet", "s.png", "--contact-sheet-data", "-"},
+       "all only with '--contact-sheet-data' alone"},
+      {{"--monitor", "all", "--card", "old", "--contact-sheet-data", "-"}, "both cards"},
+      {{"--compare-monitors", "c.png"}, "'--compare-monitors' needs '--headless'"},
+      {{"--headless", "--compare-monitors", "c.png", "--scale", "5"}, "from 1 to 4"},
+      {{"--contact-sheet", "s.png", "--compare-monitors", "c.png"}, "'--compare-monitors'"},
+  };
+  for (const auto& c : refused) {
+    const auto parsed = parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << c.said;
+    const std::string& message = std::get<OptionError>(parsed).message;
+    EXPECT_NE(message.find(c.said), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  }
+}
+
+TEST(Options, ABadScaleIsToldTheRangeOfWhatItSizes) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string_view said;
+  } cases[] = {
+      {{"--scale", "0"}, "from 1 to 16, not '0'"},
+      {{"--scale", "17", "--headless"}, "from 1 to 16, not '17'"},
+      {{"--contact-sheet-data", "-", "--scale", "-1"}, "from 1 to 16, not '-1'"},
+      // The sheet's tiles take 1 to 4, wherever the sheet is named.
+      {{"--scale", "0", "--contact-sheet", "s.png"}, "from 1 to 4 with '--contact-sheet', not '0'"},
+      {{"--contact-sheet", "s.png", "--scale", "0"}, "from 1 to 4 with '--contact-sheet', not '0'"},
+      {{"--contact-sheet", "s.png", "--scale=x"}, "from 1 to 4 with '--contact-sheet', not 'x'"},
+      {{"--contact-sheet", "s.png", "--scale", "16"}, "from 1 to 4 with '--contact-sheet', not '16'"},
+      // The first bad value is the one told, even when a good one follows.
+      {{"--scale", "99", "--scale", "2"}, "from 1 to 16, not '99'"},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << c.said;
+    EXPECT_NE(std::get<OptionError>(parsed).message.find(c.said), std::string::npos)
+        << std::get<OptionError>(parsed).message;
+  }
+}
+
 }  // namespace
 }  // namespace app

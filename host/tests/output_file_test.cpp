@@ -1,16 +1,20 @@
-// Files the host writes: whole or not at all, special files written straight, links kept.
+// Files the host writes: whole or not at all, special files written straight, links kept,
+// the process's own descriptors written as they are open.
 
 #include "host/output_file.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -187,6 +191,111 @@ TEST_F(OutputFile, SameFileThroughLinksAndSpellings) {
     SCOPED_TRACE(c.a + " " + c.b);
     EXPECT_EQ(host::same_file(c.a, c.b), c.same);
   }
+}
+
+TEST_F(OutputFile, AnOwnDescriptorIsWrittenAsItIsOpenNeverTruncated) {
+  // An appending descriptor appends, under each of its names and through a link.
+  const std::string log = at("log");
+  make(log, "precious\n");
+  const int appending = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(appending, 0);
+  const std::string number = std::to_string(appending);
+  fs::create_symlink("/dev/fd/" + number, at("to-log"));
+  for (const std::string& name :
+       {"/dev/fd/" + number, "/proc/self/fd/" + number, at("to-log")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(host::output_descriptor(name), appending);
+    EXPECT_EQ(host::check_output_file(name), std::nullopt);
+    EXPECT_EQ(host::write_output_file(name, "+"), std::nullopt);
+  }
+  ::close(appending);
+  EXPECT_EQ(text_of(log), "precious\n+++");
+
+  // One that is not appending writes at its offset, and what follows stays.
+  make(log, "0123456789");
+  const int placed = ::open(log.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(placed, 0);
+  ASSERT_EQ(::lseek(placed, 4, SEEK_SET), 4);
+  EXPECT_EQ(host::write_output_file("/dev/fd/" + std::to_string(placed), "ab"), std::nullopt);
+  ::close(placed);
+  EXPECT_EQ(text_of(log), "0123ab6789");
+
+  // A descriptor open only for reading, or not open, cannot be written.
+  const int reading = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reading, 0);
+  const std::string closed = "/dev/fd/" + std::to_string(reading + 100);
+  for (const std::string& name : {"/dev/fd/" + std::to_string(reading), closed}) {
+    SCOPED_TRACE(name);
+    const auto error = host::check_output_file(name);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find("Bad file descriptor"), std::string::npos) << *error;
+    EXPECT_TRUE(host::write_output_file(name, "x").has_value());
+  }
+  ::close(reading);
+  EXPECT_EQ(text_of(log), "0123ab6789");
+  EXPECT_EQ(host::output_descriptor("-"), 1);
+  EXPECT_EQ(host::output_descriptor(at("./-")), std::nullopt);
+  EXPECT_EQ(host::output_descriptor(log), std::nullopt);
+}
+
+TEST_F(OutputFile, TwoOutputsOnOneDescriptorOrOpenFileAreOne) {
+  make(at("file"), "");
+  make(at("other"), "");
+  const int file = ::open(at("file").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+  const int pipe_copy = ::dup(pipe_ends[1]);
+  const auto fd = [](int number) { return "/dev/fd/" + std::to_string(number); };
+  const struct {
+    std::string a, b;
+    bool same_output;
+    std::optional<bool> same_file;  // none where it depends on what standard output is
+  } cases[] = {
+      {"-", "/dev/stdout", true, std::nullopt},
+      {"-", "/proc/self/fd/1", true, std::nullopt},
+      {fd(file), "/proc/self/fd/" + std::to_string(file), true, true},
+      {fd(file), at("file"), true, true},
+      {fd(file), at("other"), false, false},
+      {fd(pipe_ends[1]), fd(pipe_copy), true, false},
+      {fd(null), "/dev/null", true, false},
+      {"/dev/null", "/dev/null", false, false},
+      {at("file"), at("other"), false, false},
+      {at("new"), at("./new"), true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.a + " " + c.b);
+    EXPECT_EQ(host::same_output(c.a, c.b), c.same_output);
+    EXPECT_EQ(host::same_output(c.b, c.a), c.same_output);
+    if (c.same_file) {
+      EXPECT_EQ(host::same_file(c.a, c.b), *c.same_file);
+    }
+  }
+  for (const int number : {file, null, pipe_ends[0], pipe_ends[1], pipe_copy})
+    ::close(number);
+}
+
+TEST_F(OutputFile, ASignalDuringTheWriteTakesEffectAfterTheTemporaryFileIsGone) {
+  // A file size limit cuts the write short with SIGXFSZ, whose default ends the process at
+  // once; held, it ends the child only after the temporary file has been removed.
+  make(at("old.png"), "old");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_DFL);
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    const rlimit limited{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    static_cast<void>(host::write_output_file(at("old.png"), std::string(1 << 20, 'x')));
+    ::_exit(0);  // not reached: the held signal ends the process first
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+  EXPECT_EQ(names(), std::vector<std::string>{"old.png"});
+  EXPECT_EQ(text_of(at("old.png")), "old");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "host/window/layout.hpp"
 #include "host/window/print_screen.hpp"
 #include "host/window/speaker_audio.hpp"
+#include "host/window/x11_window.hpp"
 #include "pc/render.hpp"
 
 namespace host {
@@ -86,11 +87,26 @@ class SignalRelay {
   std::thread thread_;
 };
 
-// A 32-bit surface pixel from a colour, by the surface's own layout.
-Uint32 pack(const SDL_PixelFormat& format, pc::Rgb c) {
-  return (static_cast<Uint32>(c.r >> format.Rloss) << format.Rshift) |
-         (static_cast<Uint32>(c.g >> format.Gloss) << format.Gshift) |
-         (static_cast<Uint32>(c.b >> format.Bloss) << format.Bshift) | format.Amask;
+// How long a start is tried again while the X server answers but SDL's start fails.
+constexpr auto kStartRetryTime = std::chrono::seconds(5);
+constexpr auto kStartRetryPause = std::chrono::milliseconds(100);
+
+// Starts SDL's video; nothing, or SDL's own reason why not. A failure while the X server
+// answers a connection of its own is taken for a passing one (a server slow to answer
+// under load) and tried again for a few seconds; one without an answering server is told
+// at once.
+std::optional<std::string> start_sdl_video(bool x11) {
+  const auto give_up_at = std::chrono::steady_clock::now() + kStartRetryTime;
+  for (;;) {
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return std::nullopt;
+    std::string failure = SDL_GetError();
+    SDL_Quit();
+    if (!x11 || !window::x11_display_answers() ||
+        std::chrono::steady_clock::now() >= give_up_at) {
+      return failure;
+    }
+    std::this_thread::sleep_for(kStartRetryPause);
+  }
 }
 
 // Whether the surface's pixels are 32 bits of 8-bit channels, which the scaler blends in
@@ -131,6 +147,9 @@ struct WindowFrontend::Impl {
   void toggle_fullscreen();
   // Saves the screen as a picture and says where, on stderr and for a moment in the title.
   void print_screen();
+  // Shows the picture on another monitor and names it for a moment in the title.
+  void change_monitor(const pc::Monitor& next, bool card_stepped);
+  void show_title_notice(const std::string& notice);
   // The title without its notice once the moment is over; the time that is due, if any.
   pc::MachineTime restore_title(pc::MachineTime t);
 
@@ -161,6 +180,7 @@ struct WindowFrontend::Impl {
   bool drop_text = false;
   bool holding = false;
   std::optional<pc::MachineTime> title_notice_until;
+  pc::Monitor monitor;  // the one that shows the picture
 
   bool shown = false;
   bool repaint = true;  // the surface is new or resized: paint all of it
@@ -179,6 +199,8 @@ struct WindowFrontend::Impl {
 };
 
 WindowFrontend::Impl::~Impl() {
+  // From here on the window is going: errors about it are expected.
+  window::stop_noting_x11_window();
   if (window != nullptr) SDL_HideWindow(window);
   audio.shut_down();
   relay.reset();
@@ -245,6 +267,8 @@ Happened WindowFrontend::Impl::pump(pc::MachineTime wake) {
     while (SDL_PollEvent(&event) != 0)
       handle(event, happened);
   }
+  // Destroyed by another client: the run ends as for a close.
+  if (window::x11_window_gone()) happened.closed = true;
   return happened;
 }
 
@@ -300,11 +324,22 @@ void WindowFrontend::Impl::handle(const SDL_Event& event, Happened& happened) {
         case KeyAction::Kind::print_screen:
           print_screen();
           return;
+        case KeyAction::Kind::next_monitor:
+          change_monitor(pc::next_monitor(monitor), false);
+          return;
+        case KeyAction::Kind::next_card:
+          change_monitor(pc::other_card(monitor), true);
+          return;
         case KeyAction::Kind::none:
           return;
       }
       return;
     }
+    case SDL_SYSWMEVENT:
+      if (event.syswm.msg != nullptr && window::is_x11_window_destroyed(*event.syswm.msg)) {
+        happened.closed = true;
+      }
+      return;
     case SDL_TEXTINPUT:
       if (drop_text) {
         drop_text = false;
@@ -332,13 +367,28 @@ void WindowFrontend::Impl::print_screen() {
   const int scale = std::max(1, (last_layout.picture.h + window::kPictureUnitsHigh / 2) /
                                     window::kPictureUnitsHigh);
   const window::PrintScreen result =
-      window::save_print_screen(pc::render_picture(machine.adapter()), scale,
+      window::save_print_screen(pc::render_picture(machine.adapter(), monitor), scale,
                                 window::pictures_folder(window::process_environment()), local);
   std::fprintf(stderr, "%s: %s\n", kTitle, result.message.c_str());
-  const std::string notice =
-      result.saved ? "saved " + result.path.filename().string() : "the screen was not saved";
+  show_title_notice(result.saved ? "saved " + result.path.filename().string()
+                                 : "the screen was not saved");
+}
+
+void WindowFrontend::Impl::show_title_notice(const std::string& notice) {
   SDL_SetWindowTitle(window, (std::string(kTitle) + " - " + notice).c_str());
   title_notice_until = real_now() + kTitleNoticeTime;
+}
+
+void WindowFrontend::Impl::change_monitor(const pc::Monitor& next, bool card_stepped) {
+  monitor = next;
+  repaint = true;  // the border too
+  std::string notice = "monitor: " + pc::monitor_label(monitor);
+  // The card is kept for the monitors on the composite output.
+  if (card_stepped && !monitor.decodes_dots()) {
+    notice += " (the " + std::string(pc::card_name(monitor.card())) +
+              " card for the composite ones)";
+  }
+  show_title_notice(notice);
 }
 
 pc::MachineTime WindowFrontend::Impl::restore_title(pc::MachineTime t) {
@@ -365,7 +415,7 @@ void WindowFrontend::Impl::draw(pc::MachineTime t) {
   const pc::ColorGraphicsAdapter& adapter = machine.adapter();
   const bool with_cursor = cursor_on(t);
   if (!repaint && !resend && picture.is_current(adapter, with_cursor)) return;
-  const pc::Rgb border = pc::border_color(adapter);
+  const pc::Rgb border = pc::border_color(adapter, monitor);
   if (!shown) {
     // Shown only now, so that its first frame is the program's screen.
     SDL_ShowWindow(window);
@@ -380,18 +430,14 @@ void WindowFrontend::Impl::draw(pc::MachineTime t) {
   const window::ScreenLayout layout = window::layout_screen(surface->w, surface->h);
   const SDL_PixelFormat& format = *surface->format;
   const bool whole = repaint || layout != last_layout || border != last_border ||
-                     picture_width(adapter) != picture.image().width;
+                     picture_width(adapter, monitor) != picture.image().width;
   // The surface's own pixels where the scaler can blend them in place; others are
   // scaled as 0x00RRGGBB and converted pixel by pixel.
   packed_in_place = has_byte_channels(format);
-  pc::BasicKeptPicture<std::uint32_t>::Palette palette{};
-  for (std::size_t colour = 0; colour < palette.size(); ++colour) {
-    const pc::Rgb c = pc::kColors[colour];
-    palette[colour] = packed_in_place ? pack(format, c)
-                                      : (static_cast<std::uint32_t>(c.r) << 16) |
-                                            (static_cast<std::uint32_t>(c.g) << 8) | c.b;
-  }
-  picture.set_palette(palette);
+  picture.set_monitor(monitor);
+  picture.set_format(packed_in_place
+                         ? pc::PackedFormat{format.Rshift, format.Gshift, format.Bshift, format.Amask}
+                         : pc::PackedFormat{});
   // Only the scan lines that changed are rendered again, and of those only the ones that
   // differ are scaled and sent to the window system: a typed character costs a band of
   // the window.
@@ -526,22 +572,28 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "speaker");
 
-  auto impl = std::make_unique<Impl>(machine);
-  const auto no_answer = [&] {
+  const auto no_answer = [&](const std::string& why) {
     return std::string("no display answers at ") +
            (x11 ? "DISPLAY=" + quoted(std::getenv("DISPLAY"))
-                : "WAYLAND_DISPLAY=" + quoted(std::getenv("WAYLAND_DISPLAY")));
+                : "WAYLAND_DISPLAY=" + quoted(std::getenv("WAYLAND_DISPLAY"))) +
+           (why.empty() ? "" : " (" + escaped(why) + ")");
   };
-  // SDL_Quit tidies up after a failed start too.
-  impl->sdl_started = true;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    return has_value("SDL_VIDEODRIVER") ? escaped(SDL_GetError()) : no_answer();
+  // Before SDL opens its connections, so that the handler stays to their end.
+  if (x11) window::install_x11_error_handler();
+  if (const auto failure = start_sdl_video(x11)) {
+    return has_value("SDL_VIDEODRIVER") ? escaped(*failure) : no_answer(*failure);
   }
+  auto impl = std::make_unique<Impl>(machine);
+  // SDL_Quit tidies up from here on.
+  impl->sdl_started = true;
   // Drivers without a display (offscreen, a console) are no window a person sees, unless
   // the user asked for one by name.
   const std::string driver = SDL_GetCurrentVideoDriver();
-  if (!has_value("SDL_VIDEODRIVER") && driver != "x11" && driver != "wayland") return no_answer();
+  if (!has_value("SDL_VIDEODRIVER") && driver != "x11" && driver != "wayland") {
+    return no_answer("the video driver is " + driver);
+  }
 
+  impl->monitor = settings.monitor;
   int scale = settings.scale;
   if (scale <= 0) {
     SDL_Rect usable{};
@@ -555,6 +607,8 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
                                   size.w, size.h, flags);
   if (impl->window == nullptr) return escaped(SDL_GetError());
   SDL_SetWindowMinimumSize(impl->window, window::kFrameUnitsWide, window::kFrameUnitsHigh);
+  // On X11 the window system's own messages tell when another client destroys the window.
+  if (window::watch_x11_window(impl->window)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 
   // Only the events that mean something here wake the wait.
   for (const Uint32 type :

@@ -50,10 +50,11 @@ check '--keys|--keys-file' domino-colors --keys
 check '0|1|2|3|4|5|6|7' domino-colors --launch-mode ''
 check '1|10|11|12|13|14|15|16' domino-colors --scale 1
 check '' domino-colors --keys ''
-check 'board.png|keys.txt|pictures|ranks.csv|state.json|two words.png' domino-colors --keys-file ''
-check 'pictures|state.json' domino-colors --headless --dump ''
-check 'board.png|pictures|two words.png' domino-colors --headless --screenshot ''
-check 'board.png|pictures|two words.png' domino-colors --contact-sheet ''
+check '-|board.png|keys.txt|pictures|ranks.csv|state.json|two words.png' domino-colors --keys-file ''
+check '-|pictures|state.json' domino-colors --headless --dump ''
+check '-|board.png|pictures|two words.png' domino-colors --headless --screenshot ''
+check '-|board.png|pictures|two words.png' domino-colors --contact-sheet ''
+check 'state.json' domino-colors --headless --dump s
 check '-|pictures|ranks.csv|state.json' domino-colors --contact-sheet-data ''
 check '-' domino-colors --contact-sheet-data -
 check 'ranks.csv' domino-colors --contact-sheet-data r

@@ -35,6 +35,7 @@ typeset -A cases=(
   'domino-colors --headless --dump s'     'domino-colors --headless --dump state.json '
   'domino-colors --headless --screenshot s' 'domino-colors --headless --screenshot s.png '
   'domino-colors --contact-sheet s'       'domino-colors --contact-sheet s.png '
+  'domino-colors --headless --screenshot -' 'domino-colors --headless --screenshot - '
   'domino-colors --contact-sheet-data r'  'domino-colors --contact-sheet-data ranks.csv '
   'domino-colors --contact-sheet-data=r'  'domino-colors --contact-sheet-data=ranks.csv '
   'domino-colors --keys-file k'           'domino-colors --keys-file keys.txt '

@@ -1,15 +1,18 @@
 // Asks an X11 window to close as a window manager's close button does: the
-// WM_DELETE_WINDOW message of the window manager protocols. Xvfb has no window manager.
-//   close_window WINDOW_ID
+// WM_DELETE_WINDOW message of the window manager protocols (Xvfb has no window manager);
+// or, with --destroy, destroys it from this other client.
+//   close_window [--destroy] WINDOW_ID
 
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: close_window WINDOW_ID\n");
+  const bool destroy = argc == 3 && std::strcmp(argv[1], "--destroy") == 0;
+  if (argc != 2 && !destroy) {
+    std::fprintf(stderr, "usage: close_window [--destroy] WINDOW_ID\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -17,7 +20,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "close_window: cannot open the display\n");
     return 1;
   }
-  const Window window = std::strtoul(argv[1], nullptr, 0);
+  const Window window = std::strtoul(argv[argc - 1], nullptr, 0);
+  if (destroy) {
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+  }
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;

@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +98,74 @@ TEST_F(PrintScreenFolder, FollowsTheUsersPicturesFolderElseTheWorkingFolder) {
   user_dirs("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", home / ".config");
   EXPECT_EQ(pictures_folder(environment({{"HOME", h}, {"XDG_CONFIG_HOME", h + "/config"}})),
             home / "elsewhere");
+}
+
+// Something other than a small file in the configuration's place is passed over at once:
+// a FIFO would hold the open until a writer came, /dev/zero would fill the memory.
+TEST_F(PrintScreenFolder, PassesOverAConfigurationThatIsNoSmallFile) {
+  const std::string h = home.string();
+  const fs::path dirs = home / ".config" / "user-dirs.dirs";
+  const auto env = environment({{"HOME", h}, {"XDG_PICTURES_DIR", h + "/elsewhere"}});
+  const auto replace_with = [&](const std::function<void()>& make) {
+    fs::remove(dirs);
+    make();
+  };
+  replace_with([&] { ASSERT_EQ(::mkfifo(dirs.c_str(), 0600), 0); });
+  EXPECT_EQ(pictures_folder(env), home / "elsewhere") << "a FIFO";
+  replace_with([&] { fs::create_symlink("/dev/zero", dirs); });
+  EXPECT_EQ(pictures_folder(env), home / "elsewhere") << "a link to /dev/zero";
+  replace_with([&] { fs::create_directory(dirs); });
+  EXPECT_EQ(pictures_folder(env), home / "elsewhere") << "a folder";
+  // Over the bound: a valid line at its end is not read.
+  replace_with([&] {
+    std::ofstream(dirs) << std::string(70 * 1024, '#') << "\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  });
+  EXPECT_EQ(pictures_folder(env), home / "elsewhere") << "a large file";
+  // Through a link to a small file it is read as ever.
+  replace_with([&] {
+    std::ofstream(home / "dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    fs::create_symlink(home / "dirs", dirs);
+  });
+  EXPECT_EQ(pictures_folder(env), home / "Bilder") << "a link to a small file";
+}
+
+// Windows saving in the same second, at the same moment: every picture under a name of its
+// own, none replaced, no temporary file left.
+TEST_F(PrintScreenFolder, SavesAtTheSameMomentEachUnderANameOfItsOwn) {
+  std::tm local{};
+  local.tm_year = 2026 - 1900;
+  local.tm_mday = 1;
+  pc::Image picture;
+  picture.width = 320;
+  picture.height = 200;
+  constexpr int kSaves = 40;
+  std::vector<PrintScreen> results(kSaves);
+  {
+    std::vector<std::jthread> savers;
+    std::atomic<bool> go{false};
+    for (int i = 0; i < kSaves; ++i) {
+      savers.emplace_back([&, i] {
+        pc::Image mine = picture;
+        // A picture each, told apart by its colour.
+        mine.pixels.assign(320 * 200, pc::Rgb{static_cast<std::uint8_t>(i), 0, 0});
+        while (!go.load()) std::this_thread::yield();
+        results[static_cast<std::size_t>(i)] = save_print_screen(mine, 1, home / "Bilder", local);
+      });
+    }
+    go = true;
+  }
+  std::set<fs::path> paths;
+  for (const PrintScreen& result : results) {
+    ASSERT_TRUE(result.saved) << result.message;
+    paths.insert(result.path);
+  }
+  EXPECT_EQ(paths.size(), static_cast<std::size_t>(kSaves));
+  std::set<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(home / "Bilder"))
+    files.insert(entry.path());
+  EXPECT_EQ(files, paths);
+  EXPECT_TRUE(paths.contains(home / "Bilder" / "domino-colors-20260101-000000.png"));
+  EXPECT_TRUE(paths.contains(home / "Bilder" / "domino-colors-20260101-000000-40.png"));
 }
 
 TEST_F(PrintScreenFolder, SavesUnderANameOfItsTimeAndNeverReplacesAPicture) {

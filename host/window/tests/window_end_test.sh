@@ -63,6 +63,56 @@ start_tool --window --scale 1
 kill -TERM "$tool_pid"
 expect_exit 0
 
+# With standard output a terminal, the end tells the setting then in force; into a pipe
+# or file it tells nothing.
+script -qec "$tool --window --scale 1 --setting 12,1,3 --keys 'R{Enter}0{Enter}{Enter}Q'" \
+  /dev/null </dev/null >"$work/terminal-out" 2>&1 || fail "the run under script(1) failed"
+grep -q 'again with: domino-colors --setting 12,0,3' "$work/terminal-out" ||
+  fail "no last setting told: $(cat -v "$work/terminal-out")"
+"$tool" --window --scale 1 --setting 12,1,3 --keys Q >"$work/out" || fail "the run failed"
+[ -s "$work/out" ] && fail "a last setting told into a file"
+
+# Destroyed by another client, at the command prompt and at the final screen of a break.
+start_tool --window --scale 1
+"$close_window" --destroy "$window_id"
+expect_exit 0
+[ -s "$work/stderr" ] && fail "words on stderr after the window was destroyed"
+start_tool --window --scale 1 --keys R
+xdotool key ctrl+Pause
+await_report
+"$close_window" --destroy "$window_id"
+expect_exit 0
+
+# Under load: a busy loop on every core, and each way to end a run in turn. The tool's
+# own threads (the signal relay, SDL's) wake its event wait as it closes.
+busy=()
+stop_busy() {
+  for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null; done
+  busy=()
+}
+trap 'stop_busy; cleanup' EXIT
+for _ in $(seq "$(nproc)"); do
+  (while :; do :; done) &
+  busy+=($!)
+done
+for round in $(seq 12); do
+  start_tool --window --scale 1 --keys R
+  case $((round % 4)) in
+    0) "$close_window" "$window_id" ;;
+    1) kill -TERM "$tool_pid" ;;
+    2) xdotool key Return Return Return shift+q ;;
+    3) # Breaks until the run ends: the report, then the final screen given up.
+       for _ in $(seq 30); do
+         kill -INT "$tool_pid" 2>/dev/null || break
+         sleep 0.3
+       done ;;
+  esac
+  expect_exit 0
+  grep -v -x '\*Break\*' "$work/stderr" | grep -q . &&
+    fail "words on stderr after round $round under load"
+done
+stop_busy
+
 # Started with standard input, output and error closed: they are /dev/null, so the window
 # system's connection is no standard descriptor and a break report cannot go into it; the
 # break is taken and SIGTERM still ends the run.

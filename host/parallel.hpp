@@ -1,0 +1,58 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace host {
+
+// How many cores this process may run on: its CPU affinity (as taskset, cgroups or a
+// container's cpuset leave it), at least 1.
+std::size_t usable_cores();
+
+namespace parallel_detail {
+// Readies the process for more threads than the one it has (see parallel.cpp).
+void prepare_threads();
+}  // namespace parallel_detail
+
+// Runs `work(i)` for every i below `count`, on as many threads as the process has usable
+// cores (never more than `count`). The calling thread works too, so a system that starts no
+// more threads (few processes allowed, little address space) only makes it slower. The first
+// exception thrown by `work` is thrown again here, after every thread has finished.
+template <typename Work>
+void for_each_index(std::size_t count, const Work& work) {
+  const std::size_t threads =
+      std::clamp<std::size_t>(usable_cores(), 1, std::max<std::size_t>(count, 1));
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::atomic_flag failed = ATOMIC_FLAG_INIT;
+  const auto run = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+      try {
+        work(i);
+      } catch (...) {
+        if (!failed.test_and_set()) failure = std::current_exception();
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> pool;
+    if (threads > 1) parallel_detail::prepare_threads();
+    try {
+      pool.reserve(threads - 1);
+      for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(run);
+    } catch (const std::system_error&) {  // the system starts no more threads
+    } catch (const std::bad_alloc&) {
+    }
+    run();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace host

@@ -1,0 +1,72 @@
+#include "host/window/x11_window.hpp"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <atomic>
+
+namespace host::window {
+namespace {
+
+std::atomic<XErrorHandler> g_before{nullptr};
+std::atomic<unsigned long> g_window{0};
+std::atomic<bool> g_noting{true};
+std::atomic<bool> g_gone{false};
+
+// Called by Xlib on whichever thread reads the error; it only notes.
+int on_x11_error(Display* display, XErrorEvent* error) {
+  const unsigned long window = g_window.load();
+  const bool about_window = window != 0 && error->resourceid == window &&
+                            (error->error_code == BadWindow || error->error_code == BadDrawable);
+  if (about_window) {
+    if (g_noting.load()) g_gone.store(true);
+    return 0;
+  }
+  const XErrorHandler before = g_before.load();
+  return before != nullptr ? before(display, error) : 0;
+}
+
+}  // namespace
+
+void install_x11_error_handler() {
+  static std::atomic<bool> installed{false};
+  if (installed.exchange(true)) return;
+  g_before.store(XSetErrorHandler(on_x11_error));
+}
+
+bool x11_display_answers() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  XCloseDisplay(display);
+  return true;
+}
+
+bool watch_x11_window(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  g_gone.store(false);
+  g_noting.store(true);
+  g_window.store(info.info.x11.window);
+  return true;
+}
+
+bool x11_window_gone() {
+  return g_gone.load();
+}
+
+void stop_noting_x11_window() {
+  g_noting.store(false);
+}
+
+bool is_x11_window_destroyed(const SDL_SysWMmsg& message) {
+  if (message.subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& event = message.msg.x11.event;
+  return event.type == DestroyNotify && g_window.load() != 0 &&
+         event.xdestroywindow.window == g_window.load();
+}
+
+}  // namespace host::window

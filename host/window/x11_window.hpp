@@ -1,0 +1,36 @@
+#pragma once
+
+struct SDL_SysWMmsg;
+struct SDL_Window;
+
+namespace host::window {
+
+// The X errors that concern the tool's own window. Xlib's own handler prints any error and
+// ends the process with status 1; some errors about this window are no fault of the tool:
+//   - SDL wakes its event wait from other threads by sending an event to the window on a
+//     second connection, which the server may take after the window is destroyed on the
+//     first (a close, a break end, SIGTERM);
+//   - another client may destroy the window, after which every request for it fails.
+// Those are taken quietly; every other error goes on to the handler that was in place.
+//
+// Installed before SDL opens its connections (SDL puts back, when it quits, the handler it
+// found, and reads the last errors only after that); it stays for the life of the process.
+void install_x11_error_handler();
+
+// Whether the X server that DISPLAY names accepts a connection.
+bool x11_display_answers();
+
+// Watches the errors about SDL's window, when it is an X11 one; whether it is.
+bool watch_x11_window(SDL_Window* window);
+
+// Whether an error has said that the watched window no longer exists while it was still
+// wanted: it was destroyed by someone else. From `stop_noting_x11_window` on (the tool's own
+// teardown) errors about it are still taken quietly but no longer noted.
+bool x11_window_gone();
+void stop_noting_x11_window();
+
+// Whether a window system message (SDL_SYSWMEVENT) tells that the watched window was
+// destroyed.
+bool is_x11_window_destroyed(const SDL_SysWMmsg& message);
+
+}  // namespace host::window
