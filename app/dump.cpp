@@ -47,7 +47,7 @@ const char* end_kind_name(screen::EndKind end) {
 }
 
 nlohmann::json machine_dump(const pc::Machine& machine, const screen::Screen& screen,
-                            pc::Halt::Cause cause) {
+                            pc::Halt::Cause cause, const pc::Monitor& monitor) {
   const pc::ColorGraphicsAdapter& adapter = machine.adapter();
   const screen::DisplayState& display = screen.display_state();
   const bool waiting = std::string(end_name(screen, cause)) == "waiting";
@@ -67,6 +67,10 @@ nlohmann::json machine_dump(const pc::Machine& machine, const screen::Screen& sc
   dump["border_color"] = display.border_color;
   dump["text_attribute"] = display.text_attribute;
   dump["clear_attribute"] = display.clear_attribute;
+  dump["monitor"] = pc::monitor_name(monitor.kind());
+  // The card's revision matters only to a monitor on its composite output.
+  dump["card"] = monitor.decodes_dots() ? nlohmann::json(pc::card_name(monitor.card()))
+                                        : nlohmann::json(nullptr);
 
   if (adapter.is_four_color_graphics()) {
     nlohmann::json rows = nlohmann::json::array();

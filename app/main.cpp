@@ -15,6 +15,7 @@
 
 #include "app/options.hpp"
 #include "app/session.hpp"
+#include "app/setting.hpp"
 #include "host/headless/screenshot.hpp"
 #include "host/key_script.hpp"
 #include "host/output_file.hpp"
@@ -24,6 +25,7 @@
 #include "host/window/scaled_picture.hpp"
 #include "host/window/window_frontend.hpp"
 #include "sheet/contact_sheet.hpp"
+#include "sheet/monitor_comparison.hpp"
 
 #ifndef DOMINO_COLORS_VERSION
 #define DOMINO_COLORS_VERSION "0"
@@ -33,6 +35,9 @@ namespace {
 
 constexpr int kHostError = 2;
 constexpr int kOutputError = 1;
+// The comparison of monitors shows each screen at twice the window's smallest size unless
+// --scale says otherwise: big enough to see a composite monitor's fringes.
+constexpr int kComparisonScale = 2;
 
 void report(const std::string& message) {
   std::fprintf(stderr, "domino-colors: %s\n", message.c_str());
@@ -143,7 +148,7 @@ int run_headless(const app::Options& options, host::KeyScript script) {
   host::HostSignals signals;
   const auto session = app::run_headless_session(
       std::move(script), static_cast<std::uint8_t>(options.launch_mode),
-      options.dump_path ? app::ToneRecord::on : app::ToneRecord::off, &signals);
+      options.dump_path ? app::ToneRecord::on : app::ToneRecord::off, &signals, options.monitor);
   int status = 0;
   if (options.dump_path) {
     if (const auto error = host::write_output_file(*options.dump_path, session.dump.dump() + '\n')) {
@@ -154,7 +159,8 @@ int run_headless(const app::Options& options, host::KeyScript script) {
   if (options.screenshot_path) {
     std::string error;
     // Scaled, the picture is as the window shows it, square pixels at the tube's 4:3; else
-    // one image pixel a display pixel, whose shape the file tells.
+    // one image pixel a display pixel (on a composite-fed monitor a dot), whose shape the
+    // file tells.
     const bool written =
         options.scale > 0
             ? host::write_png(host::window::scale_picture(session.picture, options.scale),
@@ -162,6 +168,16 @@ int run_headless(const app::Options& options, host::KeyScript script) {
             : host::write_png(session.picture, *options.screenshot_path, error,
                               host::display_pixel_shape(session.picture));
     if (!written) {
+      report(error);
+      status = kOutputError;
+    }
+  }
+  if (options.compare_monitors_path) {
+    std::string error;
+    const int scale = options.scale > 0 ? options.scale : kComparisonScale;
+    if (!host::write_png(sheet::draw_monitor_comparison(*session.adapter,
+                                                        session.drawn_domino_color, scale),
+                         *options.compare_monitors_path, error)) {
       report(error);
       status = kOutputError;
     }
@@ -180,7 +196,8 @@ int run_contact_sheet(const app::Options& options) {
       // came meanwhile ends the process here, before any file is begun. Each file then
       // holds them while it is put in place.
       const host::HeldSignals held;
-      sheet = sheet::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode));
+      sheet = sheet::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode),
+                                        options.monitor);
       if (options.contact_sheet_path) {
         picture = sheet::draw_contact_sheet(sheet, std::max(options.scale, 1));
       }
@@ -197,9 +214,19 @@ int run_contact_sheet(const app::Options& options) {
     return kOutputError;
   }
   if (const auto& path = options.contact_sheet_data_path) {
+    // Every monitor and card: the same screens, graded again on each.
+    std::vector<sheet::SheetRecord> records;
+    if (options.every_monitor) {
+      for (const pc::Monitor& monitor : sheet::compared_monitors()) {
+        const auto on_monitor = sheet::records_on(sheet, monitor);
+        records.insert(records.end(), on_monitor.begin(), on_monitor.end());
+      }
+    } else {
+      records = std::move(sheet.records);
+    }
     const std::string text = app::data_format(*path) == app::DataFormat::json
-                                 ? sheet::records_json(sheet.records)
-                                 : sheet::records_csv(sheet.records);
+                                 ? sheet::records_json(records)
+                                 : sheet::records_csv(records);
     if (const auto error = host::write_output_file(*path, text)) {
       report(*error);
       status = kOutputError;
@@ -208,14 +235,27 @@ int run_contact_sheet(const app::Options& options) {
   return status;
 }
 
+// After a run on a screen that is given back at its end (the window's, the terminal's), a
+// person at a terminal is told the setting last in force, so that a choice made by eye is
+// not lost with the screen. Nothing goes into a pipe or a file.
+void tell_last_setting(const preview::Setting& last) {
+  if (::isatty(1) == 0) return;
+  if (const auto line = app::setting_line(last)) {
+    [[maybe_unused]] const auto lost = write_standard_output(*line + "\n");
+  }
+}
+
 // The terminal front-end on standard input and output.
 int run_terminal(const app::Options& options, host::KeyScript script) {
   if (const auto reason = host::terminal::terminal_unusable_reason(0, 1)) {
     report(*reason);
     return kHostError;
   }
-  return app::run_terminal_session(std::move(script),
-                                   static_cast<std::uint8_t>(options.launch_mode));
+  preview::Setting last;
+  const int status = app::run_terminal_session(
+      std::move(script), static_cast<std::uint8_t>(options.launch_mode), &last);
+  tell_last_setting(last);
+  return status;
 }
 
 bool terminal_available() {
@@ -245,9 +285,12 @@ std::optional<int> run_window(const app::Options& options, host::KeyScript& scri
     report("cannot open a window: " + *error);
     return kHostError;
   }
-  auto& window = *std::get<std::unique_ptr<host::WindowFrontend>>(opened);
-  window.type_first(std::move(script));
-  app::run_window_session(machine, window, stderr);
+  auto& window = std::get<std::unique_ptr<host::WindowFrontend>>(opened);
+  window->type_first(std::move(script));
+  preview::Setting last;
+  app::run_window_session(machine, *window, stderr, &last);
+  window.reset();
+  tell_last_setting(last);
   return 0;
 }
 
@@ -291,6 +334,8 @@ int run(int argc, char** argv) {
       return kHostError;
     }
   }
+  // The setting is typed before every other key.
+  if (options.setting) script_text.insert(0, app::setting_keys(*options.setting));
   host::KeyScript script;
   try {
     script = host::KeyScript(std::move(script_text));

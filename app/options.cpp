@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/setting.hpp"
 #include "host/quoted.hpp"
 
 namespace app {
@@ -9,6 +10,12 @@ namespace {
 
 constexpr int kLargestScale = 16;
 constexpr int kLargestSheetScale = 4;
+constexpr int kLargestComparisonScale = 4;
+
+// The choices of --monitor and --card, as the errors name them.
+constexpr std::string_view kMonitorChoices =
+    "rgbi, 5153, no-brown, composite, green, amber or white";
+constexpr std::string_view kCompositeMonitors = "composite, green, amber or white";
 
 std::optional<int> whole_number(std::string_view text, int lowest, int highest) {
   int value = 0;
@@ -51,6 +58,9 @@ std::vector<FileOption> file_options(const Options& options) {
       {&options.dump_path, {"--dump", "the dump", nullptr, Use::written}},
       {&options.screenshot_path,
        {"--screenshot", "the screenshot", nullptr, Use::written, Format::binary}},
+      {&options.compare_monitors_path,
+       {"--compare-monitors", "the comparison of monitors", nullptr, Use::written,
+        Format::binary}},
       {&options.contact_sheet_path,
        {"--contact-sheet", "the contact sheet", nullptr, Use::written, Format::binary}},
       {&options.contact_sheet_data_path,
@@ -77,13 +87,24 @@ Front-ends (the window when a display is available, otherwise the terminal):
 Host options:
   --keys SCRIPT          type these keys first, e.g. 'R12{Enter}{Enter}{Enter}'
   --keys-file FILE       the same, read from FILE (- for standard input)
+  --setting B,P,D        start with background B (0-15), palette P (0-1) and domino
+                         colour D (1-3) entered, as R<B>{Enter}<P>{Enter}<D>{Enter}
+                         typed first; the end in the window or terminal tells the
+                         last setting
   --launch-mode N        the BIOS video mode (0-7) found at launch; default 3
   --dump FILE.json       headless: write the machine state at the end
   --screenshot FILE.png  headless: write the picture at the end (with --scale N:
                          N x 320 x 240, as the window shows it)
+  --compare-monitors FILE.png
+                         headless: the picture at the end as every monitor shows
+                         it, side by side, each with its grade
+  --monitor NAME         the display: rgbi (default), 5153, no-brown, composite,
+                         green, amber or white (all: every one, for the sheet's data)
+  --card old|new         the card's composite output for composite, green, amber and
+                         white: old (before 1983) or new (default)
   --scale N              window: starting size, the picture N x 320 x 240 (1-16)
   --fullscreen           window: start full screen (Alt+Enter toggles)
-  --help                 show this help and exit
+  -h, --help             show this help and exit
   --version              show the version and exit
 
 Every setting at once (headless, on its own):
@@ -93,7 +114,13 @@ Every setting at once (headless, on its own):
                          their colours, contrast ratios, grades and ranks (- for CSV
                          on standard output); --scale N (1-4) sizes the sheet's tiles
 
-In the window, PrintScreen saves the screen as a PNG in the pictures folder.
+The tool's keys, at its command prompt: R enters new values (background,
+palette, domino colour, each line ended with Enter), V puts the colours back to
+a visible state, H shows the help page, Q quits.
+The host's keys, which the tool never sees: Ctrl+Pause or Ctrl+ScrollLock is
+Ctrl-Break (so is Ctrl-C in the terminal); in the window Alt+Enter switches full
+screen, PrintScreen saves the screen as a PNG in the pictures folder, and
+Ctrl+Alt+M steps through the monitors and Ctrl+Alt+C through the cards.
 
 Key scripts: characters type themselves; {Enter} {Esc} {Backspace} {Tab} {Left}
 {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {Ctrl-Left}
@@ -112,6 +139,7 @@ option, file or key script.
 std::variant<Options, OptionError> parse_options(std::span<const std::string_view> arguments) {
   Options options;
   bool frontend_named = false;
+  bool card_given = false;
   std::optional<std::string> bad_scale;  // the first value of '--scale' out of every range
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view option = arguments[i];
@@ -156,9 +184,28 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
       error = flag(options.help);
     } else if (option == "--version") {
       error = flag(options.version);
+    } else if (option == "--monitor") {
+      const auto text = value();
+      if (!text) return missing();
+      if (*text == "all") {
+        options.every_monitor = true;
+      } else if (const auto kind = pc::monitor_named(*text)) {
+        options.every_monitor = false;
+        options.monitor = pc::Monitor(*kind, options.monitor.card());
+      } else {
+        return OptionError{"option '--monitor' takes " + std::string(kMonitorChoices) +
+                           " (or all, with '--contact-sheet-data'), not " + host::quoted(*text)};
+      }
+    } else if (option == "--card") {
+      const auto text = value();
+      if (!text) return missing();
+      const auto card = pc::card_named(*text);
+      if (!card) return OptionError{"option '--card' takes old or new, not " + host::quoted(*text)};
+      card_given = true;
+      options.monitor = pc::Monitor(options.monitor.kind(), *card);
     } else if (option == "--keys" || option == "--keys-file" || option == "--dump" ||
-               option == "--screenshot" || option == "--contact-sheet" ||
-               option == "--contact-sheet-data") {
+               option == "--screenshot" || option == "--compare-monitors" ||
+               option == "--contact-sheet" || option == "--contact-sheet-data") {
       const auto text = value();
       if (!text) return missing();
       if (option != "--keys" && text->empty()) {
@@ -172,9 +219,18 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
                      : option == "--keys-file"         ? options.keys_file
                      : option == "--dump"              ? options.dump_path
                      : option == "--screenshot"        ? options.screenshot_path
+                     : option == "--compare-monitors"  ? options.compare_monitors_path
                      : option == "--contact-sheet"     ? options.contact_sheet_path
                                                        : options.contact_sheet_data_path;
       target = std::string(*text);
+    } else if (option == "--setting") {
+      const auto text = value();
+      if (!text) return missing();
+      options.setting = parse_setting(*text);
+      if (!options.setting) {
+        return OptionError{"option '--setting' takes B,P,D: a background 0 to 15, a palette 0 "
+                           "or 1 and a domino colour 1 to 3, not " + host::quoted(*text)};
+      }
     } else if (option == "--launch-mode") {
       const auto text = value();
       if (!text) return missing();
@@ -201,15 +257,37 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
   if (options.contact_sheet_path && !bad_scale && options.scale > kLargestSheetScale) {
     bad_scale = std::to_string(options.scale);
   }
+  // Each of the eleven screens of the comparison at scale 4 is already larger than most
+  // displays show.
+  if (options.compare_monitors_path && !bad_scale && options.scale > kLargestComparisonScale) {
+    bad_scale = std::to_string(options.scale);
+  }
   if (bad_scale) {
     return OptionError{
         "option '--scale' takes a whole number from 1 to " +
         (options.contact_sheet_path ? std::to_string(kLargestSheetScale) + " with '--contact-sheet'"
-                                    : std::to_string(kLargestScale)) +
+         : options.compare_monitors_path
+             ? std::to_string(kLargestComparisonScale) + " with '--compare-monitors'"
+             : std::to_string(kLargestScale)) +
         ", not " + host::quoted(*bad_scale)};
   }
   if (options.keys && options.keys_file) {
     return OptionError{"options '--keys' and '--keys-file' cannot be used together"};
+  }
+  if (options.every_monitor) {
+    if (!options.contact_sheet_data_path || options.contact_sheet_path) {
+      return OptionError{
+          "option '--monitor' takes all only with '--contact-sheet-data' alone, for every "
+          "monitor's data"};
+    }
+    if (card_given) {
+      return OptionError{"option '--card' cannot be used with '--monitor all', which takes "
+                         "both cards"};
+    }
+  } else if (card_given && !options.monitor.decodes_dots()) {
+    return OptionError{"option '--card' needs a monitor on the composite output: " +
+                       std::string(kCompositeMonitors) + ", not " +
+                       host::quoted(pc::monitor_name(options.monitor.kind()))};
   }
   // The contact sheet makes runs of its own, each with its own keys, and writes only itself.
   if (options.contact_sheet_path || options.contact_sheet_data_path) {
@@ -220,8 +298,10 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
         {options.frontend == FrontendChoice::terminal, "--terminal"},
         {options.keys.has_value(), "--keys"},
         {options.keys_file.has_value(), "--keys-file"},
+        {options.setting.has_value(), "--setting"},
         {options.dump_path.has_value(), "--dump"},
         {options.screenshot_path.has_value(), "--screenshot"},
+        {options.compare_monitors_path.has_value(), "--compare-monitors"},
     };
     for (const auto& [given, other] : others) {
       if (given) {
@@ -235,6 +315,9 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
   if (options.frontend != FrontendChoice::headless) {
     if (options.dump_path) return OptionError{"option '--dump' needs '--headless'"};
     if (options.screenshot_path) return OptionError{"option '--screenshot' needs '--headless'"};
+    if (options.compare_monitors_path) {
+      return OptionError{"option '--compare-monitors' needs '--headless'"};
+    }
   }
   return options;
 }

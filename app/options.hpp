@@ -7,6 +7,9 @@
 #include <variant>
 #include <vector>
 
+#include "pc/monitor.hpp"
+#include "preview/run_tool.hpp"
+
 namespace app {
 
 enum class FrontendChoice { automatic, window, terminal, headless };
@@ -17,8 +20,16 @@ struct Options {
   std::optional<std::string> keys;       // a key script
   std::optional<std::string> keys_file;  // a file holding one
   int launch_mode = 3;                   // the BIOS video mode found at launch
+  // A setting entered before any other key, as R<B>{Enter}<P>{Enter}<D>{Enter} would.
+  std::optional<preview::Setting> setting;
   std::optional<std::string> dump_path;
   std::optional<std::string> screenshot_path;
+  // The final screen as every monitor shows it, side by side (headless).
+  std::optional<std::string> compare_monitors_path;
+  // The monitor that shows the picture, and for one on the composite output the card's
+  // revision; or, for the sheet's data alone, every monitor and card.
+  pc::Monitor monitor;
+  bool every_monitor = false;
   // Every setting at once: the sheet's picture, and its data (CSV or JSON by the name's
   // extension, or "-" for CSV on standard output). Either makes a run of its own, headless.
   std::optional<std::string> contact_sheet_path;

@@ -11,22 +11,27 @@
 namespace app {
 
 HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch_mode,
-                                     ToneRecord tones, host::HostSignals* signals) {
+                                     ToneRecord tones, host::HostSignals* signals,
+                                     const pc::Monitor& monitor) {
   pc::Machine machine(launch_mode);
   host::HeadlessFrontend frontend(machine, std::move(script), signals);
   machine.attach(frontend);
   machine.speaker().keep_record(tones == ToneRecord::on);
   screen::Screen screen(machine);
-  const pc::Halt::Cause cause = preview::run_tool(screen);
-  return {machine_dump(machine, screen, cause), pc::render_picture(machine.adapter())};
+  std::int16_t domino_color = 0;
+  const pc::Halt::Cause cause = preview::run_tool(screen, &domino_color);
+  return {machine_dump(machine, screen, cause, monitor),
+          pc::render_picture(machine.adapter(), monitor),
+          std::make_unique<pc::ColorGraphicsAdapter>(machine.adapter()), domino_color};
 }
 
-int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode) {
+int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode,
+                         preview::Setting* last) {
   pc::Machine machine(launch_mode);
   host::terminal::TerminalFrontend frontend(machine, 0, 1, std::move(script));
   machine.attach(frontend);
   screen::Screen screen(machine);
-  const pc::Halt::Cause cause = preview::run_tool(screen);
+  const pc::Halt::Cause cause = preview::run_tool(screen, nullptr, last);
   // An error or break end leaves its report on the screen, as on the PC: it is printed
   // after the terminal is given back, so it stays readable there.
   const bool error_end =
@@ -35,10 +40,11 @@ int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode) {
   return 0;
 }
 
-void run_window_session(pc::Machine& machine, host::WindowFrontend& window, std::FILE* reports) {
+void run_window_session(pc::Machine& machine, host::WindowFrontend& window, std::FILE* reports,
+                        preview::Setting* last) {
   machine.attach(window);
   screen::Screen screen(machine);
-  const pc::Halt::Cause cause = preview::run_tool(screen);
+  const pc::Halt::Cause cause = preview::run_tool(screen, nullptr, last);
   const screen::RunState& run = screen.run_state();
   if (cause != pc::Halt::Cause::returned_to_system || !run.end ||
       *run.end == screen::EndKind::normal) {

@@ -21,7 +21,7 @@ _domino_colors() {
       [[ - == "$cur"* ]] && COMPREPLY+=(-)
       return
       ;;
-    --screenshot | --contact-sheet)
+    --screenshot | --contact-sheet | --compare-monitors)
       _filedir png
       [[ - == "$cur"* ]] && COMPREPLY+=(-)
       return
@@ -29,6 +29,18 @@ _domino_colors() {
     --contact-sheet-data)
       _filedir '@(csv|json)'
       [[ - == "$cur"* ]] && COMPREPLY+=(-)
+      return
+      ;;
+    --setting)
+      # Background, palette and domino colour: typed, e.g. 8,1,3.
+      return
+      ;;
+    --monitor)
+      mapfile -t COMPREPLY < <(compgen -W 'rgbi 5153 no-brown composite green amber white all' -- "$cur")
+      return
+      ;;
+    --card)
+      mapfile -t COMPREPLY < <(compgen -W 'old new' -- "$cur")
       return
       ;;
     --launch-mode)
@@ -43,9 +55,9 @@ _domino_colors() {
   $split && return
 
   # The tool takes no arguments of its own: only options.
-  local options='--window --terminal --headless --keys --keys-file --launch-mode --dump
-                 --screenshot --scale --fullscreen --contact-sheet --contact-sheet-data
-                 --help --version'
+  local options='--window --terminal --headless --keys --keys-file --setting --launch-mode --dump
+                 --screenshot --compare-monitors --monitor --card --scale --fullscreen
+                 --contact-sheet --contact-sheet-data --help --version'
   mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
 }
 complete -F _domino_colors domino-colors

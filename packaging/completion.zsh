@@ -9,9 +9,13 @@ _arguments -s \
   "$frontends--headless[no display, no sound, a virtual clock]" \
   '(--keys-file)--keys=[type these keys first]:key script: ' \
   '(--keys)--keys-file=[type the keys of a script file first]:key-script file (- for standard input):{_files; compadd -- -}' \
+  '--setting=[start with this background, palette and domino colour entered]:setting (background 0-15,palette 0-1,domino colour 1-3): ' \
   '--launch-mode=[the BIOS video mode found at launch]:video mode:(0 1 2 3 4 5 6 7)' \
   '--dump=[headless: write the machine state at the end]:JSON file (- for standard output):{_files -g "*.json(-.)"; compadd -- -}' \
   '--screenshot=[headless: write the picture at the end]:PNG file (- for standard output):{_files -g "*.png(-.)"; compadd -- -}' \
+  '--compare-monitors=[headless: the picture at the end on every monitor]:PNG file:_files -g "*.png(-.)"' \
+  '--monitor=[the display that shows the picture]:monitor:(rgbi 5153 no-brown composite green amber white all)' \
+  '--card=[the card revision of the composite output]:card:(old new)' \
   '--scale=[the size of the window, a scaled screenshot or the sheet tiles]:multiple of 320 x 240:({1..16})' \
   '--fullscreen[window: start full screen]' \
   '--contact-sheet=[the 96 settings side by side, each graded]:PNG file (- for standard output):{_files -g "*.png(-.)"; compadd -- -}' \

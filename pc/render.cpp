@@ -70,23 +70,23 @@ void render_picture_line(const ColorGraphicsAdapter& adapter, int y, std::span<s
   }
 }
 
-Image render_picture(const ColorGraphicsAdapter& adapter) {
+Image render_picture(const ColorGraphicsAdapter& adapter, const Monitor& monitor) {
   Image image;
-  image.width = picture_width(adapter);
+  image.width = picture_width(adapter, monitor);
   image.height = kPictureHeight;
   image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
-  std::vector<std::uint8_t> colours(static_cast<std::size_t>(image.width));
+  std::vector<std::uint8_t> colours(static_cast<std::size_t>(picture_width(adapter)));
+  const LineFrame frame = line_frame(adapter);
   for (int y = 0; y < image.height; ++y) {
     render_picture_line(adapter, y, colours);
-    std::transform(colours.begin(), colours.end(), image.row(y).begin(),
-                   [](std::uint8_t colour) { return kColors[colour]; });
+    monitor.show_line(colours, frame, image.row(y));
   }
   return image;
 }
 
-Rgb border_color(const ColorGraphicsAdapter& adapter) {
-  if (adapter.mode() == 6) return kColors[0];
-  return kColors[adapter.color_select().background()];
+Rgb border_color(const ColorGraphicsAdapter& adapter, const Monitor& monitor) {
+  const LineFrame frame = line_frame(adapter);
+  return monitor.solid(frame.border, frame.burst);
 }
 
 std::optional<CursorBar> cursor_bar(const ColorGraphicsAdapter& adapter) {
@@ -121,7 +121,7 @@ void mark_text_row(ColorGraphicsAdapter::PictureLines& lines, int row) {
 
 template <typename Pixel>
 bool BasicKeptPicture<Pixel>::update(const ColorGraphicsAdapter& adapter, bool with_cursor) {
-  const bool whole = whole_ || picture_width(adapter) != image_.width;
+  const bool whole = whole_ || picture_width(adapter, monitor_) != image_.width;
   ColorGraphicsAdapter::PictureLines lines = adapter.changed_lines_since(shown_);
   if (cursor_row_) mark_text_row(lines, *cursor_row_);
   const std::optional<CursorBar> cursor =
@@ -133,13 +133,24 @@ bool BasicKeptPicture<Pixel>::update(const ColorGraphicsAdapter& adapter, bool w
   whole_ = false;
   if (whole) {
     lines.set();
-    image_.width = picture_width(adapter);
+    image_.width = picture_width(adapter, monitor_);
     image_.height = kPictureHeight;
     image_.pixels.assign(static_cast<std::size_t>(image_.width * image_.height), Pixel{});
   }
   changed_.assign(static_cast<std::size_t>(image_.height), false);
-  colours_.resize(static_cast<std::size_t>(image_.width));
+  colours_.resize(static_cast<std::size_t>(picture_width(adapter)));
   line_.resize(static_cast<std::size_t>(image_.width));
+  // An RGBI monitor shows each colour number as one pixel; a composite-fed one decodes
+  // the line's dots.
+  const bool decoding = monitor_.decodes_dots();
+  std::array<Pixel, 16> palette{};
+  if (decoding) {
+    shown_line_.resize(static_cast<std::size_t>(image_.width));
+  } else {
+    for (std::uint8_t colour = 0; colour < 16; ++colour)
+      palette[colour] = pixel(monitor_.solid(colour));
+  }
+  const LineFrame frame = line_frame(adapter);
   bool any = false;
   for (int y = 0; y < image_.height; ++y) {
     if (!lines.test(static_cast<std::size_t>(y))) continue;
@@ -147,8 +158,14 @@ bool BasicKeptPicture<Pixel>::update(const ColorGraphicsAdapter& adapter, bool w
     if (cursor && y / kCell == cursor->row && cursor->lit[static_cast<std::size_t>(y % kCell)]) {
       std::fill_n(colours_.begin() + cursor->column * kCell, kCell, cursor->colour);
     }
-    std::transform(colours_.begin(), colours_.end(), line_.begin(),
-                   [this](std::uint8_t colour) { return palette_[colour]; });
+    if (decoding) {
+      monitor_.show_line(colours_, frame, shown_line_);
+      std::transform(shown_line_.begin(), shown_line_.end(), line_.begin(),
+                     [this](Rgb c) { return pixel(c); });
+    } else {
+      std::transform(colours_.begin(), colours_.end(), line_.begin(),
+                     [&](std::uint8_t colour) { return palette[colour]; });
+    }
     const std::span<Pixel> kept = image_.row(y);
     if (!whole && std::equal(line_.begin(), line_.end(), kept.begin())) continue;
     std::copy(line_.begin(), line_.end(), kept.begin());

@@ -32,7 +32,8 @@ struct HeadlessScreen {
 };
 
 // A run of the tool on a fresh headless machine with `script` typed, without a tone record.
-HeadlessScreen run_headless_screen(host::KeyScript script, std::uint8_t launch_mode) {
+HeadlessScreen run_headless_screen(host::KeyScript script, std::uint8_t launch_mode,
+                                   const pc::Monitor& monitor) {
   pc::Machine machine(launch_mode);
   host::HeadlessFrontend frontend(machine, std::move(script));
   machine.attach(frontend);
@@ -40,7 +41,7 @@ HeadlessScreen run_headless_screen(host::KeyScript script, std::uint8_t launch_m
   screen::Screen screen(machine);
   const pc::Halt::Cause cause = preview::run_tool(screen);
   const pc::ColorGraphicsAdapter& adapter = machine.adapter();
-  return {pc::render_picture(adapter), adapter.color_select(),
+  return {pc::render_picture(adapter, monitor), adapter.color_select(),
           cause == pc::Halt::Cause::stopped_waiting, adapter.is_four_color_graphics()};
 }
 
@@ -102,12 +103,13 @@ double SheetRecord::lowest() const {
       {frame_contrast, domino_contrast, text_contrast, protan_min, deutan_min, tritan_min});
 }
 
-SheetRecord assess(const Setting& setting, pc::ColorSelect colors) {
+SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor) {
   const auto shown = [&](int value) {
-    return pc::kColors[pc::graphics_color(colors, static_cast<std::uint8_t>(value))];
+    return monitor.solid(pc::graphics_color(colors, static_cast<std::uint8_t>(value)));
   };
   SheetRecord record;
   record.setting = setting;
+  record.monitor = monitor;
   record.bright = colors.bright();
   record.background = shown(0);
   record.frame = shown(1);
@@ -141,23 +143,33 @@ void rank_records(std::vector<SheetRecord>& records) {
     records[order[place]].rank = static_cast<int>(place + 1);
 }
 
-ContactSheet make_contact_sheet(std::uint8_t launch_mode) {
+ContactSheet make_contact_sheet(std::uint8_t launch_mode, const pc::Monitor& monitor) {
   const std::vector<Setting> settings = every_setting();
   ContactSheet sheet;
   sheet.records.resize(settings.size());
   sheet.pictures.resize(settings.size());
+  sheet.colors.resize(settings.size());
   host::for_each_index(settings.size(), [&](std::size_t i) {
     HeadlessScreen screen =
-        run_headless_screen(host::KeyScript(entry_keys(settings[i])), launch_mode);
+        run_headless_screen(host::KeyScript(entry_keys(settings[i])), launch_mode, monitor);
     if (!screen.stopped_waiting || !screen.graphics) {
       throw std::runtime_error("the entry of " + entry_keys(settings[i]) +
                                " did not come back to the command prompt");
     }
-    sheet.records[i] = assess(settings[i], screen.colors);
+    sheet.records[i] = assess(settings[i], screen.colors, monitor);
     sheet.pictures[i] = std::move(screen.picture);
+    sheet.colors[i] = screen.colors;
   });
   rank_records(sheet.records);
   return sheet;
+}
+
+std::vector<SheetRecord> records_on(const ContactSheet& sheet, const pc::Monitor& monitor) {
+  std::vector<SheetRecord> records(sheet.records.size());
+  for (std::size_t i = 0; i < records.size(); ++i)
+    records[i] = assess(sheet.records[i].setting, sheet.colors[i], monitor);
+  rank_records(records);
+  return records;
 }
 
 namespace {
@@ -166,7 +178,17 @@ constexpr const char* kFields[] = {
     "background",     "palette",         "domino_color",  "color_set",
     "background_rgb", "frame_rgb",       "domino_rgb",    "text_rgb",
     "frame_contrast", "domino_contrast", "text_contrast", "protan_min",
-    "deutan_min",     "tritan_min",      "grade",         "rank"};
+    "deutan_min",     "tritan_min",      "grade",         "rank",
+    "monitor",        "card"};
+
+std::string monitor_text(const pc::Monitor& monitor) {
+  return std::string(pc::monitor_name(monitor.kind()));
+}
+
+// An RGBI monitor has no card: its field is empty.
+std::string card_text(const pc::Monitor& monitor) {
+  return monitor.decodes_dots() ? std::string(pc::card_name(monitor.card())) : std::string();
+}
 
 }  // namespace
 
@@ -193,7 +215,9 @@ std::string records_csv(const std::vector<SheetRecord>& records) {
                                  decimal_text(r.deutan_min),
                                  decimal_text(r.tritan_min),
                                  std::string(grade_name(r.grade)),
-                                 std::to_string(r.rank)};
+                                 std::to_string(r.rank),
+                                 monitor_text(r.monitor),
+                                 card_text(r.monitor)};
     bool first = true;
     for (const std::string& cell : cells) {
       if (!first) text += ',';
@@ -225,6 +249,8 @@ std::string records_json(const std::vector<SheetRecord>& records) {
     item["tritan_min"] = two_decimals(r.tritan_min);
     item["grade"] = grade_name(r.grade);
     item["rank"] = r.rank;
+    item["monitor"] = monitor_text(r.monitor);
+    item["card"] = card_text(r.monitor);
     list.push_back(std::move(item));
   }
   return list.dump(2) + '\n';

@@ -7,6 +7,7 @@
 
 #include "host/window/layout.hpp"
 #include "pc/colors.hpp"
+#include "pc/monitor.hpp"
 #include "pc/render.hpp"
 
 namespace sheet {
@@ -31,9 +32,10 @@ std::string_view grade_name(Grade grade);
 // Readable: text at least 4.5 and dominoes at least 3.0; illegible: either below 1.5.
 Grade grade_for(double text_contrast, double domino_contrast);
 
-// How legible one setting is, from the colours the board shows it in.
+// How legible one setting is, from the colours the board shows it in on a monitor.
 struct SheetRecord {
   Setting setting;
+  pc::Monitor monitor;
   bool bright = false;                                // the bright set of the palette is in force
   pc::Rgb background{}, frame{}, domino{}, text{};    // pixel values 0, 1, the domino's, 3
   // Contrast against the background with normal vision.
@@ -47,23 +49,29 @@ struct SheetRecord {
   double lowest() const;
 };
 
-// The record of a setting shown with the colour select `colors` in force.
-SheetRecord assess(const Setting& setting, pc::ColorSelect colors);
+// The record of a setting shown with the colour select `colors` in force, from the colours
+// that `monitor` shows for solid areas (the fringes of a composite monitor's edges are not
+// in it).
+SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor = {});
 
 // Ranks the records, 1 the best: by the lowest of the twelve ratios, then by the text's
 // contrast, then in the order of the settings.
 void rank_records(std::vector<SheetRecord>& records);
 
 // Every setting as the tool shows it: each entered with its keys on a fresh headless
-// machine, the picture taken at the command prompt that follows.
+// machine, the picture taken at the command prompt that follows, on a monitor.
 struct ContactSheet {
   std::vector<SheetRecord> records;   // ranked, in the order of every_setting()
-  std::vector<pc::Image> pictures;    // the same order, one image pixel a display pixel
+  std::vector<pc::Image> pictures;    // the same order, one image pixel a display pixel (a dot)
+  std::vector<pc::ColorSelect> colors;  // the same order: the colours in force
 };
 
 // Runs the 96 sessions, spread over the machine's cores. Throws std::runtime_error if a
 // run does not come back to the command prompt in graphics mode.
-ContactSheet make_contact_sheet(std::uint8_t launch_mode);
+ContactSheet make_contact_sheet(std::uint8_t launch_mode, const pc::Monitor& monitor = {});
+
+// The sheet's records as `monitor` shows the same screens, ranked among themselves.
+std::vector<SheetRecord> records_on(const ContactSheet& sheet, const pc::Monitor& monitor);
 
 // Where things lie on the sheet at a scale: 16 columns of backgrounds, 6 rows of
 // (palette, domino colour), each tile scale x 320 x 240 with its grade ring around it.
@@ -86,7 +94,9 @@ SheetGeometry sheet_geometry(int scale);
 // The sheet as an image, the headings in the machine's own font, enlarged.
 pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale);
 
-// The records as data: CSV with a header row, or a JSON array of objects, the same fields.
+// The records as data: CSV with a header row, or a JSON array of objects, the same fields;
+// the last two name the monitor and, for one on the composite output, the card (else
+// empty).
 std::string records_csv(const std::vector<SheetRecord>& records);
 std::string records_json(const std::vector<SheetRecord>& records);
 

@@ -9,6 +9,7 @@
 #include "host/window/scaled_picture.hpp"
 #include "pc/font.hpp"
 #include "sheet/contact_sheet.hpp"
+#include "sheet/monitor_comparison.hpp"
 #include "host/parallel.hpp"
 
 namespace sheet {
@@ -202,9 +203,19 @@ pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale) {
 
   // Title and legend.
   int y = kMargin * u;
-  canvas.text(kMargin * u, y,
-              "domino-colors: every background (across), palette and domino colour (down)", k,
-              kHeading);
+  const int title_end =
+      canvas.text(kMargin * u, y,
+                  "domino-colors: every background (across), palette and domino colour (down)",
+                  k, kHeading);
+  // Another monitor than the default says so, and what its grades go by.
+  const pc::Monitor monitor = sheet.records.empty() ? pc::Monitor() : sheet.records[0].monitor;
+  if (!(monitor == pc::Monitor())) {
+    canvas.text(title_end + 24 * u, y,
+                "on the monitor " + monitor_label(monitor) +
+                    ": grades from the colours it shows for solid areas" +
+                    (monitor.decodes_dots() ? ", its colour fringes at edges not in them" : ""),
+                k, kSubheading);
+  }
   y += line + 8 * u;
   // Each grade as its mark and its rule.
   const auto mark = [&](int mark_x, int mark_y, Grade grade) {

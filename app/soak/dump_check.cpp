@@ -137,6 +137,14 @@ void check_screen(Checker& check) {
     check.integer(name, 0, 255);
   check.field("bright_colors", Type::boolean);
   check.field("cursor_visible", Type::boolean);
+  // A card revision for the monitors on the composite output, none for the others.
+  const auto monitor =
+      check.one_of("monitor", {"rgbi", "5153", "no-brown", "composite", "green", "amber", "white"});
+  if (monitor && (*monitor == "rgbi" || *monitor == "5153" || *monitor == "no-brown")) {
+    check.null_field("card");
+  } else if (monitor) {
+    check.one_of("card", {"old", "new"});
+  }
 
   if (const json* cursor = check.field("cursor", Type::array)) {
     const std::int64_t columns = width.value_or(80);

@@ -72,6 +72,13 @@ TEST(SoakChecks, BrokenDumpsAreCaught) {
        "off the grid"},
       {ended, [](nlohmann::json& d) { d["chars"][0] = "G0"; }, "\"chars\" row 0"},
       {waiting, [](nlohmann::json& d) { d["font"].erase(255); }, "\"font\""},
+      {waiting, [](nlohmann::json& d) { d["monitor"] = "tv"; }, "\"monitor\" is"},
+      {waiting, [](nlohmann::json& d) { d["card"] = "old"; }, "\"card\" is"},
+      {waiting,
+       [](nlohmann::json& d) {
+         d["monitor"] = "green";
+       },
+       "\"card\" is null"},
       {waiting,
        [](nlohmann::json& d) {
          d["tones"][1]["start_ms"] = d["tones"][0]["end_ms"].get<double>() - 1;

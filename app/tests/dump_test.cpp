@@ -33,6 +33,8 @@ const std::set<std::string> kFields = {
     "border_color",
     "text_attribute",
     "clear_attribute",
+    "monitor",
+    "card",
     "pixels",
     "chars",
     "attrs",

@@ -143,6 +143,16 @@ TEST(Executable, BadHostValuesAreOneNamedLineAndStatus2BeforeAnythingRuns) {
       {"--contact-sheet " + dump + ".png --contact-sheet-data " + dump + ".txt",
        "--contact-sheet-data"},
       {"--contact-sheet /nonexistent/sheet.png --contact-sheet-data " + dump, "--contact-sheet"},
+      // A setting out of range, short, long or not in decimal.
+      {"--headless --setting 16,1,3 --dump " + dump, "'16,1,3'"},
+      {"--headless --setting 8,2,3 --dump " + dump, "--setting"},
+      {"--headless --setting 8,1,0 --dump " + dump, "--setting"},
+      {"--headless --setting 8,1 --dump " + dump, "--setting"},
+      {"--headless --setting 8,1,3, --dump " + dump, "--setting"},
+      {"--headless --setting ' 8,1,3' --dump " + dump, "--setting"},
+      {"--headless --setting 0x8,1,3 --dump " + dump, "--setting"},
+      {"--headless --setting= --dump " + dump, "--setting"},
+      {"--contact-sheet-data " + dump + " --setting 8,1,3", "--setting"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -175,6 +185,91 @@ TEST(Executable, EveryEndOfARunIsStatus0) {
   std::remove(dump.c_str());
   EXPECT_EQ(run_tool("--help").out.rfind("Usage: domino-colors", 0), 0u);
   EXPECT_EQ(run_tool("--version").status, 0);
+}
+
+// --help, also as -h, tells the keys as well as the options.
+TEST(Executable, HelpTellsTheKeysOfTheToolAndOfTheHost) {
+  const Outcome help = run_tool("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(run_tool("-h").out, help.out);
+  for (const char* told : {"R enters", "V puts", "H shows", "Q quits", "Alt+Enter", "PrintScreen",
+                           "Ctrl+Pause", "Ctrl+ScrollLock", "--setting B,P,D", "-h, --help"}) {
+    EXPECT_NE(help.out.find(told), std::string::npos) << told;
+  }
+}
+
+// --setting B,P,D is the keys R<B>{Enter}<P>{Enter}<D>{Enter} typed before all others: the
+// dump is the same to the byte, tones and time included, before --keys or a key file.
+TEST(Executable, ASettingIsEnteredBeforeEveryOtherKey) {
+  const std::string with_setting = scratch("setting.json");
+  const std::string typed = scratch("typed.json");
+  const std::string keys = scratch("setting.keys");
+  std::ofstream(keys, std::ios::binary) << "V";
+  const struct {
+    std::string setting;  // --setting and what follows it
+    std::string same;     // the same as a key script
+  } cases[] = {
+      {"12,1,3", "R12{Enter}1{Enter}3{Enter}"},
+      {"0,0,1 --keys 'H '", "R0{Enter}0{Enter}1{Enter}H "},
+      {"5,0,2 --keys R{Break}", "R5{Enter}0{Enter}2{Enter}R{Break}"},
+      {"9,1,2 --keys-file " + keys, "R9{Enter}1{Enter}2{Enter}V"},
+      {"15,1,1 --keys Q", "R15{Enter}1{Enter}1{Enter}Q"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    EXPECT_EQ(run_tool("--headless --dump " + with_setting + " --setting " + c.setting).status, 0);
+    EXPECT_EQ(run_tool("--headless --dump " + typed + " --keys '" + c.same + "'").status, 0);
+    EXPECT_EQ(file_text(with_setting), file_text(typed));
+    EXPECT_NE(file_text(with_setting).find("\"end\":"), std::string::npos);
+  }
+  for (const std::string& path : {with_setting, typed, keys})
+    std::remove(path.c_str());
+}
+
+// At the end of a run in the terminal, the setting then in force is told on standard
+// output, after the terminal is given back: one line with the colours' names and the
+// option that brings it back. (util-linux's script gives the run a terminal.)
+TEST(Executable, TheTerminalTellsTheLastSettingAtTheEnd) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  const struct {
+    std::string arguments;
+    std::string line;  // the whole line told, or empty for none
+  } cases[] = {
+      {"--setting 5,0,2 --keys Q",
+       "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour 2 "
+       "(red); again with: domino-colors --setting 5,0,2"},
+      // What the keys entered after it, read from the tool at the end: V puts palette 1 and
+      // domino colour 3 back, and keeps the background that R would show.
+      {"--setting 5,0,2 --keys 'R12{Enter}{Enter}{Enter}VQ'",
+       "Last setting: background 12 (light red), palette 1 (light cyan, light magenta, high "
+       "intensity white), domino colour 3 (high intensity white); again with: domino-colors "
+       "--setting 12,1,3"},
+      {"--setting 5,0,2 --keys 'R12{Enter}{Enter}{Enter}Q'",
+       "Last setting: background 12 (light red), palette 0 (light green, light red, yellow), "
+       "domino colour 2 (light red); again with: domino-colors --setting 12,0,2"},
+      // An error end: the report, then the setting.
+      {"--keys 'R{Break}{Wait 10}x'",
+       "Last setting: background 8 (gray), palette 1 (light cyan, light magenta, high "
+       "intensity white), domino colour 3 (high intensity white); again with: domino-colors "
+       "--setting 8,1,3"},
+  };
+  const std::string out = scratch("script-out");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::string inner = std::string(DOMINO_COLORS_EXECUTABLE) + " --terminal " + c.arguments;
+    std::string quoted_inner;
+    for (const char ch : inner) quoted_inner += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    const std::string command = "TERM=xterm script -qec '" + quoted_inner + "' /dev/null </dev/null >" +
+                                out + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::string text = file_text(out);
+    const auto at = text.find("Last setting:");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at, text.find_first_of("\r\n", at) - at), c.line);
+  }
+  // Not a terminal: no line.
+  EXPECT_EQ(run_tool("--headless --setting 5,0,2 --keys Q").out, "");
+  std::remove(out.c_str());
 }
 
 // Closed standard descriptors are /dev/null for the run, so nothing the host opens takes

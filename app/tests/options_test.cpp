@@ -103,6 +103,59 @@ TEST(Options, TheContactSheetIsARunOfItsOwn) {
   EXPECT_TRUE(std::holds_alternative<Options>(parse({"--contact-sheet-data", "-", "--scale", "16"})));
 }
 
+TEST(Options, TheMonitorAndTheCard) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    pc::Monitor monitor;
+  } chosen[] = {
+      {{}, pc::Monitor()},
+      {{"--monitor", "5153"}, pc::Monitor(pc::MonitorKind::ibm_5153)},
+      {{"--monitor=no-brown"}, pc::Monitor(pc::MonitorKind::no_brown)},
+      {{"--monitor", "composite"},
+       pc::Monitor(pc::MonitorKind::composite, pc::CardRevision::new_card)},
+      {{"--card", "old", "--monitor", "green"},
+       pc::Monitor(pc::MonitorKind::green, pc::CardRevision::old_card)},
+      {{"--monitor", "white", "--card=old"},
+       pc::Monitor(pc::MonitorKind::white, pc::CardRevision::old_card)},
+  };
+  for (const auto& c : chosen) {
+    const auto parsed = parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<OptionError>(parsed).message;
+    EXPECT_TRUE(std::get<Options>(parsed).monitor == c.monitor);
+    EXPECT_FALSE(std::get<Options>(parsed).every_monitor);
+  }
+  const auto all = parse({"--monitor", "all", "--contact-sheet-data", "-"});
+  ASSERT_TRUE(std::holds_alternative<Options>(all));
+  EXPECT_TRUE(std::get<Options>(all).every_monitor);
+
+  // One line that names the choices.
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string_view said;
+  } refused[] = {
+      {{"--monitor", "tv"}, "takes rgbi, 5153, no-brown, composite, green, amber or white"},
+      {{"--monitor"}, "'--monitor' needs a value"},
+      {{"--card", "1982", "--monitor", "composite"}, "'--card' takes old or new, not '1982'"},
+      {{"--card", "old"}, "needs a monitor on the composite output: composite, green, amber or "
+                          "white, not 'rgbi'"},
+      {{"--monitor", "5153", "--card", "new"}, "not '5153'"},
+      {{"--monitor", "all", "--headless"}, "all only with '--contact-sheet-data'"},
+      {{"--monitor", "all", "--contact-sheet", "s.png", "--contact-sheet-data", "-"},
+       "all only with '--contact-sheet-data' alone"},
+      {{"--monitor", "all", "--card", "old", "--contact-sheet-data", "-"}, "both cards"},
+      {{"--compare-monitors", "c.png"}, "'--compare-monitors' needs '--headless'"},
+      {{"--headless", "--compare-monitors", "c.png", "--scale", "5"}, "from 1 to 4"},
+      {{"--contact-sheet", "s.png", "--compare-monitors", "c.png"}, "'--compare-monitors'"},
+  };
+  for (const auto& c : refused) {
+    const auto parsed = parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << c.said;
+    const std::string& message = std::get<OptionError>(parsed).message;
+    EXPECT_NE(message.find(c.said), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  }
+}
+
 TEST(Options, ABadScaleIsToldTheRangeOfWhatItSizes) {
   const struct {
     std::vector<std::string_view> arguments;

@@ -24,7 +24,9 @@
 #include <nlohmann/json.hpp>
 
 #include "host/tests/png_reader.hpp"
+#include "host/window/scaled_picture.hpp"
 #include "sheet/contact_sheet.hpp"
+#include "sheet/monitor_comparison.hpp"
 
 namespace {
 
@@ -49,6 +51,20 @@ int run_tool(const std::string& arguments, std::string* out = nullptr) {
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
+// The cells of a line of the sheet's data: every comma ends one (an RGBI monitor's card is
+// empty, the last cell).
+std::vector<std::string> csv_cells(const std::string& line) {
+  std::vector<std::string> cells(1);
+  for (const char c : line) {
+    if (c == ',') {
+      cells.emplace_back();
+    } else {
+      cells.back() += c;
+    }
+  }
+  return cells;
+}
+
 using testing_png::Png;
 using testing_png::big_endian;
 using testing_png::read_png;
@@ -65,15 +81,19 @@ TEST(Pictures, EachTileOfTheSheetIsTheScaledScreenshotOfItsKeys) {
   const struct {
     int scale;
     std::vector<sheet::Setting> settings;
+    std::string monitor;
   } cases[] = {
-      {1, {{8, 1, 3}, {6, 0, 3}, {15, 1, 2}, {0, 0, 1}}},
-      {2, {{12, 0, 2}}},
+      {1, {{8, 1, 3}, {6, 0, 3}, {15, 1, 2}, {0, 0, 1}}, ""},
+      {2, {{12, 0, 2}}, ""},
+      // On a monitor, the tiles as it shows the screens.
+      {1, {{1, 0, 3}, {8, 1, 3}}, "--monitor composite --card old"},
+      {1, {{4, 1, 1}}, "--monitor 5153"},
   };
   for (const auto& c : cases) {
     const std::string scale = std::to_string(c.scale);
-    SCOPED_TRACE("--scale " + scale);
+    SCOPED_TRACE("--scale " + scale + " " + c.monitor);
     const std::string path = scratch("sheet.png");
-    ASSERT_EQ(run_tool("--contact-sheet " + path + " --scale " + scale), 0);
+    ASSERT_EQ(run_tool("--contact-sheet " + path + " --scale " + scale + " " + c.monitor), 0);
     const Png sheet = read_png(path);
     std::remove(path.c_str());
     const sheet::SheetGeometry geometry = sheet::sheet_geometry(c.scale);
@@ -82,7 +102,7 @@ TEST(Pictures, EachTileOfTheSheetIsTheScaledScreenshotOfItsKeys) {
     for (const sheet::Setting& setting : c.settings) {
       const std::string keys = sheet::entry_keys(setting);
       SCOPED_TRACE(keys);
-      const Png shot = screenshot(keys, "--scale " + scale);
+      const Png shot = screenshot(keys, "--scale " + scale + " " + c.monitor);
       ASSERT_EQ(shot.width, 320 * c.scale);
       ASSERT_EQ(shot.height, 240 * c.scale);
       const auto tile =
@@ -115,11 +135,8 @@ TEST(Pictures, EachGradeHasAMarkOfItsOwnShapeBesideItsColour) {
   std::string line;
   std::getline(lines, line);
   while (std::getline(lines, line)) {
-    std::vector<std::string> cells;
-    std::istringstream split(line);
-    for (std::string cell; std::getline(split, cell, ',');)
-      cells.push_back(cell);
-    ASSERT_EQ(cells.size(), 16u);
+    const std::vector<std::string> cells = csv_cells(line);
+    ASSERT_EQ(cells.size(), 18u);
     const int column = std::stoi(cells[0]);
     const int row = std::stoi(cells[1]) * 3 + std::stoi(cells[2]) - 1;
     const auto tab = geometry.mark_rect(column, row);
@@ -190,11 +207,8 @@ TEST(Pictures, TheDataGoesToStandardOutputOrAFileAsCsvOrJson) {
   std::set<std::string> settings;
   std::vector<std::vector<std::string>> rows;
   while (std::getline(lines, line)) {
-    std::vector<std::string> cells;
-    std::istringstream split(line);
-    for (std::string cell; std::getline(split, cell, ',');)
-      cells.push_back(cell);
-    ASSERT_EQ(cells.size(), 16u) << line;
+    const std::vector<std::string> cells = csv_cells(line);
+    ASSERT_EQ(cells.size(), 18u) << line;
     settings.insert(cells[0] + " " + cells[1] + " " + cells[2]);
     rows.push_back(cells);
   }
@@ -214,9 +228,9 @@ TEST(Pictures, TheDataGoesToStandardOutputOrAFileAsCsvOrJson) {
   std::vector<std::string> fields;
   for (std::istringstream split(header); std::getline(split, line, ',');)
     fields.push_back(line);
-  ASSERT_EQ(fields.size(), 16u);
+  ASSERT_EQ(fields.size(), 18u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    ASSERT_EQ(json[i].size(), 16u);
+    ASSERT_EQ(json[i].size(), 18u);
     for (std::size_t f = 0; f < fields.size(); ++f) {
       const auto& value = json[i][fields[f]];
       if (value.is_string()) {
@@ -299,6 +313,113 @@ TEST(Pictures, PlainScreenshotsTellTheDisplayPixelsShape) {
     // Shown at that shape the picture is 4:3.
     EXPECT_EQ(3 * png.width * static_cast<int>(c.down),
               4 * png.height * static_cast<int>(c.across));
+  }
+}
+
+pc::Image image_of(const Png& png) {
+  pc::Image image;
+  image.width = png.width;
+  image.height = png.height;
+  for (std::size_t i = 0; i + 2 < png.rgb.size(); i += 3)
+    image.pixels.push_back({png.rgb[i], png.rgb[i + 1], png.rgb[i + 2]});
+  return image;
+}
+
+std::uint32_t packed(pc::Rgb c) {
+  return static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
+}
+
+// The pixels where a part of the big picture differs from the small one.
+int differences(const Png& big, const host::window::Rect& part, const pc::Image& small) {
+  int differ = 0;
+  for (int y = 0; y < part.h; ++y)
+    for (int x = 0; x < part.w; ++x)
+      differ += big.at(part.x + x, part.y + y) != packed(small.at(x, y));
+  return differ;
+}
+
+std::string monitor_arguments(const pc::Monitor& monitor) {
+  std::string arguments = "--monitor " + std::string(pc::monitor_name(monitor.kind()));
+  if (monitor.decodes_dots()) arguments += " --card " + std::string(pc::card_name(monitor.card()));
+  return arguments;
+}
+
+TEST(Pictures, ScreenshotsOnEveryMonitor) {
+  const std::string board = "R1{Enter}0{Enter}2{Enter}";
+  // The default monitor's pictures are what they always were.
+  const std::string a = scratch("a.png"), b = scratch("b.png");
+  ASSERT_EQ(run_tool("--headless --keys '" + board + "' --screenshot " + a), 0);
+  ASSERT_EQ(run_tool("--headless --keys '" + board + "' --monitor rgbi --screenshot " + b), 0);
+  EXPECT_EQ(file_text(a), file_text(b));
+  std::remove(a.c_str());
+  std::remove(b.c_str());
+
+  const pc::Monitor monitors[] = {pc::Monitor(pc::MonitorKind::ibm_5153),
+                                  pc::Monitor(pc::MonitorKind::composite, pc::CardRevision::old_card),
+                                  pc::Monitor(pc::MonitorKind::amber, pc::CardRevision::new_card)};
+  for (const pc::Monitor& monitor : monitors) {
+    for (const std::string& keys : {board, std::string("H")}) {
+      const std::string more = monitor_arguments(monitor);
+      SCOPED_TRACE(more + " after " + keys);
+      // Without --scale: one pixel a dot on the composite output, 640 x 200 in every mode,
+      // its shape 5:12 told in the file.
+      const Png plain = screenshot(keys, more);
+      const bool text = keys == "H";
+      ASSERT_EQ(plain.width, monitor.decodes_dots() || text ? 640 : 320);
+      ASSERT_EQ(plain.height, 200);
+      ASSERT_EQ(plain.chunks.count("pHYs"), 1u);
+      const std::string phys(plain.chunks.at("pHYs").begin(), plain.chunks.at("pHYs").end());
+      EXPECT_EQ(big_endian(phys, 0), plain.width == 640 ? 12u : 6u);
+      EXPECT_EQ(big_endian(phys, 4), 5u);
+      // With it: the window's picture of the same.
+      const Png scaled = screenshot(keys, more + " --scale 2");
+      const pc::Image expected = host::window::scale_picture(image_of(plain), 2);
+      ASSERT_EQ(scaled.width, expected.width);
+      ASSERT_EQ(scaled.height, expected.height);
+      EXPECT_EQ(differences(scaled, {0, 0, scaled.width, scaled.height}, expected), 0);
+    }
+  }
+}
+
+TEST(Pictures, TheDumpNamesTheMonitorAndKeepsTheAdaptersColours) {
+  const std::string keys = "R12{Enter}1{Enter}3{Enter}";
+  const auto dump_on = [&](const std::string& more) {
+    const std::string path = scratch("dump.json");
+    EXPECT_EQ(run_tool("--headless --keys '" + keys + "' --dump " + path + " " + more), 0);
+    auto dump = nlohmann::json::parse(file_text(path));
+    std::remove(path.c_str());
+    return dump;
+  };
+  auto rgbi = dump_on("");
+  EXPECT_EQ(rgbi["monitor"], "rgbi");
+  EXPECT_TRUE(rgbi["card"].is_null());
+  EXPECT_EQ(dump_on("--monitor 5153")["card"], nullptr);
+  auto green = dump_on("--monitor green --card old");
+  EXPECT_EQ(green["monitor"], "green");
+  EXPECT_EQ(green["card"], "old");
+  EXPECT_EQ(dump_on("--monitor composite")["card"], "new");
+  for (auto* dump : {&rgbi, &green}) {
+    dump->erase("monitor");
+    dump->erase("card");
+  }
+  EXPECT_EQ(rgbi, green);
+}
+
+TEST(Pictures, TheComparisonIsTheScreenOnEveryMonitor) {
+  const std::string keys = "R3{Enter}0{Enter}1{Enter}";
+  const std::string path = scratch("compare.png");
+  ASSERT_EQ(run_tool("--headless --keys '" + keys + "' --compare-monitors " + path), 0);
+  const Png comparison = read_png(path);
+  std::remove(path.c_str());
+  const sheet::ComparisonGeometry geometry = sheet::comparison_geometry(2);
+  ASSERT_EQ(comparison.width, geometry.width);
+  ASSERT_EQ(comparison.height, geometry.height);
+  const std::vector<pc::Monitor> monitors = sheet::compared_monitors();
+  ASSERT_EQ(monitors.size(), 11u);  // three RGBI monitors, four on both cards
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    SCOPED_TRACE(sheet::monitor_label(monitors[i]));
+    const Png shot = screenshot(keys, monitor_arguments(monitors[i]) + " --scale 2");
+    EXPECT_EQ(differences(comparison, geometry.screen(i), image_of(shot)), 0);
   }
 }
 

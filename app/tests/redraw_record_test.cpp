@@ -24,16 +24,20 @@
 
 namespace {
 
-// The whole picture rendered afresh, with the display's cursor drawn over it.
-pc::Image full_picture(const pc::ColorGraphicsAdapter& adapter, bool with_cursor) {
-  pc::Image image = pc::render_picture(adapter);
+// The whole picture rendered afresh as the monitor shows it, with the display's cursor
+// drawn over it (in the colour numbers, which the monitor then shows).
+pc::Image full_picture(const pc::ColorGraphicsAdapter& adapter, bool with_cursor,
+                       const pc::Monitor& monitor = {}) {
+  pc::Image image = pc::render_picture(adapter, monitor);
   if (!with_cursor || adapter.is_graphics()) return image;
   if (const auto bar = pc::cursor_bar(adapter)) {
+    std::vector<std::uint8_t> colours(static_cast<std::size_t>(pc::picture_width(adapter)));
     for (int line = 0; line < 8; ++line) {
       if (!bar->lit[static_cast<std::size_t>(line)]) continue;
-      for (int dx = 0; dx < 8; ++dx)
-        image.pixels[static_cast<std::size_t>((bar->row * 8 + line) * image.width +
-                                              bar->column * 8 + dx)] = pc::kColors[bar->colour];
+      const int y = bar->row * 8 + line;
+      pc::render_picture_line(adapter, y, colours);
+      std::fill_n(colours.begin() + bar->column * 8, 8, bar->colour);
+      monitor.show_line(colours, pc::line_frame(adapter), image.row(y));
     }
   }
   return image;
@@ -126,19 +130,22 @@ void random_change(soak::Random& random, Layer& layer) {
 }
 
 TEST(KeptPicture, EqualsTheFullPictureAfterRandomWrites) {
-  for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+  // On the default monitor, and on the composite ones that decode every line's dots.
+  const pc::Monitor monitors[] = {
+      pc::Monitor(), pc::Monitor(pc::MonitorKind::composite, pc::CardRevision::old_card),
+      pc::Monitor(pc::MonitorKind::amber, pc::CardRevision::new_card)};
+  for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+    const pc::Monitor& monitor = monitors[seed % 3];
     soak::Random random(seed);
     Layer layer;
     // The box drawing needs the layer's graphics mode; the video services change the
     // adapter beneath it.
     layer.screen.set_screen_mode(1);
     pc::KeptPicture kept;
-    // As the window keeps it: in pixels of its own.
+    kept.set_monitor(monitor);
+    // As the window keeps it: in pixels of its own, by default 0x00RRGGBB.
     pc::BasicKeptPicture<std::uint32_t> packed;
-    pc::BasicKeptPicture<std::uint32_t>::Palette palette{};
-    for (std::size_t c = 0; c < palette.size(); ++c)
-      palette[c] = pack(pc::kColors[c]);
-    packed.set_palette(palette);
+    packed.set_monitor(monitor);
     for (int frame = 0; frame < 200; ++frame) {
       const int changes = static_cast<int>(random.between(0, 4));
       for (int i = 0; i < changes; ++i) random_change(random, layer);
@@ -146,7 +153,7 @@ TEST(KeptPicture, EqualsTheFullPictureAfterRandomWrites) {
       const pc::Image before = kept.image();
       kept.update(layer.machine.adapter(), with_cursor);
       packed.update(layer.machine.adapter(), with_cursor);
-      const pc::Image full = full_picture(layer.machine.adapter(), with_cursor);
+      const pc::Image full = full_picture(layer.machine.adapter(), with_cursor, monitor);
       const auto differs = first_difference(kept.image(), full);
       ASSERT_FALSE(differs) << "seed " << seed << ", frame " << frame << ": scan line "
                             << *differs << " in mode " << int{layer.machine.adapter().mode()};

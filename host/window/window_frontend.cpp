@@ -109,13 +109,6 @@ std::optional<std::string> start_sdl_video(bool x11) {
   }
 }
 
-// A 32-bit surface pixel from a colour, by the surface's own layout.
-Uint32 pack(const SDL_PixelFormat& format, pc::Rgb c) {
-  return (static_cast<Uint32>(c.r >> format.Rloss) << format.Rshift) |
-         (static_cast<Uint32>(c.g >> format.Gloss) << format.Gshift) |
-         (static_cast<Uint32>(c.b >> format.Bloss) << format.Bshift) | format.Amask;
-}
-
 // Whether the surface's pixels are 32 bits of 8-bit channels, which the scaler blends in
 // place; others are scaled as 0x00RRGGBB and converted pixel by pixel.
 bool has_byte_channels(const SDL_PixelFormat& format) {
@@ -416,14 +409,9 @@ void WindowFrontend::Impl::draw(pc::MachineTime t) {
   // The surface's own pixels where the scaler can blend them in place; others are
   // scaled as 0x00RRGGBB and converted pixel by pixel.
   packed_in_place = has_byte_channels(format);
-  pc::BasicKeptPicture<std::uint32_t>::Palette palette{};
-  for (std::size_t colour = 0; colour < palette.size(); ++colour) {
-    const pc::Rgb c = pc::kColors[colour];
-    palette[colour] = packed_in_place ? pack(format, c)
-                                      : (static_cast<std::uint32_t>(c.r) << 16) |
-                                            (static_cast<std::uint32_t>(c.g) << 8) | c.b;
-  }
-  picture.set_palette(palette);
+  picture.set_format(packed_in_place
+                         ? pc::PackedFormat{format.Rshift, format.Gshift, format.Bshift, format.Amask}
+                         : pc::PackedFormat{});
   // Only the scan lines that changed are rendered again, and of those only the ones that
   // differ are scaled and sent to the window system: a typed character costs a band of
   // the window.

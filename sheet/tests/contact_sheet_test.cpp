@@ -159,7 +159,7 @@ TEST(ContactSheet, DataFilesHaveTheFieldsInOrder) {
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             "background,palette,domino_color,color_set,background_rgb,frame_rgb,domino_rgb,"
             "text_rgb,frame_contrast,domino_contrast,text_contrast,protan_min,deutan_min,"
-            "tritan_min,grade,rank");
+            "tritan_min,grade,rank,monitor,card");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 97);
   const auto json = nlohmann::json::parse(records_json(sheet().records));
   ASSERT_EQ(json.size(), 96u);
@@ -173,9 +173,61 @@ TEST(ContactSheet, DataFilesHaveTheFieldsInOrder) {
   EXPECT_EQ(brown["text_rgb"], "#AA5500");
   EXPECT_EQ(brown["text_contrast"], 1.0);
   EXPECT_EQ(brown["grade"], "illegible");
+  EXPECT_EQ(brown["monitor"], "rgbi");
+  EXPECT_EQ(brown["card"], "");
   const std::string line = "6,0,3,normal,#AA5500,#00AA00,#AA5500,#AA5500,";
   EXPECT_NE(csv.find("\n" + line), std::string::npos) << csv;
   EXPECT_NE(csv.find(line + "1.68,1.00,1.00,"), std::string::npos);
+  EXPECT_NE(csv.find(",illegible,96,rgbi,\n"), std::string::npos);
+  const auto old_green = nlohmann::json::parse(
+      records_json(records_on(sheet(), pc::Monitor(pc::MonitorKind::green, pc::CardRevision::old_card))));
+  EXPECT_EQ(old_green[0]["monitor"], "green");
+  EXPECT_EQ(old_green[0]["card"], "old");
+}
+
+TEST(ContactSheet, GradesGoByTheColoursTheMonitorShows) {
+  using pc::CardRevision;
+  using pc::MonitorKind;
+  // On the default monitor the records are the sheet's own.
+  const std::vector<SheetRecord> rgbi = records_on(sheet(), pc::Monitor());
+  for (std::size_t i = 0; i < rgbi.size(); ++i) {
+    EXPECT_EQ(rgbi[i].text, sheet().records[i].text);
+    EXPECT_EQ(rgbi[i].rank, sheet().records[i].rank);
+  }
+  // On the old card's monochrome screens palette 0's green, red and brown are one grey:
+  // the frame, the dominoes and the text cannot be told apart, and on a blue background,
+  // nearly the same grey, the board is illegible that reads on an RGBI monitor.
+  for (const MonitorKind kind : {MonitorKind::green, MonitorKind::amber, MonitorKind::white}) {
+    const pc::Monitor monitor(kind, CardRevision::old_card);
+    SCOPED_TRACE(std::string(pc::monitor_name(kind)));
+    const std::vector<SheetRecord> records = records_on(sheet(), monitor);
+    for (const SheetRecord& r : records) {
+      if (r.setting.palette != 0 || r.setting.background >= 8) continue;
+      SCOPED_TRACE(entry_keys(r.setting));
+      EXPECT_LT(contrast_ratio(r.frame, r.text), 1.15);
+      EXPECT_LT(contrast_ratio(r.domino, r.text), 1.15);
+      EXPECT_EQ(r.monitor, monitor);
+    }
+    for (const int domino : {1, 2, 3}) {
+      const auto at = static_cast<std::size_t>(1 * 6 + domino - 1);  // background 1, palette 0
+      EXPECT_EQ(records[at].setting, (Setting{1, 0, domino}));
+      EXPECT_EQ(records[at].grade, Grade::illegible);
+      EXPECT_NE(rgbi[at].grade, Grade::illegible);
+    }
+    // The new card keeps them apart.
+    const std::vector<SheetRecord> newer = records_on(sheet(), pc::Monitor(kind, CardRevision::new_card));
+    EXPECT_GT(contrast_ratio(newer[0].frame, newer[0].text), 1.2);
+  }
+  // The composite colour monitor has no brown: brown on brown is olive on olive, still
+  // one colour, still illegible; the old card's blue and brown come out as one lightness.
+  const pc::Monitor composite(MonitorKind::composite, CardRevision::old_card);
+  const std::vector<SheetRecord> on_composite = records_on(sheet(), composite);
+  const SheetRecord& olive = on_composite[6 * 6 + 2];
+  EXPECT_EQ(olive.setting, (Setting{6, 0, 3}));
+  EXPECT_EQ(olive.background, (pc::Rgb{0x58, 0x6A, 0x00}));
+  EXPECT_EQ(olive.grade, Grade::illegible);
+  EXPECT_EQ(on_composite[1 * 6 + 2].grade, Grade::illegible);
+  EXPECT_NE(rgbi[1 * 6 + 2].grade, Grade::illegible);
 }
 
 }  // namespace

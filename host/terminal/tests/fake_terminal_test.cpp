@@ -127,7 +127,13 @@ class FakeTerminal {
     ending.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? WTERMSIG(raw) : -1;
     termios after{};
     ending.settings_given_back = ::tcgetattr(master_, &after) == 0 && same_settings(before_, after);
-    ending.normal_screen_last = tail_.ends_with(kNormalScreen);
+    // After the terminal is given back only the line that tells the last setting may follow.
+    std::string_view sent = tail_;
+    if (const auto told = sent.rfind("Last setting: "); told != sent.npos && sent.ends_with("\r\n") &&
+                                                        sent.find('\x1B', told) == sent.npos) {
+      sent = sent.substr(0, told);
+    }
+    ending.normal_screen_last = sent.ends_with(kNormalScreen);
     return ending;
   }
 

@@ -63,6 +63,15 @@ start_tool --window --scale 1
 kill -TERM "$tool_pid"
 expect_exit 0
 
+# With standard output a terminal, the end tells the setting then in force; into a pipe
+# or file it tells nothing.
+script -qec "$tool --window --scale 1 --setting 12,1,3 --keys 'R{Enter}0{Enter}{Enter}Q'" \
+  /dev/null </dev/null >"$work/terminal-out" 2>&1 || fail "the run under script(1) failed"
+grep -q 'again with: domino-colors --setting 12,0,3' "$work/terminal-out" ||
+  fail "no last setting told: $(cat -v "$work/terminal-out")"
+"$tool" --window --scale 1 --setting 12,1,3 --keys Q >"$work/out" || fail "the run failed"
+[ -s "$work/out" ] && fail "a last setting told into a file"
+
 # Destroyed by another client, at the command prompt and at the final screen of a break.
 start_tool --window --scale 1
 "$close_window" --destroy "$window_id"

@@ -39,4 +39,11 @@ kill -CONT "$tool_pid"
 await_picture "$work/fifteen.png"
 xdotool key shift+q
 expect_exit 0
+# --setting: entered before any other key, so the window starts at the board that the same
+# keys typed first show.
+headless_shot setting 'R12{Enter}0{Enter}2{Enter}H '
+start_tool --window --scale 5 --setting 12,0,2 --keys 'H '
+await_picture "$work/setting.png"
+xdotool key shift+q
+expect_exit 0
 echo "window keys: ok"

@@ -1,0 +1,71 @@
+#include "app/setting.hpp"
+
+#include <array>
+#include <charconv>
+
+namespace app {
+namespace {
+
+// The colours as the tool's help page names them.
+constexpr std::array<std::string_view, 16> kColorNames = {
+    "black",     "blue",          "green",       "cyan",
+    "red",       "magenta",       "brown",       "white",
+    "gray",      "light blue",    "light green", "light cyan",
+    "light red", "light magenta", "yellow",      "high intensity white"};
+
+// The colour of pixel value 1-3 in a palette: its normal set, or the bright set while the
+// background is 8 or more.
+int palette_color(int palette, int value, int background) {
+  const int normal = palette == 0 ? 2 * value : 2 * value + 1;
+  return background >= 8 ? normal + 8 : normal;
+}
+
+std::optional<int> number_in(std::string_view text, int lowest, int highest) {
+  int value = 0;
+  const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || stop != text.data() + text.size() ||
+      value < lowest || value > highest) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool holds_setting(const preview::Setting& s) {
+  return s.background >= 0 && s.background <= 15 && s.palette >= 0 && s.palette <= 1 &&
+         s.domino_color >= 1 && s.domino_color <= 3;
+}
+
+}  // namespace
+
+std::optional<preview::Setting> parse_setting(std::string_view text) {
+  const auto first = text.find(',');
+  if (first == text.npos) return std::nullopt;
+  const auto second = text.find(',', first + 1);
+  if (second == text.npos) return std::nullopt;
+  const auto background = number_in(text.substr(0, first), 0, 15);
+  const auto palette = number_in(text.substr(first + 1, second - first - 1), 0, 1);
+  const auto domino = number_in(text.substr(second + 1), 1, 3);
+  if (!background || !palette || !domino) return std::nullopt;
+  return preview::Setting{static_cast<std::int16_t>(*background),
+                          static_cast<std::int16_t>(*palette), static_cast<std::int16_t>(*domino)};
+}
+
+std::string setting_keys(const preview::Setting& setting) {
+  return "R" + std::to_string(setting.background) + "{Enter}" + std::to_string(setting.palette) +
+         "{Enter}" + std::to_string(setting.domino_color) + "{Enter}";
+}
+
+std::optional<std::string> setting_line(const preview::Setting& setting) {
+  if (!holds_setting(setting)) return std::nullopt;
+  const int b = setting.background, p = setting.palette, d = setting.domino_color;
+  const auto name = [](int color) { return std::string(kColorNames[static_cast<std::size_t>(color)]); };
+  const std::string option =
+      std::to_string(b) + "," + std::to_string(p) + "," + std::to_string(d);
+  return "Last setting: background " + std::to_string(b) + " (" + name(b) + "), palette " +
+         std::to_string(p) + " (" + name(palette_color(p, 1, b)) + ", " +
+         name(palette_color(p, 2, b)) + ", " + name(palette_color(p, 3, b)) +
+         "), domino colour " + std::to_string(d) + " (" + name(palette_color(p, d, b)) +
+         "); again with: domino-colors --setting " + option;
+}
+
+}  // namespace app

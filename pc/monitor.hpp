@@ -1,0 +1,108 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "pc/adapter.hpp"
+#include "pc/colors.hpp"
+
+namespace pc {
+
+// The kinds of display that were plugged into the adapter. The first three take its
+// digital RGBI output and show every colour as one fixed shade; the others take its
+// composite output, a signal one sample a dot, and show what their circuits make of it.
+enum class MonitorKind : std::uint8_t {
+  rgbi,       // the sixteen colours as most people know them today
+  ibm_5153,   // the IBM 5153 colour display, as measured
+  no_brown,   // an RGBI monitor without the 5153's brown circuit: colour 6 dark yellow
+  composite,  // an NTSC colour monitor or television
+  green,      // monochrome composite monitors: brightness only, in a phosphor's tint
+  amber,
+  white,
+};
+
+inline constexpr std::array<MonitorKind, 7> kMonitorKinds{
+    MonitorKind::rgbi,  MonitorKind::ibm_5153, MonitorKind::no_brown, MonitorKind::composite,
+    MonitorKind::green, MonitorKind::amber,    MonitorKind::white};
+
+// The adapter's composite output changed with the card's revision (about 1983): the old
+// cards mix the colour into the signal differently from the new ones.
+enum class CardRevision : std::uint8_t { old_card, new_card };
+
+inline constexpr std::array<CardRevision, 2> kCardRevisions{CardRevision::old_card,
+                                                            CardRevision::new_card};
+
+// The names users give them: "rgbi", "5153", "no-brown", "composite", "green", "amber",
+// "white"; "old", "new".
+std::string_view monitor_name(MonitorKind kind);
+std::optional<MonitorKind> monitor_named(std::string_view name);
+std::string_view card_name(CardRevision card);
+std::optional<CardRevision> card_named(std::string_view name);
+
+// Whether the monitor takes the composite output, where the card's revision matters.
+constexpr bool has_composite_input(MonitorKind kind) {
+  return kind >= MonitorKind::composite;
+}
+
+// Dots in the active part of every scan line, in every mode, at the dot clock of
+// 14.318 MHz: a 320-wide pixel is two dots, an 80-column text pixel one.
+inline constexpr int kDotsPerLine = 640;
+
+// The colour burst that the adapter sends with each line: in 80-column text it comes at
+// another phase, so a colour monitor shows that mode's colours in a hue of their own.
+enum class BurstPhase : std::uint8_t { normal, text80 };
+
+// What goes with a scan line's colours to the monitor: the border (overscan) colour
+// either side of it, and the burst's phase.
+struct LineFrame {
+  std::uint8_t border = 0;
+  BurstPhase burst = BurstPhase::normal;
+  friend bool operator==(const LineFrame&, const LineFrame&) = default;
+};
+
+// The frame of every line of the adapter's picture now: the border is the colour select's
+// colour (the background in the four-colour mode, black in the two-colour mode, whose
+// register sets the foreground).
+LineFrame line_frame(const ColorGraphicsAdapter& adapter);
+
+// A monitor on the adapter: how it shows the colour numbers (0-15) the adapter puts out.
+class Monitor {
+ public:
+  Monitor() = default;
+  explicit Monitor(MonitorKind kind, CardRevision card = CardRevision::new_card);
+
+  MonitorKind kind() const { return kind_; }
+  CardRevision card() const { return card_; }
+  // The composite-fed monitors decode each line from its dots: their pictures are one
+  // pixel a dot, kDotsPerLine wide in every mode.
+  bool decodes_dots() const { return has_composite_input(kind_); }
+
+  // How many pixels wide a line of the adapter's picture is as this monitor shows it.
+  int picture_width(int adapter_width) const {
+    return decodes_dots() ? kDotsPerLine : adapter_width;
+  }
+
+  // The colour that a solid area of one colour number shows in.
+  Rgb solid(std::uint8_t colour, BurstPhase burst = BurstPhase::normal) const {
+    return solid_[burst == BurstPhase::text80 ? 1 : 0][colour & 15];
+  }
+
+  // A scan line as the monitor shows it: `colours` are the line's pixels as colour
+  // numbers (320 or 640 of them, two dots or one a pixel), `out` picture_width of them.
+  void show_line(std::span<const std::uint8_t> colours, LineFrame frame,
+                 std::span<Rgb> out) const;
+
+  friend bool operator==(const Monitor& a, const Monitor& b) {
+    return a.kind_ == b.kind_ && a.card_ == b.card_;
+  }
+
+ private:
+  MonitorKind kind_ = MonitorKind::rgbi;
+  CardRevision card_ = CardRevision::new_card;
+  std::array<std::array<Rgb, 16>, 2> solid_{kColors, kColors};
+};
+
+}  // namespace pc

@@ -1,0 +1,185 @@
+// The screen that a run ends on as every kind of display showed it, for choosing colours
+// that survive them all.
+
+#include "sheet/monitor_comparison.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "host/window/layout.hpp"
+#include "host/window/scaled_picture.hpp"
+#include "pc/font.hpp"
+#include "sheet/contact_sheet.hpp"
+
+namespace sheet {
+namespace {
+
+constexpr pc::Rgb kGround{0x1C, 0x1C, 0x1C};
+constexpr pc::Rgb kLabel = pc::kColors[15];
+constexpr pc::Rgb kNote = pc::kColors[7];
+constexpr int kColumns = 4;
+
+pc::Rgb grade_color(Grade grade) {
+  switch (grade) {
+    case Grade::readable:
+      return pc::kColors[10];
+    case Grade::poor:
+      return pc::kColors[14];
+    case Grade::illegible:
+      break;
+  }
+  return pc::kColors[12];
+}
+
+void fill(pc::Image& image, int x, int y, int w, int h, pc::Rgb colour) {
+  const int x0 = std::max(x, 0), x1 = std::min(x + w, image.width);
+  const int y0 = std::max(y, 0), y1 = std::min(y + h, image.height);
+  for (int row = y0; row < y1; ++row) {
+    const auto line = image.row(row);
+    std::fill(line.begin() + x0, line.begin() + x1, colour);
+  }
+}
+
+// Text in the machine's font, each glyph pixel k x k.
+void write(pc::Image& image, int x, int y, std::string_view text, int k, pc::Rgb colour) {
+  const pc::Font& font = pc::character_font();
+  for (const char c : text) {
+    const pc::Glyph& glyph = font[static_cast<std::uint8_t>(c)];
+    for (int gy = 0; gy < 8; ++gy)
+      for (int gx = 0; gx < 8; ++gx)
+        if ((glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0)
+          fill(image, x + gx * k, y + gy * k, k, k, colour);
+    x += 8 * k;
+  }
+}
+
+void place(pc::Image& image, const pc::Image& picture, int x, int y) {
+  for (int row = 0; row < picture.height; ++row) {
+    const auto from = picture.row(row);
+    std::copy(from.begin(), from.end(), image.row(y + row).begin() + x);
+  }
+}
+
+std::string ratio(double value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+}  // namespace
+
+std::vector<pc::Monitor> compared_monitors() {
+  std::vector<pc::Monitor> monitors;
+  for (const pc::MonitorKind kind : pc::kMonitorKinds) {
+    if (!pc::has_composite_input(kind)) {
+      monitors.emplace_back(kind);
+      continue;
+    }
+    for (const pc::CardRevision card : pc::kCardRevisions)
+      monitors.emplace_back(kind, card);
+  }
+  return monitors;
+}
+
+std::string monitor_label(const pc::Monitor& monitor) {
+  std::string label;
+  switch (monitor.kind()) {
+    case pc::MonitorKind::rgbi:
+      return "RGBI";
+    case pc::MonitorKind::ibm_5153:
+      return "IBM 5153";
+    case pc::MonitorKind::no_brown:
+      return "RGBI, no brown";
+    case pc::MonitorKind::composite:
+      label = "composite";
+      break;
+    case pc::MonitorKind::green:
+      label = "green";
+      break;
+    case pc::MonitorKind::amber:
+      label = "amber";
+      break;
+    case pc::MonitorKind::white:
+      label = "white";
+      break;
+  }
+  return label + ", " + std::string(pc::card_name(monitor.card())) + " card";
+}
+
+ComparisonGeometry comparison_geometry(int scale) {
+  ComparisonGeometry g;
+  g.scale = std::clamp(scale, 1, 4);
+  g.border = 8 * g.scale;
+  g.line = 12 * g.scale;
+  const host::window::Rect first = g.panel(0);
+  const int panels = static_cast<int>(compared_monitors().size()) + 1;
+  const int rows = (panels + kColumns - 1) / kColumns;
+  g.width = kColumns * first.w + (kColumns + 1) * first.x;
+  g.height = rows * first.h + (rows + 1) * first.y;
+  return g;
+}
+
+host::window::Rect ComparisonGeometry::panel(std::size_t i) const {
+  const int gap = 8 * scale;
+  const int w = host::window::kPictureUnitsWide * scale + 2 * border;
+  const int h = line + host::window::kPictureUnitsHigh * scale + 2 * border + line;
+  return {gap + static_cast<int>(i % kColumns) * (w + gap),
+          gap + static_cast<int>(i / kColumns) * (h + gap), w, h};
+}
+
+host::window::Rect ComparisonGeometry::screen(std::size_t i) const {
+  const host::window::Rect p = panel(i);
+  return {p.x + border, p.y + line + border, host::window::kPictureUnitsWide * scale,
+          host::window::kPictureUnitsHigh * scale};
+}
+
+pc::Image draw_monitor_comparison(const pc::ColorGraphicsAdapter& adapter, int domino_color,
+                                  int scale) {
+  const ComparisonGeometry g = comparison_geometry(scale);
+  const int s = g.scale;
+  const std::vector<pc::Monitor> monitors = compared_monitors();
+  pc::Image image;
+  image.width = g.width;
+  image.height = g.height;
+  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, kGround);
+
+  const bool board = adapter.is_four_color_graphics() && domino_color >= 1 && domino_color <= 3;
+  const pc::ColorSelect colors = adapter.color_select();
+  const Setting setting{colors.background(), colors.palette(), domino_color};
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const pc::Monitor& monitor = monitors[i];
+    const host::window::Rect panel = g.panel(i);
+    const host::window::Rect screen = g.screen(i);
+    write(image, panel.x, panel.y + 2 * s, monitor_label(monitor), s, kLabel);
+    fill(image, panel.x, panel.y + g.line, panel.w, screen.h + 2 * g.border,
+         pc::border_color(adapter, monitor));
+    place(image, host::window::scale_picture(pc::render_picture(adapter, monitor), s), screen.x,
+          screen.y);
+    const int x = panel.x;
+    const int below = screen.y + screen.h + g.border + 2 * s;
+    if (board) {
+      const SheetRecord record = assess(setting, colors, monitor);
+      write(image, x, below,
+            std::string(grade_name(record.grade)) + ": text " + ratio(record.text_contrast) +
+                ", dominoes " + ratio(record.domino_contrast),
+            s, grade_color(record.grade));
+    } else {
+      write(image, x, below, "no board on the screen: no grade", s, kNote);
+    }
+  }
+  // The last panel says what the grades go by.
+  const host::window::Rect notes = g.panel(monitors.size());
+  const int x = notes.x;
+  int y = notes.y + g.line;
+  for (const std::string_view note :
+       {"Grades: contrast of the text", "and the dominoes against the", "background, from the colours",
+        "each monitor shows for solid", "areas. The colour fringes at", "a composite monitor's edges",
+        "are not in the grades.", "", "readable: text 4.5, dominoes 3", "illegible: either below 1.5"}) {
+    write(image, x, y, note, s, kNote);
+    y += g.line;
+  }
+  return image;
+}
+
+}  // namespace sheet

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/window/layout.hpp"
+#include "pc/adapter.hpp"
+#include "pc/monitor.hpp"
+#include "pc/render.hpp"
+
+namespace sheet {
+
+// The monitors that a comparison shows: each RGBI monitor once, each one on the composite
+// output with the old card and with the new, whose outputs differ.
+std::vector<pc::Monitor> compared_monitors();
+
+// A monitor as a label names it: "IBM 5153", "composite, old card".
+std::string monitor_label(const pc::Monitor& monitor);
+
+// Where things lie on the comparison at a scale: the panels in rows of four, in the order
+// of compared_monitors, and a last one that says what the grades go by.
+struct ComparisonGeometry {
+  int scale = 1;
+  int width = 0, height = 0;
+  int border = 0;             // around each screen, in its border colour
+  int line = 0;               // the label's band above the screen, the grade's below
+  // The screen of panel i, without its border.
+  host::window::Rect screen(std::size_t i) const;
+  host::window::Rect panel(std::size_t i) const;
+};
+ComparisonGeometry comparison_geometry(int scale);
+
+// One picture of the screen as every compared monitor shows it, side by side and labelled,
+// each with the border around it and, when the board is on the screen (the four-colour mode,
+// the dominoes drawn in `domino_color` 1-3), its grade on that monitor. Each screen is
+// scale x 320 by scale x 240 pixels, as the window shows it (scale 1 to 4).
+pc::Image draw_monitor_comparison(const pc::ColorGraphicsAdapter& adapter, int domino_color,
+                                  int scale);
+
+}  // namespace sheet
