@@ -278,7 +278,8 @@ std::optional<int> run_window(const app::Options& options, host::KeyScript& scri
                               WindowNeeded needed) {
   pc::Machine machine(static_cast<std::uint8_t>(options.launch_mode));
   const host::WindowSettings settings{
-      options.scale, options.fullscreen ? host::Fullscreen::on : host::Fullscreen::off};
+      options.scale, options.fullscreen ? host::Fullscreen::on : host::Fullscreen::off,
+      options.monitor};
   auto opened = host::WindowFrontend::open(machine, settings);
   if (const auto* error = std::get_if<std::string>(&opened)) {
     if (needed == WindowNeeded::if_it_opens) return std::nullopt;

@@ -77,6 +77,8 @@ bool WebFrontend::key_down(const BrowserKeyDown& event) {
       break;
     case KeyAction::Kind::toggle_fullscreen:  // the page's own, as in the window
     case KeyAction::Kind::print_screen:       // the browser's and the desktop's
+    case KeyAction::Kind::next_monitor:       // the page's own control
+    case KeyAction::Kind::next_card:
     case KeyAction::Kind::none:
       break;
   }

@@ -6,6 +6,7 @@
 
 #include "host/key_script.hpp"
 #include "pc/machine.hpp"
+#include "pc/monitor.hpp"
 
 namespace host {
 
@@ -15,6 +16,7 @@ struct WindowSettings {
   int scale =
       0;  // the starting size: the picture scale x 320 x 240; 0 picks one to suit the desktop
   Fullscreen fullscreen = Fullscreen::off;
+  pc::Monitor monitor;  // the monitor that shows the picture at the start
 };
 
 // The front-end for a person at a Linux desktop: an SDL window that shows the display as a
