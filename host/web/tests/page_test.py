@@ -37,12 +37,13 @@ SITE = EXECUTABLE = AUDIT_DIR = None
 PATIENCE_S = 20
 
 
-def headless(script, workdir):
-    """The headless front-end's dump and screenshot after the key script."""
+def headless(script, workdir, more=()):
+    """The headless front-end's dump and screenshot after the key script, with `more`
+    options (a monitor)."""
     dump_path = os.path.join(workdir, 'dump.json')
     shot_path = os.path.join(workdir, 'shot.png')
     subprocess.run([EXECUTABLE, '--headless', '--keys', script, '--dump', dump_path,
-                    '--screenshot', shot_path], check=True, timeout=60)
+                    '--screenshot', shot_path, *more], check=True, timeout=60)
     with open(dump_path) as f:
         dump = json.load(f)
     return dump, Image.open(shot_path).convert('RGB')
@@ -231,9 +232,10 @@ class PageCase(unittest.TestCase):
             pass
         return last['dump']
 
-    def assert_page_is(self, script):
-        """The page's dump and picture are the headless front-end's after `script`."""
-        expected, picture = headless(script, self.workdir)
+    def assert_page_is(self, script, more=()):
+        """The page's dump and picture are the headless front-end's after `script` (with
+        the options `more`)."""
+        expected, picture = headless(script, self.workdir, more)
         page = self.settle_like(expected)
         got, want = without_clock(page), without_clock(expected)
         for field in want:
@@ -463,7 +465,8 @@ class PageTest(PageCase):
 
     def test_a_bad_address_is_ignored_with_a_note(self):
         addresses = ['#setting=16,1,3', '#setting=9,1', '#setting=9,1,0', '#setting=x',
-                     '#monitor=composite', '#setting=%E0%A4%A', '#setting=' + '9' * 5000]
+                     '#monitor=tv', '#monitor=tv&card=1982', '#setting=%E0%A4%A',
+                     '#setting=' + '9' * 5000]
         for address in addresses:
             with self.subTest(address=address[:40]):
                 self.load(address)
@@ -475,6 +478,37 @@ class PageTest(PageCase):
         self.assertIn('"card"', self.element('notes').text)
         severe = [e for e in self.driver.get_log('browser') if e['level'] == 'SEVERE']
         self.assertEqual(severe, [])
+
+    def test_the_monitor_control_shows_the_picture_as_the_headless_one(self):
+        from selenium.webdriver.support.ui import Select
+        board = 'R1{Enter}0{Enter}3{Enter}'
+        # From the address: the monitor and its card, the picture decoded dot by dot.
+        self.load('#setting=1,0,3&monitor=composite&card=old')
+        self.assert_page_is(board, ['--monitor', 'composite', '--card', 'old'])
+        self.assertEqual(self.element('notes').text, '')
+        self.assertEqual(self.element('monitor').get_attribute('value'), 'composite')
+        self.assertEqual(self.element('card').get_attribute('value'), 'old')
+        # From the control: the same screen on another monitor at once, in the address.
+        for monitor, card, more, hash in [
+                ('green', 'old', ['--monitor', 'green', '--card', 'old'],
+                 '#setting=1,0,3&monitor=green&card=old'),
+                ('green', 'new', ['--monitor', 'green', '--card', 'new'],
+                 '#setting=1,0,3&monitor=green&card=new'),
+                ('5153', None, ['--monitor', '5153'], '#setting=1,0,3&monitor=5153'),
+                ('rgbi', None, [], '#setting=1,0,3')]:
+            with self.subTest(monitor=monitor, card=card):
+                Select(self.element('monitor')).select_by_value(monitor)
+                if card:
+                    Select(self.element('card')).select_by_value(card)
+                self.assertEqual(self.element('card').get_attribute('disabled') is None,
+                                 card is not None)
+                self.assert_page_is(board, more)
+                self.assertEqual(self.driver.execute_script('return location.hash'), hash)
+        # The monitor stays for the keys typed after it, and on the help page's 80 columns.
+        Select(self.element('monitor')).select_by_value('composite')
+        self.element('screen').click()
+        self.type('H')
+        self.assert_page_is(board + 'H', ['--monitor', 'composite', '--card', 'new'])
 
     def test_tab_reaches_the_controls_and_escape_gives_the_keys_back(self):
         self.assertEqual(self.focused(), 'screen')
