@@ -484,11 +484,24 @@
     pickerNote.textContent = available ? kPickerHint : kNotNow[tool.place];
   }
 
+  // The screen's text a row an element, each changed only when its row changes, so that a
+  // screen reader says what changed (a typed digit: its field's row), not the whole screen.
+  const mirrorRows = [];
+  function mirror(rows) {
+    while (mirrorRows.length < rows.length) {
+      mirrorRows.push(textMirror.appendChild(document.createElement('div')));
+    }
+    mirrorRows.forEach((element, i) => {
+      const text = i < rows.length && rows[i].trim() !== '' ? rows[i] : '';
+      if (element.textContent !== text) element.textContent = text;
+    });
+  }
+
   function reported(state) {
     state.firstShown = tool.firstShown;
     state.lastShown = tool.lastShown;
     tool = state;
-    textMirror.textContent = state.text.filter((line) => line.trim() !== '').join('\n');
+    mirror(state.text);
     if (state.shown) {
       canvas.setAttribute('aria-label', 'The tool\'s screen showing ' +
                           describeSetting(state.shown));
@@ -500,7 +513,8 @@
         writeAddress();
       }
       tool.firstShown = first;
-      choose(state.shown);
+      // The picker starts from what the board shows, and keeps a choice being made.
+      if (String(state.shown) !== String(tool.lastShown)) choose(state.shown);
     } else {
       canvas.setAttribute('aria-label', state.place === 'help'
           ? 'The tool\'s help page' : 'The tool\'s screen');

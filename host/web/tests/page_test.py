@@ -37,13 +37,12 @@ SITE = EXECUTABLE = AUDIT_DIR = None
 PATIENCE_S = 20
 
 
-def headless(script, workdir, more=()):
-    """The headless front-end's dump and screenshot after the key script, with `more`
-    options (a monitor)."""
+def headless(script, workdir, options=()):
+    """The headless front-end's dump and screenshot after the key script."""
     dump_path = os.path.join(workdir, 'dump.json')
     shot_path = os.path.join(workdir, 'shot.png')
     subprocess.run([EXECUTABLE, '--headless', '--keys', script, '--dump', dump_path,
-                    '--screenshot', shot_path, *more], check=True, timeout=60)
+                    '--screenshot', shot_path] + list(options), check=True, timeout=60)
     with open(dump_path) as f:
         dump = json.load(f)
     return dump, Image.open(shot_path).convert('RGB')
@@ -232,10 +231,10 @@ class PageCase(unittest.TestCase):
             pass
         return last['dump']
 
-    def assert_page_is(self, script, more=()):
+    def assert_page_is(self, script, options=()):
         """The page's dump and picture are the headless front-end's after `script` (with
-        the options `more`)."""
-        expected, picture = headless(script, self.workdir, more)
+        its command-line `options`)."""
+        expected, picture = headless(script, self.workdir, options)
         page = self.settle_like(expected)
         got, want = without_clock(page), without_clock(expected)
         for field in want:
@@ -244,8 +243,10 @@ class PageCase(unittest.TestCase):
         self.assert_shows(with_typed_line_mark(picture, expected), script)
         self.assert_cursor_shown_at(page)
         # What a screen reader is given: the screen's text.
-        self.assertEqual(self.element('screen-text').get_attribute('textContent'),
-                         dump_text(expected), 'the screen\'s text after %r' % script)
+        mirrored = self.driver.execute_script(
+            'return [...document.querySelectorAll("#screen-text div")].map((e) => e.textContent)'
+            '  .filter((t) => t !== "").join("\\n")')
+        self.assertEqual(mirrored, dump_text(expected), 'the screen\'s text after %r' % script)
         return page
 
     def assert_cursor_shown_at(self, dump):
@@ -436,6 +437,7 @@ class PageTest(PageCase):
     def test_the_address_starts_the_tool_at_its_setting_and_follows_each_entry(self):
         self.load('#setting=9,1,3')
         self.assert_page_is('R9{Enter}1{Enter}3{Enter}')
+        self.assert_page_is('', ['--setting', '9,1,3'])
         self.assertEqual(self.element('notes').text, '')
         colours = self.element('colours').text
         for words in ['Background 9 light blue #5555FF', 'Palette 1 (bright)',
@@ -447,6 +449,11 @@ class PageTest(PageCase):
         self.assertTrue(self.driver.execute_script('return window.sameDocument'))
         self.assertEqual(self.driver.execute_script('return location.hash'), '#setting=12,0,2')
         self.assertIn('Background 12 light red #FF5555', self.element('colours').text)
+        # A new address typed over the page's, at the command prompt.
+        self.driver.execute_script('location.hash = "#setting=5,0,1"')
+        self.assert_page_is('R9{Enter}1{Enter}3{Enter}R12{Enter}0{Enter}2{Enter}'
+                            'R5{Enter}0{Enter}1{Enter}')
+        self.driver.execute_script('location.hash = "#setting=12,0,2"')
         self.assertIn('background 12 light red',
                       self.element('picture').get_attribute('aria-label'))
 
@@ -636,6 +643,9 @@ class PageTest(PageCase):
                 version = f.read().split("const kCache = '", 1)[1].split("'", 1)[0]
             caches = self.driver.execute_async_script('caches.keys().then(arguments[0])')
             self.assertEqual(caches, [version])
+            # And the browser could install it as an app.
+            errors = self.driver.execute_cdp_cmd('Page.getInstallabilityErrors', {})
+            self.assertEqual(errors['installabilityErrors'], [])
         finally:
             self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
                 'offline': False, 'latency': 0, 'downloadThroughput': -1,
