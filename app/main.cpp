@@ -288,6 +288,7 @@ std::optional<int> run_window(const app::Options& options, host::KeyScript& scri
   settings.fullscreen = options.fullscreen ? host::Fullscreen::on : host::Fullscreen::off;
   settings.class_name = DOMINO_APP_ID;
   settings.icons = window_icons();
+  settings.monitor = options.monitor;
   auto opened = host::WindowFrontend::open(machine, settings);
   if (const auto* error = std::get_if<std::string>(&opened)) {
     if (needed == WindowNeeded::if_it_opens) return std::nullopt;

@@ -111,6 +111,10 @@ KeyAction map_key_press(const KeyPress& press) {
   if (key == KeyName::print_screen || press.position == KeyName::print_screen) {
     return {repeat ? Kind::none : Kind::print_screen, {}, true};
   }
+  if (ctrl && any_alt && (key == KeyName::m || key == KeyName::c)) {
+    const Kind step = key == KeyName::m ? Kind::next_monitor : Kind::next_card;
+    return {repeat ? Kind::none : step, {}, true};
+  }
   const bool pause = key == KeyName::pause || press.position == KeyName::pause;
   const bool scroll_lock = key == KeyName::scroll_lock || press.position == KeyName::scroll_lock;
   if ((pause || scroll_lock) && ctrl) {

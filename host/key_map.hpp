@@ -53,6 +53,8 @@ struct KeyAction {
     break_call,         // Ctrl-Break
     toggle_fullscreen,  // a key of the host's own, which the program never sees
     print_screen,       // the same: saves the screen as a picture
+    next_monitor,       // the same: the next kind of monitor shows the picture
+    next_card,          // the same: the monitor on the card of the other revision
   };
   Kind kind = Kind::none;
   pc::Key key{};
@@ -67,7 +69,8 @@ struct KeyAction {
 // Backspace, Tab, Ctrl with a letter, Alt with a letter or digit, and the keys that type
 // nothing, to the PC's character codes and scan codes; Ctrl+Pause and Ctrl+ScrollLock to
 // Ctrl-Break; Alt+Enter to the host's full-screen switch; PrintScreen (with any modifiers:
-// on the PC it was the print-screen call, never a key) to saving the screen. Keys that type
+// on the PC it was the print-screen call, never a key) to saving the screen; Ctrl+Alt+M
+// and Ctrl+Alt+C (for which the PC's keyboard gives no code) to the next monitor and card. Keys that type
 // characters give nothing here: their characters come as text, in the user's layout.
 KeyAction map_key_press(const KeyPress& press);
 

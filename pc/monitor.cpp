@@ -301,6 +301,25 @@ std::optional<CardRevision> card_named(std::string_view name) {
   return std::nullopt;
 }
 
+std::string monitor_label(const Monitor& monitor) {
+  std::string label;
+  switch (monitor.kind()) {
+    case MonitorKind::rgbi:
+      return "RGBI";
+    case MonitorKind::ibm_5153:
+      return "IBM 5153";
+    case MonitorKind::no_brown:
+      return "RGBI, no brown";
+    case MonitorKind::composite:
+    case MonitorKind::green:
+    case MonitorKind::amber:
+    case MonitorKind::white:
+      label = monitor_name(monitor.kind());
+      break;
+  }
+  return label + ", " + std::string(card_name(monitor.card())) + " card";
+}
+
 LineFrame line_frame(const ColorGraphicsAdapter& adapter) {
   LineFrame frame;
   frame.border = adapter.mode() == 6 ? std::uint8_t{0} : adapter.color_select().background();
@@ -348,6 +367,18 @@ Monitor::Monitor(MonitorKind kind, CardRevision card) : kind_(kind), card_(card)
       return;
     }
   }
+}
+
+Monitor next_monitor(const Monitor& monitor) {
+  const auto at = std::find(kMonitorKinds.begin(), kMonitorKinds.end(), monitor.kind());
+  const auto next = at + 1 == kMonitorKinds.end() ? kMonitorKinds.begin() : at + 1;
+  return Monitor(*next, monitor.card());
+}
+
+Monitor other_card(const Monitor& monitor) {
+  return Monitor(monitor.kind(), monitor.card() == CardRevision::old_card
+                                     ? CardRevision::new_card
+                                     : CardRevision::old_card);
 }
 
 void Monitor::show_line(std::span<const std::uint8_t> colours, LineFrame frame,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "pc/adapter.hpp"
@@ -41,6 +42,11 @@ std::string_view monitor_name(MonitorKind kind);
 std::optional<MonitorKind> monitor_named(std::string_view name);
 std::string_view card_name(CardRevision card);
 std::optional<CardRevision> card_named(std::string_view name);
+
+class Monitor;
+// A monitor as a person names it: "RGBI", "IBM 5153", "RGBI, no brown", "composite, old
+// card".
+std::string monitor_label(const Monitor& monitor);
 
 // Whether the monitor takes the composite output, where the card's revision matters.
 constexpr bool has_composite_input(MonitorKind kind) {
@@ -104,5 +110,10 @@ class Monitor {
   CardRevision card_ = CardRevision::new_card;
   std::array<std::array<Rgb, 16>, 2> solid_{kColors, kColors};
 };
+
+// The next monitor in the order of kMonitorKinds (after the last the first), on the same
+// card; and the same monitor on the other card.
+Monitor next_monitor(const Monitor& monitor);
+Monitor other_card(const Monitor& monitor);
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "pc/machine.hpp"
+#include "preview/program.hpp"
 #include "screen/screen.hpp"
 
 namespace preview {
@@ -22,5 +23,9 @@ struct Setting {
 // With `last`, the setting in force when it halted is put there.
 pc::Halt::Cause run_tool(screen::Screen& screen, std::int16_t* drawn_domino_color = nullptr,
                          Setting* last = nullptr);
+
+// The same on a program that the caller holds, for a front-end that shows its settings
+// while it runs (the program lives on its screen).
+pc::Halt::Cause run_tool(Program& program);
 
 }  // namespace preview

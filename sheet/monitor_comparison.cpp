@@ -82,31 +82,6 @@ std::vector<pc::Monitor> compared_monitors() {
   return monitors;
 }
 
-std::string monitor_label(const pc::Monitor& monitor) {
-  std::string label;
-  switch (monitor.kind()) {
-    case pc::MonitorKind::rgbi:
-      return "RGBI";
-    case pc::MonitorKind::ibm_5153:
-      return "IBM 5153";
-    case pc::MonitorKind::no_brown:
-      return "RGBI, no brown";
-    case pc::MonitorKind::composite:
-      label = "composite";
-      break;
-    case pc::MonitorKind::green:
-      label = "green";
-      break;
-    case pc::MonitorKind::amber:
-      label = "amber";
-      break;
-    case pc::MonitorKind::white:
-      label = "white";
-      break;
-  }
-  return label + ", " + std::string(pc::card_name(monitor.card())) + " card";
-}
-
 ComparisonGeometry comparison_geometry(int scale) {
   ComparisonGeometry g;
   g.scale = std::clamp(scale, 1, 4);

@@ -14,8 +14,7 @@ namespace sheet {
 // output with the old card and with the new, whose outputs differ.
 std::vector<pc::Monitor> compared_monitors();
 
-// A monitor as a label names it: "IBM 5153", "composite, old card".
-std::string monitor_label(const pc::Monitor& monitor);
+using pc::monitor_label;
 
 // Where things lie on the comparison at a scale: the panels in rows of four, in the order
 // of compared_monitors, and a last one that says what the grades go by.

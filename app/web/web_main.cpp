@@ -2,32 +2,49 @@
 
 #include <emscripten.h>
 
+#include <array>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "app/dump.hpp"
+#include "host/web/screen_text.hpp"
 #include "host/web/web_frontend.hpp"
 #include "pc/machine.hpp"
+#include "preview/program.hpp"
 #include "preview/run_tool.hpp"
 #include "screen/screen.hpp"
 
 extern "C" {
 // Tells the page how the run ended: "normal", "error" or "break", with the report.
 void domino_web_ended(const char* end, const char* report);
+// Tells the page, as JSON, where the tool is, what its screen shows and reads.
+void domino_web_state(const char* state);
 }
 
 namespace {
 
-// The one machine of the page, for the whole life of the page.
+// Longer than any name a browser gives a key or a key's place ("MediaTrackPrevious",
+// "NumpadParenLeft"): an event with a longer one is no key the tool could read.
+constexpr std::size_t kMaxKeyNameBytes = 32;
+
+// One run of the tool: a fresh machine, as a reload of the page would give.
 struct Page {
   pc::Machine machine{3};
   host::web::WebFrontend frontend{machine};
   screen::Screen screen{machine};
+  preview::Program program{screen};
   std::optional<pc::Halt::Cause> halted;
   std::string dump_text;
+  std::string state_text;
 };
 
-Page* page = nullptr;
+// The page's current run; a new run replaces it once the last one has ended.
+std::unique_ptr<Page> page;
 
 // The block that a typed line shows at its cursor in graphics mode is in display memory
 // while the line waits for a key. A run stopped at that wait takes it away on its way out,
@@ -54,6 +71,70 @@ void without_typed_line_mark(pc::ColorGraphicsAdapter& adapter, bool running, Bo
   if (marked) toggle();
 }
 
+// Where the tool is, as far as the page's controls care: "prompt" (the command prompt,
+// reading one key, none typed ahead), "entry" (a typed line of the settings panel), "help"
+// (the help page's key), "busy" (a tone, or keys not yet read), "ended".
+std::string_view place_of(const Page& p) {
+  if (p.halted) return "ended";
+  if (!p.frontend.waiting_for_a_key()) return "busy";
+  const pc::ColorGraphicsAdapter& adapter = p.machine.adapter();
+  // The help page is the tool's only wait in text mode; a typed line shows the cursor.
+  if (!adapter.is_graphics()) return "help";
+  return adapter.cursor_shape().hidden ? "prompt" : "entry";
+}
+
+// What the page mirrors of the run: the place, the text on the screen, and the setting
+// that the board shows (background, palette, domino colour, as the screen shows them:
+// after V the black background with the palette and dominoes still drawn), or null
+// before the board is drawn and on the help page.
+void report_state() {
+  Page& p = *page;
+  nlohmann::json state;
+  state["place"] = place_of(p);
+  without_typed_line_mark(p.machine.adapter(), !p.halted, [&] {
+    state["text"] = host::web::screen_text(p.machine.adapter());
+  });
+  const screen::DisplayState& display = p.screen.display_state();
+  if (display.display_mode == screen::DisplayMode::graphics && p.program.drawn_domino_color != 0) {
+    state["shown"] = std::array<int, 3>{display.screen_background, display.screen_palette,
+                                        p.program.drawn_domino_color};
+  } else {
+    state["shown"] = nullptr;
+  }
+  std::string text = state.dump();
+  if (text == p.state_text) return;
+  p.state_text = std::move(text);
+  domino_web_state(p.state_text.c_str());
+}
+
+bool type_key(pc::Keyboard& keyboard, std::uint8_t code) {
+  return keyboard.push(pc::Key{code, 0});
+}
+
+// The keys of an entry of the setting: R, each value and Enter. Eight keys at most, so
+// an empty buffer takes them all.
+bool type_setting(pc::Keyboard& keyboard, int background, int palette, int domino_color) {
+  bool kept = type_key(keyboard, 'R');
+  for (const int value : {background, palette, domino_color}) {
+    for (const char digit : std::to_string(value)) kept = type_key(keyboard, digit) && kept;
+    kept = type_key(keyboard, '\r') && kept;
+  }
+  return kept;
+}
+
+bool is_setting(int background, int palette, int domino_color) {
+  return background >= 0 && background <= 15 && palette >= 0 && palette <= 1 &&
+         domino_color >= 1 && domino_color <= 3;
+}
+
+// A bounded copy of a name from the page, or nothing where it is longer than any key's.
+std::optional<std::string_view> key_name(const char* text) {
+  if (text == nullptr) return std::nullopt;
+  const std::size_t length = strnlen(text, kMaxKeyNameBytes + 1);
+  if (length > kMaxKeyNameBytes) return std::nullopt;
+  return std::string_view(text, length);
+}
+
 }  // namespace
 
 extern "C" {
@@ -61,7 +142,10 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int domino_web_key_down(const char* key, const char* code, int modifiers,
                                              int repeat) {
   if (page == nullptr) return 0;
-  return page->frontend.key_down({key, code, static_cast<std::uint8_t>(modifiers),
+  const auto key_text = key_name(key);
+  const auto code_text = key_name(code);
+  if (!key_text || !code_text) return 0;
+  return page->frontend.key_down({*key_text, *code_text, static_cast<std::uint8_t>(modifiers),
                                   repeat != 0 ? host::Repeat::yes : host::Repeat::no})
              ? 1
              : 0;
@@ -69,6 +153,16 @@ EMSCRIPTEN_KEEPALIVE int domino_web_key_down(const char* key, const char* code, 
 
 EMSCRIPTEN_KEEPALIVE void domino_web_break() {
   if (page != nullptr) page->frontend.break_button();
+}
+
+// Types the entry of a setting, only where the tool takes it as one: at the command prompt
+// with no keys typed ahead. Whether it was typed.
+EMSCRIPTEN_KEEPALIVE int domino_web_type_setting(int background, int palette, int domino_color) {
+  if (page == nullptr || !is_setting(background, palette, domino_color) ||
+      place_of(*page) != "prompt") {
+    return 0;
+  }
+  return type_setting(page->machine.keyboard(), background, palette, domino_color) ? 1 : 0;
 }
 
 // The machine state in the headless dump's format: as a run stopped at its wait would
@@ -82,16 +176,26 @@ EMSCRIPTEN_KEEPALIVE const char* domino_web_dump() {
   return page->dump_text.c_str();
 }
 
-}  // extern "C"
-
-int main() {
-  static Page the_page;
-  page = &the_page;
-  page->machine.attach(page->frontend);
-  page->machine.speaker().keep_record(true);
-  page->halted = preview::run_tool(page->screen);
-  page->frontend.finish();
-  const screen::RunState& run = page->screen.run_state();
+// A run of the tool on a fresh machine, from the page's start or its "Run again"; with a
+// setting (all three values in range), it starts as if its entry had been typed first.
+// Returns to the page at the program's first wait; refused while a run is going on.
+EMSCRIPTEN_KEEPALIVE int domino_web_run(int background, int palette, int domino_color) {
+  if (page != nullptr && !page->halted) return 0;
+  page = std::make_unique<Page>();
+  Page& p = *page;
+  p.machine.attach(p.frontend);
+  p.machine.speaker().keep_record(true);
+  p.frontend.on_sleep(report_state);
+  if (is_setting(background, palette, domino_color)) {
+    type_setting(p.machine.keyboard(), background, palette, domino_color);
+  }
+  const pc::Halt::Cause cause = preview::run_tool(p.program);
+  p.frontend.finish();
+  p.halted = cause;
+  report_state();
+  const screen::RunState& run = p.screen.run_state();
   domino_web_ended(run.end ? app::end_kind_name(*run.end) : "normal", run.report.c_str());
-  return 0;
+  return 1;
 }
+
+}  // extern "C"

@@ -11,7 +11,6 @@
   const frame = document.getElementById('frame');
   const canvas = document.getElementById('picture');
   const cursor = document.getElementById('cursor');
-  const status = document.getElementById('status');
   const context = canvas.getContext('2d', {alpha: false});
 
   let resolveReady;
@@ -159,24 +158,39 @@
     resolveReady();
   }
 
-  // The monitor's face as large as the page allows above the controls, laid out as the
-  // window lays it out: 352 x 264 units with the picture's 320 x 240 in the middle, each
-  // rounded to whole device pixels and centred.
+  // The monitor's face as large as fits, laid out as the window lays it out: 352 x 264
+  // units with the picture's 320 x 240 in the middle, each rounded to whole device pixels.
+  // The controls go beside it where that leaves the picture nearly as large as above
+  // them, else below it; the page scrolls where it must. Below one device pixel a dot,
+  // the browser smooths the picture down.
+  const stage = document.getElementById('stage');
+  const view = document.getElementById('view');
+  const controlsPanel = document.getElementById('controls');
+  const kGapPx = 12;
   function fit() {
+    // Laid out (and so measurable) from the first fitting on, in the same task.
+    stage.classList.add('fitted');
     const ratio = window.devicePixelRatio || 1;
-    const controls = document.getElementById('controls');
-    const width = Math.floor(document.documentElement.clientWidth * ratio);
-    const height = Math.floor(Math.max(0, window.innerHeight - controls.offsetHeight) * ratio);
-    const unit = Math.max(1, Math.min(width / 352, height / 264));
-    const centred = (unitsWide, unitsHigh) => {
+    const available = stage.clientWidth;
+    const top = stage.getBoundingClientRect().top + window.scrollY;
+    const high = Math.max(120, window.innerHeight - top - 8);
+    const besideMin = parseFloat(getComputedStyle(controlsPanel).flexBasis) || 288;
+    const byHeight = high * 352 / 264;
+    const below = Math.min(available, byHeight);
+    const beside = Math.min(available - besideMin - kGapPx - 1, byHeight);
+    const cssWidth = Math.max(64, beside >= 0.8 * below ? beside : below);
+    const width = Math.floor(cssWidth * ratio);
+    const height = Math.floor(cssWidth * 264 / 352 * ratio);
+    const unit = Math.min(width / 352, height / 264);
+    const sized = (unitsWide, unitsHigh) => {
       const w = Math.round(unitsWide * unit);
       const h = Math.round(unitsHigh * unit);
       return {x: Math.floor((width - w) / 2), y: Math.floor((height - h) / 2), w: w, h: h};
     };
-    const outer = centred(352, 264);
-    const inner = centred(320, 240);
+    const outer = sized(352, 264);
+    const inner = sized(320, 240);
     const css = (devicePixels) => (devicePixels / ratio) + 'px';
-    frame.style.marginLeft = css(Math.max(0, outer.x));
+    view.style.width = css(outer.w);
     frame.style.width = css(outer.w);
     frame.style.height = css(outer.h);
     screen.style.left = css(inner.x - outer.x);
@@ -187,10 +201,41 @@
     if (source.width > 0 && image) paint();
   }
   window.addEventListener('resize', fit);
+  // The viewport can settle after the script has run (a browser's window opening) without
+  // a resize event: the first picture fits again.
+  window.addEventListener('load', fit);
+  ready.then(fit);
   fit();
 
-  // Keys: the host's key mapping decides what the tool reads, and the browser does not
-  // act on those keys as well.
+  // The tool's colours: numbers, names and RGB as the monitor shows them.
+  const kColors = [
+    ['black', '000000'], ['blue', '0000AA'], ['green', '00AA00'], ['cyan', '00AAAA'],
+    ['red', 'AA0000'], ['magenta', 'AA00AA'], ['brown', 'AA5500'], ['white', 'AAAAAA'],
+    ['gray', '555555'], ['light blue', '5555FF'], ['light green', '55FF55'],
+    ['light cyan', '55FFFF'], ['light red', 'FF5555'], ['light magenta', 'FF55FF'],
+    ['yellow', 'FFFF55'], ['high intensity white', 'FFFFFF'],
+  ];
+  // The palettes' three colours in their normal set; the bright set adds 8 to each.
+  const kPalettes = [[2, 4, 6], [3, 5, 7]];
+  function paletteColors(background, palette) {
+    return kPalettes[palette].map((n) => background >= 8 ? n + 8 : n);
+  }
+  function colorWords(n) {
+    return n + ' ' + kColors[n][0] + ' #' + kColors[n][1];
+  }
+  function swatch(n) {
+    const box = document.createElement('span');
+    box.className = 'swatch';
+    box.style.backgroundColor = '#' + kColors[n][1];
+    box.setAttribute('aria-hidden', 'true');
+    return box;
+  }
+
+  // Keys. The tool has them while the focus is on the page itself or on the picture; a
+  // focused control keeps its own keys (Tab, arrows, Enter, Space), and Escape there or a
+  // click on the picture gives them back. Only the browser's own events count, each with
+  // a name no longer than a key's, which then crosses into the program on its stack.
+  const kMaxKeyNameLength = 32;
   const altDown = {left: false, right: false};
   function modifiers(event) {
     let bits = 0;
@@ -215,80 +260,391 @@
     }
   }
 
+  let running = false;
+  function toolHasKeys() {
+    const focused = document.activeElement;
+    return !focused || focused === document.body || focused === document.documentElement ||
+        focused === screen;
+  }
+  function giveKeysToTool() {
+    screen.focus({preventScroll: true});
+  }
+
+  // One key into the program; whether the tool reads it.
+  function keyDown(key, code, bits, repeat) {
+    if (!running || typeof key !== 'string' || typeof code !== 'string' ||
+        key.length > kMaxKeyNameLength || code.length > kMaxKeyNameLength) {
+      return false;
+    }
+    // Called straight, not through ccall, which hands back a promise while the program's
+    // stack is put aside.
+    const stack = stackSave();
+    const read = _domino_web_key_down(allocateUTF8OnStack(key), allocateUTF8OnStack(code),
+                                      bits, repeat ? 1 : 0);
+    stackRestore(stack);
+    wake();
+    return read !== 0;
+  }
+
   window.addEventListener('keydown', (event) => {
+    if (!event.isTrusted) return;
     if (event.code === 'AltLeft') altDown.left = true;
     if (event.code === 'AltRight') altDown.right = true;
-    if (event.isComposing) return;
+    if (event.isComposing || !running) return;
+    if (!toolHasKeys()) {
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        giveKeysToTool();
+      }
+      return;
+    }
+    // Tab leaves the tool for the page's controls.
+    if (event.key === 'Tab') return;
     allowAudio();
     if (event.key === 'Enter' && event.altKey && !event.ctrlKey) {
       event.preventDefault();
       if (!event.repeat) toggleFullscreen();
       return;
     }
-    // Called straight, not through ccall, which hands back a promise while the program's
-    // stack is put aside.
-    const stack = stackSave();
-    const read = _domino_web_key_down(allocateUTF8OnStack(event.key),
-                                      allocateUTF8OnStack(event.code), modifiers(event),
-                                      event.repeat ? 1 : 0);
-    stackRestore(stack);
-    if (read) event.preventDefault();
-    wake();
+    if (keyDown(event.key, event.code, modifiers(event), event.repeat)) event.preventDefault();
   }, true);
   window.addEventListener('keyup', (event) => {
     if (event.code === 'AltLeft') altDown.left = false;
     if (event.code === 'AltRight') altDown.right = false;
   }, true);
+  screen.addEventListener('mousedown', () => giveKeysToTool());
 
-  document.getElementById('break').addEventListener('click', (event) => {
+  // The on-screen keys type through the same PC keyboard as real ones. A press by mouse
+  // or touch leaves the focus where it was, so that a real keyboard goes on typing there.
+  const keysPanel = document.getElementById('keys');
+  const keysToggle = document.getElementById('keys-toggle');
+  function showKeys(shown) {
+    keysPanel.hidden = !shown;
+    keysToggle.setAttribute('aria-expanded', String(shown));
+    keysToggle.textContent = shown ? 'Hide keys' : 'Show keys';
+    fit();
+  }
+  keysToggle.addEventListener('click', () => showKeys(keysPanel.hidden));
+  const touchScreen = (navigator.maxTouchPoints || 0) > 0 ||
+      (window.matchMedia && window.matchMedia('(pointer: coarse)').matches);
+  if (touchScreen) showKeys(true);
+  for (const button of keysPanel.querySelectorAll('button')) {
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+    button.addEventListener('click', (event) => {
+      if (!event.isTrusted || !running) return;
+      allowAudio();
+      if (button.id === 'break') {
+        _domino_web_break();
+        wake();
+      } else {
+        keyDown(button.dataset.key, button.dataset.code, button.dataset.shift ? 1 : 0, false);
+      }
+    });
+  }
+
+  // The address: `#setting=B,P,D` in the command line's own words. Each part it may hold
+  // is a row of this table (its name, how its value is read, what it says when the value
+  // is not one); any other part is ignored with a note.
+  const kMaxAddressLength = 256;
+  const addressParts = [
+    {
+      name: 'setting',
+      read: (value) => {
+        const m = /^(\d{1,2}),(\d),(\d)$/.exec(value);
+        if (!m) return null;
+        const setting = m.slice(1).map(Number);
+        return setting[0] <= 15 && setting[1] <= 1 && setting[2] >= 1 && setting[2] <= 3
+            ? setting : null;
+      },
+      write: (setting) => setting.join(','),
+      wanted: 'background 0-15, palette 0-1 and domino colour 1-3, as in setting=9,1,3',
+    },
+  ];
+  const address = {};  // the parts in force, by name
+  function readAddress(hash) {
+    const notes = [];
+    const parts = {};
+    let text = hash.replace(/^#/, '');
+    if (text.length > kMaxAddressLength) {
+      notes.push('The address is too long; it was ignored.');
+      text = '';
+    }
+    for (const item of text.split('&')) {
+      if (item === '') continue;
+      const at = item.indexOf('=');
+      let name = at < 0 ? item : item.slice(0, at);
+      let value = at < 0 ? '' : item.slice(at + 1);
+      try {
+        name = decodeURIComponent(name);
+        value = decodeURIComponent(value);
+      } catch (e) {
+        notes.push('Part of the address is not readable; it was ignored.');
+        continue;
+      }
+      const part = addressParts.find((p) => p.name === name);
+      if (!part) {
+        notes.push('"' + name + '" in the address is not known here; it was ignored.');
+        continue;
+      }
+      const parsed = part.read(value);
+      if (parsed === null) {
+        notes.push('"' + name + '=' + value + '" in the address was ignored: it takes ' +
+                   part.wanted + '.');
+        continue;
+      }
+      parts[name] = parsed;
+    }
+    document.getElementById('notes').textContent = notes.join(' ');
+    return parts;
+  }
+  function writeAddress() {
+    const items = [];
+    for (const part of addressParts) {
+      if (address[part.name] !== undefined) {
+        items.push(part.name + '=' + part.write(address[part.name]));
+      }
+    }
+    const hash = items.length ? '#' + items.join('&') : '';
+    if (location.hash !== hash) {
+      history.replaceState(null, '', location.pathname + location.search + hash);
+    }
+  }
+
+  // What the tool shows, as the program reports it at each of its waits.
+  const textMirror = document.getElementById('screen-text');
+  const coloursLine = document.getElementById('colours');
+  const pickerNote = document.getElementById('picker-note');
+  const tryButton = document.getElementById('try');
+  let tool = {place: 'busy', text: [], shown: null};
+  const kNotNow = {
+    entry: 'Not now: the tool is reading a value; finish it with Enter first.',
+    help: 'Not now: the help page is shown; press any key first.',
+    busy: 'Not now: the tool is busy; try again in a moment.',
+    ended: 'Not now: the tool has ended; run it again first.',
+  };
+  const kPickerHint = 'Types R and the three values at the tool\'s command prompt.';
+
+  function describeSetting(shown) {
+    const background = shown[0], palette = shown[1], domino = shown[2];
+    const colors = paletteColors(background, palette);
+    return 'background ' + colorWords(background) + '; palette ' + palette +
+        (background >= 8 ? ' (bright)' : '') + ': ' + colors.map(colorWords).join(', ') +
+        '; domino colour ' + domino + ': ' + colorWords(colors[domino - 1]);
+  }
+
+  function showColours(shown) {
+    coloursLine.textContent = '';
+    if (!shown) {
+      coloursLine.textContent = tool.place === 'help' ? 'The help page is shown.' : 'None yet.';
+      return;
+    }
+    const background = shown[0], palette = shown[1], domino = shown[2];
+    const colors = paletteColors(background, palette);
+    const add = (label, n) => {
+      coloursLine.append(label, swatch(n), colorWords(n));
+    };
+    add('Background ', background);
+    coloursLine.append('. Palette ' + palette + (background >= 8 ? ' (bright): ' : ': '));
+    colors.forEach((n, i) => {
+      if (i > 0) coloursLine.append(', ');
+      coloursLine.append(swatch(n), colorWords(n));
+    });
+    add('. Domino colour ' + domino + ': ', colors[domino - 1]);
+    coloursLine.append('.');
+  }
+
+  function updatePicker() {
+    const available = tool.place === 'prompt';
+    tryButton.setAttribute('aria-disabled', String(!available));
+    pickerNote.textContent = available ? kPickerHint : kNotNow[tool.place];
+  }
+
+  // The screen's text a row an element, each changed only when its row changes, so that a
+  // screen reader says what changed (a typed digit: its field's row), not the whole screen.
+  const mirrorRows = [];
+  function mirror(rows) {
+    while (mirrorRows.length < rows.length) {
+      mirrorRows.push(textMirror.appendChild(document.createElement('div')));
+    }
+    mirrorRows.forEach((element, i) => {
+      const text = i < rows.length && rows[i].trim() !== '' ? rows[i] : '';
+      if (element.textContent !== text) element.textContent = text;
+    });
+  }
+
+  function reported(state) {
+    state.firstShown = tool.firstShown;
+    state.lastShown = tool.lastShown;
+    tool = state;
+    mirror(state.text);
+    if (state.shown) {
+      canvas.setAttribute('aria-label', 'The tool\'s screen showing ' +
+                          describeSetting(state.shown));
+      // The address follows the setting shown once it differs from the run's first, so
+      // that a plain start keeps a plain address (and a reload, a plain start).
+      const first = tool.firstShown || String(state.shown);
+      if (address.setting || String(state.shown) !== first) {
+        address.setting = state.shown;
+        writeAddress();
+      }
+      tool.firstShown = first;
+      // The picker starts from what the board shows, and keeps a choice being made.
+      if (String(state.shown) !== String(tool.lastShown)) choose(state.shown);
+    } else {
+      canvas.setAttribute('aria-label', state.place === 'help'
+          ? 'The tool\'s help page' : 'The tool\'s screen');
+    }
+    showColours(state.shown || (state.place === 'help' ? null : tool.lastShown));
+    if (state.shown) tool.lastShown = state.shown;
+    updatePicker();
+  }
+
+  // The picker: the sixteen backgrounds as swatches, the two palettes, the three domino
+  // colours. It types the setting's R entry, and only at the command prompt: anywhere else
+  // the keys would land in a value, the help page or behind keys typed ahead.
+  const picker = document.getElementById('picker');
+  function radio(group, value, name, n) {
+    const label = document.createElement('label');
+    const input = document.createElement('input');
+    input.type = 'radio';
+    input.name = group;
+    input.value = String(value);
+    label.append(input);
+    if (n !== undefined) label.append(swatch(n));
+    label.append(name);
+    return label;
+  }
+  kColors.forEach((color, n) => {
+    document.getElementById('backgrounds').append(radio('background', n, n + ' ' + color[0], n));
+  });
+  function chosen(name) {
+    const group = picker.elements[name];
+    return group ? group.value : '';
+  }
+  function paletteLabels() {
+    const background = Number(chosen('background') || 0);
+    const palette = Number(chosen('palette') || 0);
+    const palettes = document.getElementById('palettes');
+    const dominoes = document.getElementById('dominoes');
+    const keep = [chosen('palette'), chosen('domino')];
+    palettes.textContent = '';
+    dominoes.textContent = '';
+    for (const p of [0, 1]) {
+      const label = radio('palette', p, p + ': ' +
+                          paletteColors(background, p).map((n) => kColors[n][0]).join(', '));
+      palettes.append(label);
+    }
+    paletteColors(background, palette).forEach((n, i) => {
+      dominoes.append(radio('domino', i + 1, (i + 1) + ' ' + kColors[n][0], n));
+    });
+    picker.elements.palette.value = keep[0];
+    picker.elements.domino.value = keep[1];
+  }
+  function choose(setting) {
+    picker.elements.background.value = String(setting[0]);
+    paletteLabels();
+    picker.elements.palette.value = String(setting[1]);
+    picker.elements.domino.value = String(setting[2]);
+    paletteLabels();
+  }
+  picker.addEventListener('change', (event) => {
+    if (event.target.name !== 'domino') {
+      const focused = document.activeElement && document.activeElement.name;
+      paletteLabels();
+      const checked = focused && picker.querySelector('input[name="' + focused + '"]:checked');
+      if (checked) checked.focus();
+    }
+  });
+  const kStartSetting = [8, 1, 3];  // the tool's own at start-up
+  choose(kStartSetting);
+  picker.addEventListener('submit', (event) => {
+    event.preventDefault();
+    if (!event.isTrusted || !running) return;
+    const setting = ['background', 'palette', 'domino'].map((n) => Number(picker.elements[n].value));
     allowAudio();
-    _domino_web_break();
-    event.currentTarget.blur();
+    if (tool.place !== 'prompt' || !_domino_web_type_setting(setting[0], setting[1], setting[2])) {
+      pickerNote.textContent = kNotNow[tool.place === 'prompt' ? 'busy' : tool.place];
+      return;
+    }
+    tool.place = 'busy';
+    updatePicker();
     wake();
   });
 
-  // The contact sheet, where the site has one: a link to it, and its settings in the order
-  // of their rank, each of which types its R entry into the tool.
-  function typeKey(key, code) {
-    const stack = stackSave();
-    _domino_web_key_down(allocateUTF8OnStack(key), allocateUTF8OnStack(code), 0, 0);
-    stackRestore(stack);
-  }
-  function typeSetting(background, palette, dominoColor) {
-    allowAudio();
-    typeKey('R', 'KeyR');
-    for (const value of [background, palette, dominoColor]) {
-      for (const digit of String(value)) typeKey(digit, 'Digit' + digit);
-      typeKey('Enter', 'Enter');
+  // Copying: the colours shown, and the address that opens them.
+  const copied = document.getElementById('copied');
+  function copy(text, what) {
+    const done = () => { copied.textContent = what + ' copied.'; };
+    const failed = () => { copied.textContent = what + ' could not be copied: ' + text; };
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(text).then(done, failed);
+    } else {
+      failed();
     }
-    wake();
   }
-  fetch('sheet/contact-sheet.json').then((response) => response.ok ? response.json() : null)
-      .then((tiles) => {
-        if (!Array.isArray(tiles)) return;
-        const select = document.getElementById('setting');
-        tiles.sort((a, b) => a.rank - b.rank);
-        for (const tile of tiles) {
-          const option = document.createElement('option');
-          option.value = [tile.background, tile.palette, tile.domino_color].join(',');
-          option.textContent = tile.rank + '. ' + tile.background + ', ' + tile.palette + ', ' +
-              tile.domino_color + ' (' + tile.grade + ')';
-          select.appendChild(option);
-        }
-        select.addEventListener('change', () => {
-          if (select.value && !ended) typeSetting(...select.value.split(',').map(Number));
-          select.value = '';
-          select.blur();
-        });
-        document.getElementById('sheet').hidden = false;
-        fit();
-      }).catch(() => {});
+  document.getElementById('copy-colours').addEventListener('click', () => {
+    const shown = tool.shown || tool.lastShown;
+    if (shown) copy(describeSetting(shown).replace(/^b/, 'B'), 'The colours');
+  });
+  document.getElementById('copy-link').addEventListener('click', () => {
+    copy(location.href, 'The link');
+  });
+
+  // The contact sheet, where the site has one.
+  fetch('sheet/contact-sheet.json', {method: 'HEAD'}).then((response) => {
+    if (response.ok) document.getElementById('sheet').hidden = false;
+  }).catch(() => {});
+
+  // A run, and after its end another on a fresh machine, from the address's setting.
+  const statusLine = document.getElementById('status');
+  const runAgain = document.getElementById('run-again');
+  function startRun() {
+    const setting = address.setting || [-1, -1, -1];
+    running = true;
+    ended = null;
+    tool = {place: 'busy', text: [], shown: null};
+    statusLine.textContent = '';
+    runAgain.hidden = true;
+    document.getElementById('break').disabled = false;
+    _domino_web_run(setting[0], setting[1], setting[2]);
+  }
+  runAgain.addEventListener('click', () => {
+    giveKeysToTool();
+    startRun();
+  });
+  window.addEventListener('hashchange', () => {
+    const parts = readAddress(location.hash);
+    if (parts.setting) {
+      address.setting = parts.setting;
+      if (tool.place === 'prompt') _domino_web_type_setting(parts.setting[0], parts.setting[1], parts.setting[2]) && wake();
+    }
+  });
+
+  // A page opened as a file cannot fetch its WebAssembly: it says how to serve it instead.
+  if (location.protocol === 'file:') {
+    running = false;
+    const note = document.getElementById('served-note');
+    note.innerHTML = 'This page must be served by a web server; opened as a file it cannot ' +
+        'start the tool. In its folder run <code>python3 -m http.server 8000</code> and open ' +
+        '<code>http://localhost:8000/</code> (from the source tree: ' +
+        '<code>scripts/dev web-serve</code>).';
+    note.hidden = false;
+    coloursLine.textContent = 'The tool has not started.';
+    Module.instantiateWasm = function() { return {}; };
+  } else {
+    Object.assign(address, readAddress(location.hash));
+    // The colours that the run starts with, at once, so that the page does not move when
+    // the program reports them.
+    showColours(address.setting || kStartSetting);
+    Module.onRuntimeInitialized = function() {
+      startRun();
+      if (toolHasKeys()) giveKeysToTool();
+    };
+  }
 
   // A page that cannot run the tool (no WebAssembly, the module not found) says so.
   Module.onAbort = function(what) {
-    status.textContent = 'the tool could not start: ' + what;
-    status.hidden = false;
-    fit();
+    statusLine.textContent = 'The tool could not start: ' + what;
   };
 
   Module.page = {
@@ -299,17 +655,28 @@
     show: show,
     tone: tone,
     cut: cut,
+    state: function(json) {
+      reported(JSON.parse(json));
+    },
     ended: function(end, report) {
       ended = end;
-      status.textContent = 'the tool has ended; reload to start again';
-      status.hidden = false;
+      running = false;
+      statusLine.textContent = 'The tool has ended.';
+      const lostFocus = document.activeElement && document.activeElement.closest &&
+          document.activeElement.closest('#keys');
       document.getElementById('break').disabled = true;
-      document.getElementById('help').hidden = true;
-      document.getElementById('sheet').hidden = true;
-      fit();
+      runAgain.hidden = false;
+      if (lostFocus) runAgain.focus();
       if (report) console.log(report);
     },
   };
+
+  // After the first picture, the service worker keeps the page's files for offline use.
+  ready.then(() => {
+    if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+      navigator.serviceWorker.register('service-worker.js').catch(() => {});
+    }
+  });
 
   window.dominoColors = {
     ready: ready,
@@ -319,6 +686,8 @@
     },
     // How the run ended ("normal", "error", "break"), or null while it runs.
     get ended() { return ended; },
+    // Where the tool is: "prompt", "entry", "help", "busy" or "ended".
+    get place() { return tool.place; },
     // When the last picture was put into the canvas (performance.now()).
     get lastFrameMs() { return lastFrameMs; },
   };

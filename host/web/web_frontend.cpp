@@ -54,7 +54,10 @@ void WebFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   if (kind == pc::WaitKind::timer && deadline != pc::kNever) {
     timeout_ms = std::ceil(pc::time_to_ms(deadline - t));
   }
+  waiting_for_key_ = kind == pc::WaitKind::key;
+  if (on_sleep_) on_sleep_();
   domino_web_wait(timeout_ms);
+  waiting_for_key_ = false;
   t = real_now();
   // A break may have cut the tone.
   sync_sound(t);
@@ -74,6 +77,8 @@ bool WebFrontend::key_down(const BrowserKeyDown& event) {
       break;
     case KeyAction::Kind::toggle_fullscreen:  // the page's own, as in the window
     case KeyAction::Kind::print_screen:       // the browser's and the desktop's
+    case KeyAction::Kind::next_monitor:       // the page's own control
+    case KeyAction::Kind::next_card:
     case KeyAction::Kind::none:
       break;
   }

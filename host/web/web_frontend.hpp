@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "host/web/browser_keys.hpp"
@@ -32,6 +34,15 @@ class WebFrontend final : public pc::Frontend {
   // The page's Ctrl-Break button.
   void break_button();
 
+  // Called each time the program goes to sleep, with the screen drawn: the moment the
+  // page's view of the tool (its text, its settings) is up to date.
+  void on_sleep(std::function<void()> report) { on_sleep_ = std::move(report); }
+  // Whether the program sleeps waiting for a key with none typed ahead, so that keys typed
+  // now are the next ones it reads.
+  bool waiting_for_a_key() const {
+    return !finished_ && waiting_for_key_ && !machine_.keyboard().key_waiting();
+  }
+
   // The run has ended: the final screen stays, and keys reach the tool no more.
   void finish();
   bool finished() const { return finished_; }
@@ -45,6 +56,8 @@ class WebFrontend final : public pc::Frontend {
   double started_ms_;
   std::optional<pc::MachineTime> pinned_;  // the clock of a wait that reached its deadline
   bool finished_ = false;
+  bool waiting_for_key_ = false;
+  std::function<void()> on_sleep_;
 
   bool drawn_ = false;
   std::uint64_t drawn_generation_ = 0;

@@ -30,6 +30,10 @@ mergeInto(LibraryManager.library, {
     Module.page.cut(at_ms);
   },
 
+  domino_web_state: function(state) {
+    Module.page.state(UTF8ToString(state));
+  },
+
   domino_web_ended: function(end, report) {
     Module.page.ended(UTF8ToString(end), UTF8ToString(report));
   },

@@ -169,6 +169,9 @@ struct WindowFrontend::Impl {
   void toggle_fullscreen();
   // Saves the screen as a picture and says where, on stderr and for a moment in the title.
   void print_screen();
+  // Shows the picture on another monitor and names it for a moment in the title.
+  void change_monitor(const pc::Monitor& next, bool card_stepped);
+  void show_title_notice(const std::string& notice);
   // The title without its notice once the moment is over; the time that is due, if any.
   pc::MachineTime restore_title(pc::MachineTime t);
 
@@ -199,6 +202,7 @@ struct WindowFrontend::Impl {
   bool drop_text = false;
   bool holding = false;
   std::optional<pc::MachineTime> title_notice_until;
+  pc::Monitor monitor;  // the one that shows the picture
 
   bool shown = false;
   bool repaint = true;  // the surface is new or resized: paint all of it
@@ -342,6 +346,12 @@ void WindowFrontend::Impl::handle(const SDL_Event& event, Happened& happened) {
         case KeyAction::Kind::print_screen:
           print_screen();
           return;
+        case KeyAction::Kind::next_monitor:
+          change_monitor(pc::next_monitor(monitor), false);
+          return;
+        case KeyAction::Kind::next_card:
+          change_monitor(pc::other_card(monitor), true);
+          return;
         case KeyAction::Kind::none:
           return;
       }
@@ -379,13 +389,28 @@ void WindowFrontend::Impl::print_screen() {
   const int scale = std::max(1, (last_layout.picture.h + window::kPictureUnitsHigh / 2) /
                                     window::kPictureUnitsHigh);
   const window::PrintScreen result =
-      window::save_print_screen(pc::render_picture(machine.adapter()), scale,
+      window::save_print_screen(pc::render_picture(machine.adapter(), monitor), scale,
                                 window::pictures_folder(window::process_environment()), local);
   std::fprintf(stderr, "%s: %s\n", kTitle, result.message.c_str());
-  const std::string notice =
-      result.saved ? "saved " + result.path.filename().string() : "the screen was not saved";
+  show_title_notice(result.saved ? "saved " + result.path.filename().string()
+                                 : "the screen was not saved");
+}
+
+void WindowFrontend::Impl::show_title_notice(const std::string& notice) {
   SDL_SetWindowTitle(window, (std::string(kTitle) + " - " + notice).c_str());
   title_notice_until = real_now() + kTitleNoticeTime;
+}
+
+void WindowFrontend::Impl::change_monitor(const pc::Monitor& next, bool card_stepped) {
+  monitor = next;
+  repaint = true;  // the border too
+  std::string notice = "monitor: " + pc::monitor_label(monitor);
+  // The card is kept for the monitors on the composite output.
+  if (card_stepped && !monitor.decodes_dots()) {
+    notice += " (the " + std::string(pc::card_name(monitor.card())) +
+              " card for the composite ones)";
+  }
+  show_title_notice(notice);
 }
 
 pc::MachineTime WindowFrontend::Impl::restore_title(pc::MachineTime t) {
@@ -412,7 +437,7 @@ void WindowFrontend::Impl::draw(pc::MachineTime t) {
   const pc::ColorGraphicsAdapter& adapter = machine.adapter();
   const bool with_cursor = cursor_on(t);
   if (!repaint && !resend && picture.is_current(adapter, with_cursor)) return;
-  const pc::Rgb border = pc::border_color(adapter);
+  const pc::Rgb border = pc::border_color(adapter, monitor);
   if (!shown) {
     // Shown only now, so that its first frame is the program's screen.
     SDL_ShowWindow(window);
@@ -427,10 +452,11 @@ void WindowFrontend::Impl::draw(pc::MachineTime t) {
   const window::ScreenLayout layout = window::layout_screen(surface->w, surface->h);
   const SDL_PixelFormat& format = *surface->format;
   const bool whole = repaint || layout != last_layout || border != last_border ||
-                     picture_width(adapter) != picture.image().width;
+                     picture_width(adapter, monitor) != picture.image().width;
   // The surface's own pixels where the scaler can blend them in place; others are
   // scaled as 0x00RRGGBB and converted pixel by pixel.
   packed_in_place = has_byte_channels(format);
+  picture.set_monitor(monitor);
   picture.set_format(packed_in_place
                          ? pc::PackedFormat{format.Rshift, format.Gshift, format.Bshift, format.Amask}
                          : pc::PackedFormat{});
@@ -594,6 +620,7 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
     return no_answer("the video driver is " + driver);
   }
 
+  impl->monitor = settings.monitor;
   int scale = settings.scale;
   if (scale <= 0) {
     SDL_Rect usable{};

@@ -2,6 +2,7 @@
 tests and its benchmark."""
 
 import functools
+import gzip
 import http.server
 import os
 import threading
@@ -11,8 +12,28 @@ from selenium.webdriver.chrome.service import Service
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves the site as a web server would: the page's text and code gzip-compressed
+    for a browser that takes it."""
+    COMPRESSED = ('.html', '.js', '.wasm', '.json', '.webmanifest')
+
     def log_message(self, *args):
         pass
+
+    def do_GET(self):
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, 'index.html')
+        if (not path.endswith(self.COMPRESSED) or not os.path.isfile(path) or
+                'gzip' not in self.headers.get('Accept-Encoding', '')):
+            return super().do_GET()
+        with open(path, 'rb') as f:
+            body = gzip.compress(f.read(), 6)
+        self.send_response(200)
+        self.send_header('Content-Type', self.guess_type(path))
+        self.send_header('Content-Encoding', 'gzip')
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
 
 
 def serve(site):

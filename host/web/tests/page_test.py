@@ -2,13 +2,16 @@
 """The web page in a real browser, held against the headless front-end on the same keys.
 
 Serves the built page on 127.0.0.1, starts Debian's Chromium through chromium-driver, types
-real key events into the page, and compares what the page shows and dumps with what
-`domino-colors --headless` dumps and shows for the same keys.
+real key events into the page (and taps its on-screen keys on a phone's touch screen), and
+compares what the page shows, dumps and mirrors for screen readers with what
+`domino-colors --headless` dumps and shows for the same keys. Lighthouse and axe-core (from
+AUDIT_DIR/node_modules, installed by `npm ci`) audit it.
 
-    page_test.py SITE_DIR DOMINO_COLORS_EXECUTABLE
+    page_test.py SITE_DIR DOMINO_COLORS_EXECUTABLE AUDIT_DIR
 """
 
 import base64
+import gzip
 import io
 import json
 import os
@@ -20,23 +23,26 @@ import unittest
 
 from PIL import Image
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions import interaction
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.pointer_input import PointerInput
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import Select, WebDriverWait
+from selenium.webdriver.support.ui import WebDriverWait
 
 from page_browser import chromium, serve
 
-SITE = EXECUTABLE = None
+SITE = EXECUTABLE = AUDIT_DIR = None
 # Generous bounds for the page to get somewhere; nothing here measures how fast it does.
 PATIENCE_S = 20
 
 
-def headless(script, workdir):
+def headless(script, workdir, options=()):
     """The headless front-end's dump and screenshot after the key script."""
     dump_path = os.path.join(workdir, 'dump.json')
     shot_path = os.path.join(workdir, 'shot.png')
     subprocess.run([EXECUTABLE, '--headless', '--keys', script, '--dump', dump_path,
-                    '--screenshot', shot_path], check=True, timeout=60)
+                    '--screenshot', shot_path] + list(options), check=True, timeout=60)
     with open(dump_path) as f:
         dump = json.load(f)
     return dump, Image.open(shot_path).convert('RGB')
@@ -113,13 +119,64 @@ def with_typed_line_mark(picture, dump):
     return marked
 
 
-class PageTest(unittest.TestCase):
+def dump_text(dump):
+    """The text that the dump's screen shows, as the page mirrors it for screen readers: the
+    rows that hold any, trailing blanks dropped. A graphics cell reads as the printable
+    character whose glyph its pixels are in value 3 on 0, else as a blank."""
+    def printable(code):
+        return chr(code) if 32 <= code <= 126 else ' '
+    rows = []
+    if dump['pixels'] is None:
+        for line in dump['chars']:
+            rows.append(''.join(printable(b) for b in bytes.fromhex(line)))
+    else:
+        glyphs = {}
+        for code in range(33, 127):
+            glyphs.setdefault(bytes.fromhex(dump['font'][code]), chr(code))
+        pixels = dump['pixels']
+        for row in range(25):
+            line = ''
+            for column in range(40):
+                cell = [pixels[8 * row + y][8 * column:8 * column + 8] for y in range(8)]
+                if any(c not in '03' for part in cell for c in part):
+                    line += ' '
+                    continue
+                glyph = bytes(int(part.replace('3', '1'), 2) for part in cell)
+                line += glyphs.get(glyph, ' ')
+            rows.append(line)
+    return '\n'.join(row.rstrip() for row in rows if row.strip())
+
+
+def tap(driver, element):
+    """A finger's tap on the element, as a touch screen reports it."""
+    driver.execute_script('arguments[0].scrollIntoView({block: "center"})', element)
+    finger = PointerInput(interaction.POINTER_TOUCH, 'finger')
+    actions = ActionBuilder(driver, mouse=finger)
+    actions.pointer_action.move_to(element).pointer_down().pointer_up()
+    actions.perform()
+
+
+class PageCase(unittest.TestCase):
+    """The page in one browser for the whole class, loaded afresh for each test, and the
+    ways to hold it against the headless front-end."""
+    WIDTH, HEIGHT = 1000, 800
+    PHONE = False          # a phone's screen and touch, no keyboard
+    MIN_PICTURE_WIDTH = 600
+
     @classmethod
     def setUpClass(cls):
         cls.server, cls.url = serve(SITE)
         cls.profile = tempfile.mkdtemp(prefix='domino-web-profile-')
-        cls.driver = chromium(cls.profile)
+        cls.driver = chromium(cls.profile, cls.WIDTH, cls.HEIGHT)
         cls.driver.set_script_timeout(PATIENCE_S)
+        if cls.PHONE:
+            # One device pixel a CSS pixel: element screenshots under an emulated scale
+            # are cropped off the element.
+            cls.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                'width': cls.WIDTH, 'height': cls.HEIGHT, 'deviceScaleFactor': 1,
+                'mobile': True})
+            cls.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled',
+                                       {'enabled': True, 'maxTouchPoints': 5})
         cls.workdir = tempfile.mkdtemp(prefix='domino-web-test-')
 
     @classmethod
@@ -131,14 +188,32 @@ class PageTest(unittest.TestCase):
         shutil.rmtree(cls.workdir, ignore_errors=True)
 
     def setUp(self):
-        self.driver.get(self.url)
+        self.load()
+
+    def load(self, address=''):
+        """Opens the page afresh (a new document, also where only the address's fragment
+        differs) and waits for its first picture."""
+        self.driver.get('about:blank')
+        self.driver.get(self.url + address)
         self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
+
+    def element(self, id):
+        return self.driver.find_element(By.ID, id)
+
+    def focused(self):
+        """The focused element's id, or the name of its radio group."""
+        return self.driver.execute_script(
+            'const e = document.activeElement; return e.id || e.name || e.tagName')
 
     def dump(self):
         return self.driver.execute_script('return window.dominoColors.dump()')
 
     def type(self, *keys):
         ActionChains(self.driver).send_keys(*keys).perform()
+
+    def shift_tab(self):
+        ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(
+            Keys.SHIFT).perform()
 
     def settle_like(self, expected):
         """Waits until the page's run has come as far as the headless one (its screen and
@@ -156,9 +231,10 @@ class PageTest(unittest.TestCase):
             pass
         return last['dump']
 
-    def assert_page_is(self, script):
-        """The page's dump and picture are the headless front-end's after `script`."""
-        expected, picture = headless(script, self.workdir)
+    def assert_page_is(self, script, options=()):
+        """The page's dump and picture are the headless front-end's after `script` (with
+        its command-line `options`)."""
+        expected, picture = headless(script, self.workdir, options)
         page = self.settle_like(expected)
         got, want = without_clock(page), without_clock(expected)
         for field in want:
@@ -166,6 +242,11 @@ class PageTest(unittest.TestCase):
         self.assertEqual(page['end'], expected['end'])
         self.assert_shows(with_typed_line_mark(picture, expected), script)
         self.assert_cursor_shown_at(page)
+        # What a screen reader is given: the screen's text.
+        mirrored = self.driver.execute_script(
+            'return [...document.querySelectorAll("#screen-text div")].map((e) => e.textContent)'
+            '  .filter((t) => t !== "").join("\\n")')
+        self.assertEqual(mirrored, dump_text(expected), 'the screen\'s text after %r' % script)
         return page
 
     def assert_cursor_shown_at(self, dump):
@@ -220,8 +301,10 @@ class PageTest(unittest.TestCase):
             'return [p.width, p.height, f.width, f.height];')
         self.assertAlmostEqual(rect[0] / rect[1], 4 / 3, delta=0.01)
         self.assertAlmostEqual(rect[2] / rect[3], 352 / 264, delta=0.01)
-        self.assertGreater(rect[0], 600, 'the picture fills the page')
+        self.assertGreater(rect[0], self.MIN_PICTURE_WIDTH, 'the picture fills the page')
 
+
+class PageTest(PageCase):
     def test_start_up_picture(self):
         self.assert_page_is('')
 
@@ -283,7 +366,8 @@ class PageTest(unittest.TestCase):
         ways = {
             'Ctrl+Pause': lambda: ActionChains(self.driver).key_down(Keys.CONTROL)
             .send_keys(Keys.PAUSE).key_up(Keys.CONTROL).perform(),
-            'the Ctrl-Break button': lambda: self.driver.find_element(By.ID, 'break').click(),
+            'the Ctrl-Break key on the page': lambda: (self.element('keys-toggle').click(),
+                                                       self.element('break').click()),
         }
         for way, press in ways.items():
             with self.subTest(way):
@@ -300,7 +384,8 @@ class PageTest(unittest.TestCase):
         self.assertEqual(page['end'], 'normal')
         status = self.driver.find_element(By.ID, 'status')
         self.assertTrue(status.is_displayed())
-        self.assertEqual(status.text, 'the tool has ended; reload to start again')
+        self.assertEqual(status.text, 'The tool has ended.')
+        self.assertTrue(self.element('run-again').is_displayed())
         # Keys reach the tool no more, and the browser has them back.
         self.driver.execute_script(
             'window.prevented = [];'
@@ -309,15 +394,261 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.driver.execute_script('return window.prevented'), [False] * 4)
         self.assert_page_is('Q')
 
-    def test_a_setting_of_the_contact_sheet_opens_in_the_tool(self):
-        link = self.driver.find_element(By.ID, 'sheet-link')
+    def test_the_contact_sheet_is_linked(self):
+        link = self.element('sheet-link')
         WebDriverWait(self.driver, PATIENCE_S).until(lambda _: link.is_displayed())
         sheet = self.driver.execute_async_script(
             'fetch(arguments[0]).then((r) => arguments[1](r.headers.get("Content-Type")))',
             link.get_attribute('href'))
         self.assertEqual(sheet, 'image/png')
-        Select(self.driver.find_element(By.ID, 'setting')).select_by_value('9,1,3')
+
+    def pick(self, background, palette, domino_color):
+        for group, value in [('background', background), ('palette', palette),
+                             ('domino', domino_color)]:
+            choice = self.driver.find_element(
+                By.CSS_SELECTOR, 'input[name="%s"][value="%d"]' % (group, value))
+            self.driver.execute_script('arguments[0].scrollIntoView({block: "center"})', choice)
+            choice.click()
+        self.element('try').click()
+
+    def test_the_picker_types_a_setting_only_at_the_command_prompt(self):
+        # During an entry, on the help page or after the end, its keys would land in a
+        # value, end the page or go nowhere: it types nothing and says why.
+        cases = [
+            ('', 'R9{Enter}1{Enter}3{Enter}', True),
+            ('R1', 'R1', False),
+            ('H', 'H', False),
+            ('Q', 'Q', False),
+        ]
+        for before, after, typed in cases:
+            with self.subTest(before=before):
+                self.load()
+                self.type(before)
+                self.assert_page_is(before)
+                self.pick(9, 1, 3)
+                self.assert_page_is(after)
+                note = self.element('picker-note').text
+                if typed:
+                    self.assertEqual(self.element('try').get_attribute('aria-disabled'), 'false')
+                else:
+                    self.assertTrue(note.startswith('Not now'), note)
+                    self.assertEqual(self.element('try').get_attribute('aria-disabled'), 'true')
+
+    def test_the_address_starts_the_tool_at_its_setting_and_follows_each_entry(self):
+        self.load('#setting=9,1,3')
         self.assert_page_is('R9{Enter}1{Enter}3{Enter}')
+        self.assert_page_is('', ['--setting', '9,1,3'])
+        self.assertEqual(self.element('notes').text, '')
+        colours = self.element('colours').text
+        for words in ['Background 9 light blue #5555FF', 'Palette 1 (bright)',
+                      'Domino colour 3: 15 high intensity white #FFFFFF']:
+            self.assertIn(words, colours)
+        self.driver.execute_script('window.sameDocument = true')
+        self.type('R12', Keys.ENTER, '0', Keys.ENTER, '2', Keys.ENTER)
+        self.assert_page_is('R9{Enter}1{Enter}3{Enter}R12{Enter}0{Enter}2{Enter}')
+        self.assertTrue(self.driver.execute_script('return window.sameDocument'))
+        self.assertEqual(self.driver.execute_script('return location.hash'), '#setting=12,0,2')
+        self.assertIn('Background 12 light red #FF5555', self.element('colours').text)
+        # A new address typed over the page's, at the command prompt.
+        self.driver.execute_script('location.hash = "#setting=5,0,1"')
+        self.assert_page_is('R9{Enter}1{Enter}3{Enter}R12{Enter}0{Enter}2{Enter}'
+                            'R5{Enter}0{Enter}1{Enter}')
+        self.driver.execute_script('location.hash = "#setting=12,0,2"')
+        self.assertIn('background 12 light red',
+                      self.element('picture').get_attribute('aria-label'))
+
+        # The copy controls put the colours and the address on the clipboard.
+        self.driver.execute_cdp_cmd('Browser.grantPermissions', {
+            'origin': self.url.rstrip('/'),
+            'permissions': ['clipboardReadWrite', 'clipboardSanitizedWrite']})
+        for control, wanted in [('copy-colours', 'Background 12 light red #FF5555; palette 0'),
+                                ('copy-link', self.url + '#setting=12,0,2')]:
+            self.element(control).click()
+            WebDriverWait(self.driver, PATIENCE_S).until(
+                lambda _: 'copied' in self.element('copied').text)
+            text = self.driver.execute_async_script(
+                'navigator.clipboard.readText().then(arguments[0], () => arguments[0](null))')
+            self.assertTrue(text and text.startswith(wanted), text)
+
+    def test_a_bad_address_is_ignored_with_a_note(self):
+        addresses = ['#setting=16,1,3', '#setting=9,1', '#setting=9,1,0', '#setting=x',
+                     '#monitor=composite', '#setting=%E0%A4%A', '#setting=' + '9' * 5000]
+        for address in addresses:
+            with self.subTest(address=address[:40]):
+                self.load(address)
+                self.assert_page_is('')
+                self.assertIn('ignored', self.element('notes').text)
+        # A known part is taken beside an unknown one.
+        self.load('#card=old&setting=1,0,2')
+        self.assert_page_is('R1{Enter}0{Enter}2{Enter}')
+        self.assertIn('"card"', self.element('notes').text)
+        severe = [e for e in self.driver.get_log('browser') if e['level'] == 'SEVERE']
+        self.assertEqual(severe, [])
+
+    def test_tab_reaches_the_controls_and_escape_gives_the_keys_back(self):
+        self.assertEqual(self.focused(), 'screen')
+        order = []
+        for _ in range(8):
+            self.type(Keys.TAB)
+            order.append(self.focused())
+        self.assertEqual(order, ['copy-colours', 'copy-link', 'keys-toggle', 'background',
+                                 'palette', 'domino', 'try', 'sheet-link'])
+        self.shift_tab()
+        self.assertEqual(self.focused(), 'try')
+        # A control takes its own keys: the arrows choose a background, Enter shows the keys;
+        # the tool gets none of them.
+        for _ in range(3):
+            self.shift_tab()
+        self.assertEqual(self.focused(), 'background')
+        self.type(Keys.ARROW_DOWN)
+        self.assertEqual(self.driver.execute_script(
+            'return document.getElementById("picker").elements.background.value'), '9')
+        self.shift_tab()
+        self.type(Keys.ENTER)
+        self.assertEqual(self.element('keys-toggle').get_attribute('aria-expanded'), 'true')
+        self.type(Keys.TAB, Keys.SPACE)  # the on-screen R, pressed from the keyboard
+        self.assert_page_is('R')
+        self.type(Keys.ESCAPE)
+        self.assertEqual(self.focused(), 'screen')
+        self.type('5')
+        self.assert_page_is('R5')
+        # A click on the picture gives the keys back too.
+        self.element('copy-link').click()
+        self.element('screen').click()
+        self.type(Keys.ENTER)
+        self.assert_page_is('R5{Enter}')
+
+    def test_only_the_browsers_own_key_events_reach_the_tool(self):
+        # Synthetic events, one with a 5 MB key (which once overran the program's stack),
+        # one that would quit: neither reaches the tool, which reads on unharmed.
+        self.driver.execute_script(
+            'window.seen = [];'
+            'window.addEventListener("keydown", (e) => '
+            ' window.seen.push([e.isTrusted, e.key.length]), true);'
+            'for (const key of ["x".repeat(5 << 20), "Q"]) {'
+            '  document.dispatchEvent(new KeyboardEvent("keydown", {key: key, code: "KeyX",'
+            '                                                        bubbles: true}));'
+            '}')
+        self.assertEqual(self.driver.execute_script('return window.seen'),
+                         [[False, 5 << 20], [False, 1]])
+        self.assert_page_is('')
+        # The browser's own input is taken.
+        self.driver.execute_cdp_cmd('Input.dispatchKeyEvent', {
+            'type': 'rawKeyDown', 'key': 'H', 'code': 'KeyH', 'modifiers': 8})
+        self.assert_page_is('H')
+
+    def test_run_again_after_q_starts_afresh(self):
+        self.type('R3', Keys.ENTER, Keys.ENTER, Keys.ENTER, 'Q')
+        self.assert_page_is('R3{Enter}{Enter}{Enter}Q')
+        self.element('run-again').click()
+        self.assert_page_is('R3{Enter}1{Enter}3{Enter}')
+        self.assertFalse(self.element('run-again').is_displayed())
+        self.assertEqual(self.focused(), 'screen')
+        self.type('H')
+        self.assert_page_is('R3{Enter}1{Enter}3{Enter}H')
+
+    def test_opened_as_a_file_it_says_how_to_serve_it(self):
+        self.driver.get('file://' + os.path.abspath(SITE) + '/index.html')
+        note = self.element('served-note')
+        self.assertTrue(note.is_displayed())
+        self.assertIn('python3 -m http.server', note.text)
+
+    def test_no_element_lies_outside_the_viewport(self):
+        sizes = [(320, 568), (390, 844), (400, 300), (1280, 800)]
+        try:
+            for width, height in sizes:
+                with self.subTest(size=(width, height)):
+                    self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                        'width': width, 'height': height, 'deviceScaleFactor': 1,
+                        'mobile': False})
+                    self.load()
+                    self.element('keys-toggle').click()
+                    outside = self.driver.execute_script(
+                        'const w = document.documentElement.clientWidth; const out = [];'
+                        'if (document.documentElement.scrollWidth > w) out.push("scrolls");'
+                        'for (const e of document.body.querySelectorAll("*")) {'
+                        '  if (e.closest(".visually-hidden")) continue;'
+                        '  for (const r of e.getClientRects()) {'
+                        '    if (r.left < -0.5 || r.right > w + 0.5)'
+                        '      out.push(e.id || e.tagName + " " + e.textContent.slice(0, 20));'
+                        '  }'
+                        '}'
+                        'return out;')
+                    self.assertEqual(outside, [])
+                    frame = self.driver.execute_script(
+                        'const f = document.getElementById("frame").getBoundingClientRect();'
+                        'return [f.width, f.height, f.bottom, innerHeight];')
+                    self.assertAlmostEqual(frame[0] / frame[1], 352 / 264, delta=0.01)
+                    self.assertLessEqual(frame[2], frame[3], 'the picture fits the height')
+                    # The picture is shown whole, smoothed where it is smaller than the
+                    # display's pixels.
+                    self.assertEqual(self.dump()['end'], 'waiting')
+        finally:
+            self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+    def test_after_one_visit_the_page_opens_offline(self):
+        server, url = serve(SITE)
+        try:
+            self.driver.get(url)
+            self.driver.execute_async_script(
+                'const done = arguments[0];'
+                'window.dominoColors.ready.then(() => navigator.serviceWorker.ready).then(() => {'
+                '  if (navigator.serviceWorker.controller) return done();'
+                '  navigator.serviceWorker.addEventListener("controllerchange", () => done());'
+                '});')
+        finally:
+            server.shutdown()
+            server.server_close()
+        self.driver.execute_cdp_cmd('Network.enable', {})
+        self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
+            'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+        try:
+            self.driver.get(url + '#setting=2,0,1')
+            self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
+            self.assert_page_is('R2{Enter}0{Enter}1{Enter}')
+            # The cache is the build's own, named by its version.
+            with open(os.path.join(SITE, 'service-worker.js')) as f:
+                version = f.read().split("const kCache = '", 1)[1].split("'", 1)[0]
+            caches = self.driver.execute_async_script('caches.keys().then(arguments[0])')
+            self.assertEqual(caches, [version])
+            # And the browser could install it as an app.
+            errors = self.driver.execute_cdp_cmd('Page.getInstallabilityErrors', {})
+            self.assertEqual(errors['installabilityErrors'], [])
+        finally:
+            self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
+                'offline': False, 'latency': 0, 'downloadThroughput': -1,
+                'uploadThroughput': -1})
+            self.driver.execute_cdp_cmd('Network.disable', {})
+
+    def test_the_pages_code_stays_small(self):
+        zipped = 0
+        for name in ['index.html', 'domino-colors.js', 'domino-colors.wasm',
+                     'service-worker.js']:
+            with open(os.path.join(SITE, name), 'rb') as f:
+                zipped += len(gzip.compress(f.read(), 9))
+        self.assertLessEqual(zipped, 120 * 1024)
+
+    def test_axe_finds_no_violation(self):
+        with open(os.path.join(AUDIT_DIR, 'node_modules', 'axe-core', 'axe.min.js')) as f:
+            axe = f.read()
+        states = {
+            'start, keys shown': lambda: self.element('keys-toggle').click(),
+            'an entry, the picker unavailable': lambda: self.type('R1'),
+            'the help page': lambda: self.type('H'),
+            'the end, Run again': lambda: self.type('Q'),
+        }
+        for state, reach in states.items():
+            with self.subTest(state):
+                self.load('#setting=9,1,3')
+                reach()
+                self.driver.execute_script(axe)
+                violations = self.driver.execute_async_script(
+                    'const done = arguments[0];'
+                    'const rules = axe.getRules().map((r) => r.ruleId);'
+                    'axe.run(document, {runOnly: {type: "rule", values: rules}})'
+                    '  .then((r) => done(r.violations.map((v) => '
+                    '    [v.id, v.nodes.map((n) => n.target.join(" "))])));')
+                self.assertEqual(violations, [])
 
     def test_keys_the_tool_reads_do_not_act_in_the_browser(self):
         self.driver.execute_script(
@@ -330,6 +661,89 @@ class PageTest(unittest.TestCase):
                                      'F1': True, 'Shift': False, '5': True})
 
 
+class PhoneTest(PageCase):
+    """A phone held upright: a touch screen and no keyboard."""
+    WIDTH, HEIGHT = 390, 844
+    PHONE = True
+    MIN_PICTURE_WIDTH = 300
+    KEY_NAMES = ['R', 'V', 'H', 'Q'] + [str(d) for d in range(1, 10)] + ['0', 'Backspace',
+                                                                        'Enter', 'Any key',
+                                                                        'Ctrl-Break']
+
+    def key(self, name):
+        return self.driver.find_element(
+            By.XPATH, '//div[@id="keys"]/button[normalize-space()="%s"]' % name)
+
+    def tap_keys(self, *names):
+        for name in names:
+            tap(self.driver, self.key(name))
+
+    def test_the_on_screen_keys_show_and_are_large_enough_to_hit(self):
+        self.assertTrue(self.element('keys').is_displayed())
+        buttons = self.driver.execute_script(
+            'return [...document.querySelectorAll("#keys button")].map((b) => {'
+            '  const r = b.getBoundingClientRect(); return [b.textContent, r.width, r.height];'
+            '})')
+        self.assertEqual([b[0] for b in buttons], self.KEY_NAMES)
+        for name, width, height in buttons:
+            self.assertGreaterEqual(min(width, height), 44, name)
+        for name in self.KEY_NAMES:
+            self.assertEqual(self.key(name).accessible_name, name)
+
+    def test_a_whole_session_typed_with_the_on_screen_keys(self):
+        steps = [
+            (['R', '1', '2', 'Enter', '0', 'Enter', '2', 'Enter'],
+             'R12{Enter}0{Enter}2{Enter}'),
+            (['R', '9', '9', 'Backspace', 'Enter', 'Enter', 'Enter'], 'R99{Backspace}{Enter}{Enter}{Enter}'),
+            (['V'], 'V'),
+            (['H'], 'H'),
+            (['Any key'], ' '),
+            (['Q'], 'Q'),
+        ]
+        script = ''
+        for keys, typed in steps:
+            self.tap_keys(*keys)
+            script += typed
+            self.assert_page_is(script)
+        # Run again starts at the setting that the board showed last, as the address has it.
+        self.assertEqual(self.driver.execute_script('return location.hash'), '#setting=9,1,3')
+        tap(self.driver, self.element('run-again'))
+        self.assert_page_is('R9{Enter}1{Enter}3{Enter}')
+        self.tap_keys('Ctrl-Break')
+        self.assert_page_is('R9{Enter}1{Enter}3{Enter}{Break}')
+
+
+class AuditTest(unittest.TestCase):
+    """Lighthouse's scores on its mobile and desktop profiles, in Debian's Chromium."""
+
+    def test_lighthouse_scores_at_least_95_in_every_category(self):
+        server, url = serve(SITE)
+        lighthouse = os.path.join(AUDIT_DIR, 'node_modules', 'lighthouse', 'cli', 'index.js')
+        flags = '--headless=new' + (' --no-sandbox' if os.geteuid() == 0 else '')
+        workdir = tempfile.mkdtemp(prefix='domino-web-audit-')
+        try:
+            for profile in ['mobile', 'desktop']:
+                with self.subTest(profile):
+                    report = os.path.join(workdir, profile + '.json')
+                    subprocess.run(
+                        ['node', lighthouse, url, '--quiet', '--output=json',
+                         '--output-path=' + report, '--chrome-path=/usr/bin/chromium',
+                         '--chrome-flags=' + flags,
+                         '--only-categories=performance,accessibility,best-practices,seo'] +
+                        (['--preset=desktop'] if profile == 'desktop' else []),
+                        check=True, timeout=180)
+                    with open(report) as f:
+                        categories = json.load(f)['categories']
+                    scores = {name: c['score'] for name, c in categories.items()}
+                    self.assertEqual(len(scores), 4)
+                    for name, score in scores.items():
+                        self.assertGreaterEqual(score, 0.95, '%s on %s' % (name, profile))
+        finally:
+            server.shutdown()
+            server.server_close()
+            shutil.rmtree(workdir, ignore_errors=True)
+
+
 if __name__ == '__main__':
-    SITE, EXECUTABLE = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0], '-v'] + sys.argv[3:])
+    SITE, EXECUTABLE, AUDIT_DIR = sys.argv[1], sys.argv[2], sys.argv[3]
+    unittest.main(argv=[sys.argv[0], '-v'] + sys.argv[4:])

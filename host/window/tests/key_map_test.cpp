@@ -105,6 +105,22 @@ TEST(KeyMap, MapsKeyDownEventsToThePcKeys) {
       {"PrintScreen held down",
        {SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, KMOD_NONE, Repeat::yes},
        {Kind::none, {}, true}},
+      // Ctrl+Alt+M and Ctrl+Alt+C, which the PC gives no code for, step the monitor and
+      // the card; Ctrl or Alt alone with them stay the PC's keys.
+      {"Ctrl+Alt+M",
+       {SDLK_m, SDL_SCANCODE_M, KMOD_LCTRL | KMOD_LALT},
+       {Kind::next_monitor, {}, true}},
+      {"Ctrl+Alt+Shift+M",
+       {SDLK_m, SDL_SCANCODE_M, KMOD_LCTRL | KMOD_LALT | KMOD_LSHIFT},
+       {Kind::next_monitor, {}, true}},
+      {"Ctrl+Alt+C",
+       {SDLK_c, SDL_SCANCODE_C, KMOD_RCTRL | KMOD_LALT},
+       {Kind::next_card, {}, true}},
+      {"Ctrl+Alt+M held down",
+       {SDLK_m, SDL_SCANCODE_M, KMOD_LCTRL | KMOD_LALT, Repeat::yes},
+       {Kind::none, {}, true}},
+      {"Ctrl+M", {SDLK_m, SDL_SCANCODE_M, KMOD_LCTRL}, typed(13, 0x32)},
+      {"Alt+C", {SDLK_c, SDL_SCANCODE_C, KMOD_LALT}, typed(0, 0x2E)},
       // A key held down repeats, as the PC's typematic keyboard does.
       {"Left held down", {SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE, Repeat::yes}, typed(0, 0x4B)},
   };

@@ -1,0 +1,89 @@
+// How long the monitors take to show the picture: a scan line and a whole picture decoded
+// from its dots, the kept picture after a typed key, and the contact sheet on one monitor.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "host/headless/screenshot.hpp"
+#include "pc/monitor.hpp"
+#include "pc/render.hpp"
+#include "sheet/contact_sheet.hpp"
+
+namespace {
+
+const pc::Monitor kMonitors[] = {
+    pc::Monitor(), pc::Monitor(pc::MonitorKind::composite, pc::CardRevision::new_card),
+    pc::Monitor(pc::MonitorKind::green, pc::CardRevision::old_card)};
+
+const pc::Monitor& monitor_of(const benchmark::State& state) {
+  return kMonitors[static_cast<std::size_t>(state.range(0))];
+}
+
+// The board's picture: every pixel value, in stripes.
+pc::ColorGraphicsAdapter striped_adapter() {
+  pc::ColorGraphicsAdapter adapter;
+  adapter.set_mode_register(4);
+  adapter.set_color_select(pc::ColorSelect{0x21});
+  auto memory = adapter.memory_for_write();
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      pc::ColorGraphicsAdapter::set_pixel(memory, x, y, static_cast<std::uint8_t>((x / 3 + y) % 4));
+  return adapter;
+}
+
+void BM_ShowLine(benchmark::State& state) {
+  const pc::ColorGraphicsAdapter adapter = striped_adapter();
+  std::vector<std::uint8_t> colours(320);
+  pc::render_picture_line(adapter, 7, colours);
+  std::vector<pc::Rgb> out(640);
+  const pc::Monitor& monitor = monitor_of(state);
+  for (auto _ : state) {
+    monitor.show_line(colours, pc::line_frame(adapter), out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_ShowLine)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderPicture(benchmark::State& state) {
+  const pc::ColorGraphicsAdapter adapter = striped_adapter();
+  for (auto _ : state) {
+    const pc::Image image = pc::render_picture(adapter, monitor_of(state));
+    benchmark::DoNotOptimize(image.pixels.data());
+  }
+}
+BENCHMARK(BM_RenderPicture)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// A typed character: one text row of eight scan lines changes, and the kept picture (the
+// window's, in 32-bit pixels) redoes only those.
+void BM_KeptPictureAfterAKey(benchmark::State& state) {
+  pc::ColorGraphicsAdapter adapter = striped_adapter();
+  pc::BasicKeptPicture<std::uint32_t> kept;
+  kept.set_monitor(monitor_of(state));
+  kept.update(adapter, false);
+  std::uint8_t value = 0;
+  for (auto _ : state) {
+    auto memory = adapter.memory_for_write(96, 103);
+    for (int y = 96; y < 104; ++y)
+      for (int x = 100; x < 108; ++x)
+        pc::ColorGraphicsAdapter::set_pixel(memory, x, y, value);
+    value = static_cast<std::uint8_t>((value + 1) & 3);
+    benchmark::DoNotOptimize(kept.update(adapter, false));
+  }
+}
+BENCHMARK(BM_KeptPictureAfterAKey)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The whole of --contact-sheet and --contact-sheet-data on one monitor, short of writing
+// the files.
+void BM_SheetOnAMonitor(benchmark::State& state) {
+  for (auto _ : state) {
+    const sheet::ContactSheet sheet = sheet::make_contact_sheet(3, monitor_of(state));
+    const auto png = host::encode_png(sheet::draw_contact_sheet(sheet, 1));
+    const std::string csv = sheet::records_csv(sheet.records);
+    benchmark::DoNotOptimize(png.data());
+    benchmark::DoNotOptimize(csv.data());
+  }
+}
+BENCHMARK(BM_SheetOnAMonitor)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The monitors in a real window: Ctrl+Alt+M steps through them and Ctrl+Alt+C through the
+# cards, the title names the monitor for a moment, the window shows the picture as the
+# headless screenshot on that monitor shows it at the window's scale, and PrintScreen saves
+# what is shown; the tool never sees the keys.
+#   window_monitor_test.sh DOMINO_COLORS
+source "$(dirname "$0")/window_test_lib.sh" "$0" "$@"
+tool=$1
+
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+mkdir -p "$HOME/Pictures" "$XDG_CONFIG_HOME"
+echo 'XDG_PICTURES_DIR="$HOME/Pictures"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+
+board='R1{Enter}0{Enter}3{Enter}'
+for monitor in 'amber --card new' 'composite --card new' 'composite --card old'; do
+  name=${monitor// /}
+  # shellcheck disable=SC2086
+  "$tool" --headless --keys "$board" --monitor $monitor --screenshot "$work/$name.png" \
+    --scale 5 || fail "headless screenshot on $monitor failed"
+done
+headless_shot board "$board"
+
+# The window's picture, cropped from the window, equals the scaled screenshot.
+window_shows() {
+  import -window "$window_id" "$work/shot.png" 2>/dev/null || return 1
+  convert "$work/shot.png" -crop "$picture_crop" +repage "$work/picture.png"
+  compare -metric AE "$work/picture.png" "$1" null: 2>/dev/null
+}
+await_title() {
+  for _ in $(seq 50); do
+    [ "$(xdotool getwindowname "$window_id")" = "$1" ] && return 0
+    sleep 0.2
+  done
+  fail "the title is '$(xdotool getwindowname "$window_id")', not '$1'"
+}
+
+start_tool --window --scale 5 --monitor white --card new --keys "$board"
+await_picture_on() {
+  for _ in $(seq 50); do
+    window_shows "$1" && return 0
+    sleep 0.2
+  done
+  fail "the window never showed $(basename "$1")"
+}
+
+# white -> rgbi -> 5153 -> no-brown -> composite
+xdotool key ctrl+alt+m
+await_title 'domino-colors - monitor: RGBI'
+await_picture "$work/board.png"
+xdotool key ctrl+alt+m ctrl+alt+m ctrl+alt+m
+await_title 'domino-colors - monitor: composite, new card'
+await_picture_on "$work/composite--cardnew.png"
+xdotool key ctrl+alt+c
+await_title 'domino-colors - monitor: composite, old card'
+await_picture_on "$work/composite--cardold.png"
+
+xdotool key Print
+saved=
+for _ in $(seq 50); do
+  saved=$(find "$HOME/Pictures" -name 'domino-colors-*.png' | head -1)
+  [ -n "$saved" ] && grep -q 'saved the screen' "$work/stderr" && break
+  sleep 0.2
+done
+[ -n "$saved" ] || fail "PrintScreen wrote no picture"
+differ=$(compare -metric AE "$saved" "$work/composite--cardold.png" null: 2>&1) ||
+  fail "the saved picture is not the screen on the monitor ($differ pixels differ)"
+
+# Round to amber on the new card: composite -> green -> amber.
+xdotool key ctrl+alt+c ctrl+alt+m ctrl+alt+m
+await_title 'domino-colors - monitor: amber, new card'
+await_picture_on "$work/amber--cardnew.png"
+# The title comes back by itself after its moment.
+await_title domino-colors
+
+# None of the keys reached the tool: Q still quits at the same prompt.
+xdotool key shift+q
+expect_exit 0
+echo "window monitors: ok"
