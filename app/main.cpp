@@ -134,6 +134,14 @@ std::optional<std::string> file_problem(const app::Options& options) {
     if (const auto error = host::check_output_file(*file.path)) {
       return "option '" + std::string(file.option) + "': " + *error;
     }
+    // A picture's bytes on a terminal would be taken as commands and garble it.
+    const auto descriptor = host::output_descriptor(*file.path);
+    if (file.format == app::FileOption::Format::binary && descriptor && ::isatty(*descriptor)) {
+      const std::string where = *descriptor <= 2 ? kStandardNames[*descriptor]
+                                                 : "descriptor " + std::to_string(*descriptor);
+      return "option '" + std::string(file.option) + "': will not write a PNG to the terminal on " +
+             where + "; send it to a file or a pipe";
+    }
   }
   return std::nullopt;
 }

@@ -51,15 +51,18 @@ std::optional<DataFormat> data_format(std::string_view path) {
 
 std::vector<FileOption> file_options(const Options& options) {
   using Use = FileOption::Use;
+  using Format = FileOption::Format;
   static const std::string standard_input = "/proc/self/fd/0";
   const std::pair<const std::optional<std::string>*, FileOption> all[] = {
       {&options.keys_file, {"--keys-file", "the key script", nullptr, Use::read}},
       {&options.dump_path, {"--dump", "the dump", nullptr, Use::written}},
-      {&options.screenshot_path, {"--screenshot", "the screenshot", nullptr, Use::written}},
+      {&options.screenshot_path,
+       {"--screenshot", "the screenshot", nullptr, Use::written, Format::binary}},
       {&options.compare_monitors_path,
-       {"--compare-monitors", "the comparison of monitors", nullptr, Use::written}},
+       {"--compare-monitors", "the comparison of monitors", nullptr, Use::written,
+        Format::binary}},
       {&options.contact_sheet_path,
-       {"--contact-sheet", "the contact sheet", nullptr, Use::written}},
+       {"--contact-sheet", "the contact sheet", nullptr, Use::written, Format::binary}},
       {&options.contact_sheet_data_path,
        {"--contact-sheet-data", "the contact sheet data", nullptr, Use::written}},
   };

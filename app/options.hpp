@@ -47,10 +47,12 @@ struct Options {
 // standard output for one written, as everywhere; a file named so is "./-".
 struct FileOption {
   enum class Use { read, written };
+  enum class Format { text, binary };
   std::string_view option;  // "--dump"
   std::string_view what;    // "the dump"
   const std::string* path;  // standard input by its descriptor's name, /proc/self/fd/0
   Use use;
+  Format format = Format::text;
 };
 
 // The files that the options name, in the order of the options' list.

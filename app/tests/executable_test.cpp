@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -750,6 +751,58 @@ TEST(Executable, OutputFilesWorkInAWorkingFolderDeeperThanPathMax) {
   ::close(folder);
   // Removed by a tool that goes down by descriptors too.
   EXPECT_EQ(std::system(("rm -rf " + top).c_str()), 0);
+}
+
+// A PNG is not written to a terminal, where its bytes would be taken as commands; text is.
+TEST(Executable, APictureIsNotWrittenToATerminal) {
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  const std::string device = ::ptsname(terminal);
+  // Held open here too, so that the terminal does not hang up between the runs.
+  const int held = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const struct {
+    std::string arguments;
+    int status;
+  } cases[] = {
+      {"--headless --keys Q --screenshot -", 2},
+      {"--contact-sheet /dev/stdout", 2},
+      {"--headless --keys Q --dump -", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    // The terminal is drained as the tool writes, so that a full one holds nothing up.
+    std::string shown;
+    std::atomic<bool> ended{false};
+    std::thread reader([&] {
+      char piece[4096];
+      for (;;) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 20) > 0) {
+          const ssize_t got = ::read(terminal, piece, sizeof piece);
+          if (got > 0) shown.append(piece, static_cast<std::size_t>(got));
+        } else if (ended) {
+          break;
+        }
+      }
+    });
+    const Outcome outcome = run_tool(c.arguments, "", ">" + device);
+    ended = true;
+    reader.join();
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    if (c.status == 2) {
+      EXPECT_NE(outcome.err.find("will not write a PNG to the terminal on standard output"),
+                std::string::npos)
+          << outcome.err;
+      EXPECT_EQ(shown, "");
+    } else {
+      EXPECT_NE(shown.find("{\"attrs\":"), std::string::npos);
+    }
+  }
+  ::close(held);
+  ::close(terminal);
 }
 
 }  // namespace
