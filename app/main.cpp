@@ -190,7 +190,7 @@ int run_contact_sheet(const app::Options& options) {
   sheet::ContactSheet sheet;
   int status = 0;
   try {
-    pc::Image picture;
+    std::vector<std::uint8_t> png;
     {
       // Held while the sheet is made (the threads that make it hold them too); one that
       // came meanwhile ends the process here, before any file is begun. Each file then
@@ -199,13 +199,14 @@ int run_contact_sheet(const app::Options& options) {
       sheet = sheet::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode),
                                         options.monitor);
       if (options.contact_sheet_path) {
-        picture = sheet::draw_contact_sheet(sheet, std::max(options.scale, 1));
+        png = sheet::contact_sheet_png(sheet, std::max(options.scale, 1));
       }
     }
     if (options.contact_sheet_path) {
-      std::string error;
-      if (!host::write_png(picture, *options.contact_sheet_path, error)) {
-        report(error);
+      if (const auto error = host::write_output_file(
+              *options.contact_sheet_path,
+              std::string_view(reinterpret_cast<const char*>(png.data()), png.size()))) {
+        report(*error);
         status = kOutputError;
       }
     }
@@ -247,13 +248,20 @@ void tell_last_setting(const preview::Setting& last) {
 
 // The terminal front-end on standard input and output.
 int run_terminal(const app::Options& options, host::KeyScript script) {
+  const auto settings = app::terminal_settings(options, std::getenv(app::kTerminalGraphicsVariable),
+                                               std::getenv(app::kTerminalColorsVariable));
+  if (const auto* error = std::get_if<app::OptionError>(&settings)) {
+    report(error->message);
+    return kHostError;
+  }
   if (const auto reason = host::terminal::terminal_unusable_reason(0, 1)) {
     report(*reason);
     return kHostError;
   }
   preview::Setting last;
   const int status = app::run_terminal_session(
-      std::move(script), static_cast<std::uint8_t>(options.launch_mode), &last);
+      std::move(script), static_cast<std::uint8_t>(options.launch_mode), &last,
+      std::get<host::terminal::TerminalSettings>(settings));
   tell_last_setting(last);
   return status;
 }

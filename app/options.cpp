@@ -104,6 +104,12 @@ Host options:
                          white: old (before 1983) or new (default)
   --scale N              window: starting size, the picture N x 320 x 240 (1-16)
   --fullscreen           window: start full screen (Alt+Enter toggles)
+  --terminal-graphics auto|sixel|kitty|blocks|text
+                         terminal: how to draw the picture; auto picks the best the
+                         terminal offers (also DOMINO_COLORS_TERMINAL_GRAPHICS)
+  --terminal-colors auto|truecolor|256|16
+                         terminal: the colours to use; auto goes by the terminal
+                         (also DOMINO_COLORS_TERMINAL_COLORS)
   -h, --help             show this help and exit
   --version              show the version and exit
 
@@ -223,6 +229,22 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
                      : option == "--contact-sheet"     ? options.contact_sheet_path
                                                        : options.contact_sheet_data_path;
       target = std::string(*text);
+    } else if (option == "--terminal-graphics" || option == "--terminal-colors") {
+      const auto text = value();
+      if (!text) return missing();
+      if (option == "--terminal-graphics") {
+        options.terminal_graphics = host::terminal::graphics_choice_named(*text);
+        if (!options.terminal_graphics)
+          return OptionError{named(option) + " takes " +
+                             std::string(host::terminal::kGraphicsChoiceNames) + ", not " +
+                             host::quoted(*text)};
+      } else {
+        options.terminal_colors = host::terminal::color_choice_named(*text);
+        if (!options.terminal_colors)
+          return OptionError{named(option) + " takes " +
+                             std::string(host::terminal::kColorChoiceNames) + ", not " +
+                             host::quoted(*text)};
+      }
     } else if (option == "--setting") {
       const auto text = value();
       if (!text) return missing();
@@ -295,6 +317,8 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
         options.contact_sheet_path ? "--contact-sheet" : "--contact-sheet-data";
     const std::pair<bool, std::string_view> others[] = {
         {options.frontend == FrontendChoice::window, "--window"},
+        {options.terminal_graphics.has_value(), "--terminal-graphics"},
+        {options.terminal_colors.has_value(), "--terminal-colors"},
         {options.frontend == FrontendChoice::terminal, "--terminal"},
         {options.keys.has_value(), "--keys"},
         {options.keys_file.has_value(), "--keys-file"},
@@ -311,6 +335,16 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
     }
     options.frontend = FrontendChoice::headless;
   }
+  // The terminal's rendering belongs to the terminal front-end alone.
+  for (const auto& [given, terminal_option] :
+       {std::pair{options.terminal_graphics.has_value(), "--terminal-graphics"},
+        std::pair{options.terminal_colors.has_value(), "--terminal-colors"}}) {
+    if (!given) continue;
+    if (options.frontend == FrontendChoice::window || options.frontend == FrontendChoice::headless)
+      return OptionError{"option '" + std::string(terminal_option) + "' is for the terminal, not '" +
+                         (options.frontend == FrontendChoice::window ? "--window" : "--headless") +
+                         "'"};
+  }
   // Only the headless front-end stops a run where it can write the state or the picture.
   if (options.frontend != FrontendChoice::headless) {
     if (options.dump_path) return OptionError{"option '--dump' needs '--headless'"};
@@ -320,6 +354,32 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
     }
   }
   return options;
+}
+
+std::variant<host::terminal::TerminalSettings, OptionError> terminal_settings(
+    const Options& options, const char* graphics_variable, const char* colors_variable) {
+  host::terminal::TerminalSettings settings;
+  if (options.terminal_graphics) {
+    settings.graphics = *options.terminal_graphics;
+  } else if (graphics_variable != nullptr && *graphics_variable != '\0') {
+    const auto choice = host::terminal::graphics_choice_named(graphics_variable);
+    if (!choice)
+      return OptionError{std::string(kTerminalGraphicsVariable) + " takes " +
+                         std::string(host::terminal::kGraphicsChoiceNames) + ", not " +
+                         host::quoted(graphics_variable)};
+    settings.graphics = *choice;
+  }
+  if (options.terminal_colors) {
+    settings.colors = *options.terminal_colors;
+  } else if (colors_variable != nullptr && *colors_variable != '\0') {
+    const auto choice = host::terminal::color_choice_named(colors_variable);
+    if (!choice)
+      return OptionError{std::string(kTerminalColorsVariable) + " takes " +
+                         std::string(host::terminal::kColorChoiceNames) + ", not " +
+                         host::quoted(colors_variable)};
+    settings.colors = *choice;
+  }
+  return settings;
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/terminal/choices.hpp"
 #include "pc/monitor.hpp"
 #include "preview/run_tool.hpp"
 
@@ -38,6 +39,11 @@ struct Options {
   // screenshot's size (0 one image pixel a display pixel), the contact sheet's tiles (0 is 1).
   int scale = 0;
   bool fullscreen = false;
+  // The terminal's rendering and colours as the command line asks for them; the
+  // environment's (kTerminalGraphicsVariable, kTerminalColorsVariable) are read only where
+  // the terminal front-end runs.
+  std::optional<host::terminal::GraphicsChoice> terminal_graphics;
+  std::optional<host::terminal::ColorChoice> terminal_colors;
   bool help = false;
   bool version = false;
 };
@@ -67,6 +73,16 @@ struct OptionError {
 };
 
 std::variant<Options, OptionError> parse_options(std::span<const std::string_view> arguments);
+
+// The environment's say in the terminal's rendering, for a shell profile; the command line
+// has the last word.
+inline constexpr const char* kTerminalGraphicsVariable = "DOMINO_COLORS_TERMINAL_GRAPHICS";
+inline constexpr const char* kTerminalColorsVariable = "DOMINO_COLORS_TERMINAL_COLORS";
+
+// The terminal's settings from the options and the environment's values (null where not
+// set); a bad value in the environment is an error that names the variable.
+std::variant<host::terminal::TerminalSettings, OptionError> terminal_settings(
+    const Options& options, const char* graphics_variable, const char* colors_variable);
 
 // The text of --help.
 std::string_view usage_text();

@@ -26,9 +26,9 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
 }
 
 int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode,
-                         preview::Setting* last) {
+                         preview::Setting* last, host::terminal::TerminalSettings settings) {
   pc::Machine machine(launch_mode);
-  host::terminal::TerminalFrontend frontend(machine, 0, 1, std::move(script));
+  host::terminal::TerminalFrontend frontend(machine, 0, 1, std::move(script), settings);
   machine.attach(frontend);
   screen::Screen screen(machine);
   const pc::Halt::Cause cause = preview::run_tool(screen, nullptr, last);

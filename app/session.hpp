@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/key_script.hpp"
+#include "host/terminal/choices.hpp"
 #include "host/signals.hpp"
 #include "host/window/window_frontend.hpp"
 #include "pc/machine.hpp"
@@ -36,9 +37,11 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
 
 // A whole run of the tool in the terminal on standard input and output, which must be
 // usable (a terminal that the terminal front-end can draw in). The keys of `script` are typed
-// first. Returns the exit status; with `last`, the setting in force at the end goes there.
+// first; `settings` are the user's choice of rendering and colours. Returns the exit
+// status; with `last`, the setting in force at the end goes there.
 int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode,
-                         preview::Setting* last = nullptr);
+                         preview::Setting* last = nullptr,
+                         host::terminal::TerminalSettings settings = {});
 
 // A whole run of the tool in a window already open on `machine`. A normal end (or a closed
 // window) returns at once; after an error or break end the report also goes to `reports`,

@@ -51,13 +51,22 @@ _domino_colors() {
       mapfile -t COMPREPLY < <(compgen -W "$(echo {1..16})" -- "$cur")
       return
       ;;
+    --terminal-graphics)
+      mapfile -t COMPREPLY < <(compgen -W 'auto sixel kitty blocks text' -- "$cur")
+      return
+      ;;
+    --terminal-colors)
+      mapfile -t COMPREPLY < <(compgen -W 'auto truecolor 256 16' -- "$cur")
+      return
+      ;;
   esac
   $split && return
 
   # The tool takes no arguments of its own: only options.
   local options='--window --terminal --headless --keys --keys-file --setting --launch-mode --dump
                  --screenshot --compare-monitors --monitor --card --scale --fullscreen
-                 --contact-sheet --contact-sheet-data --help --version'
+                 --terminal-graphics --terminal-colors --contact-sheet --contact-sheet-data
+                 --help --version'
   mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
 }
 complete -F _domino_colors domino-colors

@@ -3,10 +3,12 @@
 # takes a file.
 
 local frontends='(--window --terminal --headless)'
+# The terminal's rendering options belong to the terminal alone.
+local not_terminal='(--window --terminal --headless --terminal-graphics --terminal-colors)'
 _arguments -s \
-  "$frontends--window[show the PC's screen in a window, with sound]" \
+  "$not_terminal--window[show the PC's screen in a window, with sound]" \
   "$frontends--terminal[show it in this terminal]" \
-  "$frontends--headless[no display, no sound, a virtual clock]" \
+  "$not_terminal--headless[no display, no sound, a virtual clock]" \
   '(--keys-file)--keys=[type these keys first]:key script: ' \
   '(--keys)--keys-file=[type the keys of a script file first]:key-script file (- for standard input):{_files; compadd -- -}' \
   '--setting=[start with this background, palette and domino colour entered]:setting (background 0-15,palette 0-1,domino colour 1-3): ' \
@@ -18,6 +20,8 @@ _arguments -s \
   '--card=[the card revision of the composite output]:card:(old new)' \
   '--scale=[the size of the window, a scaled screenshot or the sheet tiles]:multiple of 320 x 240:({1..16})' \
   '--fullscreen[window: start full screen]' \
+  '--terminal-graphics=[terminal: how to draw the picture]:rendering:(auto sixel kitty blocks text)' \
+  '--terminal-colors=[terminal: the colours to use]:colours:(auto truecolor 256 16)' \
   '--contact-sheet=[the 96 settings side by side, each graded]:PNG file (- for standard output):{_files -g "*.png(-.)"; compadd -- -}' \
   '--contact-sheet-data=[the 96 settings graded and ranked]:data file (- for standard output):{_files -g "*.(csv|json)(-.)"; compadd -- -}' \
   '(- *)'{-h,--help}'[show the help and exit]' \

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 namespace app {
@@ -48,12 +49,68 @@ TEST(Options, BadOptionsAreNamed) {
       {{"headless"}, "headless"},
       {{"--dump", "out.json"}, "--dump"},
       {{"--window", "--screenshot", "out.png"}, "--screenshot"},
+      {{"--terminal-graphics", "sixels"}, "--terminal-graphics"},
+      {{"--terminal-graphics"}, "--terminal-graphics"},
+      {{"--terminal-colors=24bit"}, "--terminal-colors"},
+      {{"--headless", "--terminal-graphics", "text"}, "--terminal-graphics"},
+      {{"--window", "--terminal-colors", "16"}, "--terminal-colors"},
+      {{"--contact-sheet", "s.png", "--terminal-graphics", "kitty"}, "--terminal-graphics"},
   };
   for (const auto& c : cases) {
     const auto parsed = parse(c.arguments);
     ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << c.named;
     EXPECT_NE(std::get<OptionError>(parsed).message.find(c.named), std::string::npos)
         << std::get<OptionError>(parsed).message;
+  }
+}
+
+// The terminal's rendering comes from the command line, else from the environment (for a
+// shell profile), else it is the best the terminal offers; a bad value in the environment
+// is named as the variable.
+TEST(Options, TheTerminalsRenderingComesFromTheOptionsOrTheEnvironment) {
+  using host::terminal::ColorChoice;
+  using host::terminal::GraphicsChoice;
+  const auto settings = [](std::vector<std::string_view> arguments, const char* graphics,
+                           const char* colors) {
+    const auto parsed = parse(std::move(arguments));
+    EXPECT_TRUE(std::holds_alternative<Options>(parsed));
+    return terminal_settings(std::get<Options>(parsed), graphics, colors);
+  };
+  const struct {
+    std::vector<std::string_view> arguments;
+    const char* graphics;
+    const char* colors;
+    GraphicsChoice graphics_wanted;
+    ColorChoice colors_wanted;
+  } cases[] = {
+      {{}, nullptr, nullptr, GraphicsChoice::automatic, ColorChoice::automatic},
+      {{"--terminal"}, "", "", GraphicsChoice::automatic, ColorChoice::automatic},
+      {{"--terminal-graphics", "sixel", "--terminal-colors", "256"}, nullptr, nullptr,
+       GraphicsChoice::sixel, ColorChoice::palette256},
+      {{}, "kitty", "16", GraphicsChoice::kitty, ColorChoice::ansi16},
+      {{"--terminal-graphics=text"}, "blocks", "truecolor", GraphicsChoice::text,
+       ColorChoice::truecolor},
+      {{"--terminal-colors=auto"}, "auto", "16", GraphicsChoice::automatic, ColorChoice::automatic},
+      // The command line's value stands, whatever the environment holds.
+      {{"--terminal-graphics", "blocks"}, "bogus", nullptr, GraphicsChoice::blocks,
+       ColorChoice::automatic},
+  };
+  for (const auto& c : cases) {
+    const auto got = settings(c.arguments, c.graphics, c.colors);
+    ASSERT_TRUE(std::holds_alternative<host::terminal::TerminalSettings>(got))
+        << std::get<OptionError>(got).message;
+    EXPECT_EQ(std::get<host::terminal::TerminalSettings>(got).graphics, c.graphics_wanted);
+    EXPECT_EQ(std::get<host::terminal::TerminalSettings>(got).colors, c.colors_wanted);
+  }
+  using Bad = std::tuple<const char*, const char*, const char*>;
+  for (const auto& [graphics, colors, named] :
+       {Bad{"sixels", nullptr, kTerminalGraphicsVariable},
+        Bad{nullptr, "true", kTerminalColorsVariable}}) {
+    const auto got = settings({}, graphics, colors);
+    ASSERT_TRUE(std::holds_alternative<OptionError>(got)) << named;
+    const std::string& message = std::get<OptionError>(got).message;
+    EXPECT_NE(message.find(named), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "host/terminal/fatal_signals.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,10 +27,12 @@ std::atomic<bool> g_armed{false};
 int g_fd = -1;
 termios g_mode{};
 bool g_has_mode = false;
+int g_flags_fd = -1;
+int g_flags = 0;
 char g_leave[128];
 std::size_t g_leave_size = 0;
 
-// Only calls that are safe in a signal handler: write, tcsetattr, sigaction, raise.
+// Only calls that are safe in a signal handler: write, tcsetattr, fcntl, sigaction, raise.
 extern "C" void give_back_then_go_on(int number, siginfo_t* info, void*) {
   const int saved_errno = errno;
   if (g_armed.exchange(false)) {
@@ -40,6 +43,7 @@ extern "C" void give_back_then_go_on(int number, siginfo_t* info, void*) {
       if (written > 0) at += static_cast<std::size_t>(written);
     }
     if (g_has_mode) ::tcsetattr(g_fd, TCSANOW, &g_mode);
+    if (g_flags_fd >= 0) ::fcntl(g_flags_fd, F_SETFL, g_flags);
   }
   for (std::size_t i = 0; i < kCount; ++i)
     if (kFatalSignals[i] == number) sigaction(number, &g_old[i], nullptr);
@@ -76,8 +80,10 @@ GiveBackOnFatalSignal::~GiveBackOnFatalSignal() {
   }
 }
 
-void GiveBackOnFatalSignal::arm(const termios* mode) {
+void GiveBackOnFatalSignal::arm(const termios* mode, int flags_fd, int flags) {
   g_armed = false;
+  g_flags_fd = flags_fd;
+  g_flags = flags;
   g_has_mode = mode != nullptr;
   if (mode != nullptr) g_mode = *mode;
   g_armed = true;

@@ -20,8 +20,9 @@ class GiveBackOnFatalSignal {
   GiveBackOnFatalSignal(const GiveBackOnFatalSignal&) = delete;
   GiveBackOnFatalSignal& operator=(const GiveBackOnFatalSignal&) = delete;
 
-  // The terminal has been taken over; `mode` (if any) is what it is to be set back to.
-  void arm(const termios* mode);
+  // The terminal has been taken over; `mode` (if any) is what it is to be set back to, and
+  // `flags` the file status flags of `flags_fd` (if not -1).
+  void arm(const termios* mode, int flags_fd = -1, int flags = 0);
   // The terminal has been given back: nothing more to do on a signal.
   void disarm();
 };

@@ -14,9 +14,24 @@ namespace {
 constexpr int kKittyImageId = 1;
 constexpr std::size_t kKittyChunkBytes = 4096;  // the protocol's largest payload chunk
 
-std::uint8_t color_number(pc::Rgb rgb) {
-  const auto found = std::find(pc::kColors.begin(), pc::kColors.end(), rgb);
-  return static_cast<std::uint8_t>(found == pc::kColors.end() ? 0 : found - pc::kColors.begin());
+std::uint8_t color_index(const std::vector<pc::Rgb>& colors, pc::Rgb rgb) {
+  const auto found = std::find(colors.begin(), colors.end(), rgb);
+  return static_cast<std::uint8_t>(found == colors.end() ? 0 : found - colors.begin());
+}
+
+std::uint8_t nearest_color(pc::Rgb rgb) {
+  std::size_t best = 0;
+  int best_distance = 1 << 30;
+  for (std::size_t i = 0; i < pc::kColors.size(); ++i) {
+    const int dr = rgb.r - pc::kColors[i].r, dg = rgb.g - pc::kColors[i].g,
+              db = rgb.b - pc::kColors[i].b;
+    const int distance = dr * dr + dg * dg + db * db;
+    if (distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return static_cast<std::uint8_t>(best);
 }
 
 int append_output(char* data, int size, void* priv) {
@@ -44,39 +59,42 @@ std::string base64(const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-std::string encode_sixel_picture(const pc::Image& picture, int width_px, int height_px,
-                                 int first_row_px, int rows_px) {
-  width_px = std::max(1, width_px);
-  height_px = std::max(1, height_px);
-  first_row_px = std::clamp(first_row_px, 0, height_px - 1);
-  rows_px = std::clamp(rows_px, 1, height_px - first_row_px);
+std::string encode_sixel_image(const pc::Image& image, int first_row_px, int rows_px,
+                               const std::vector<pc::Rgb>& colors) {
+  if (image.width <= 0 || image.height <= 0) return {};
+  first_row_px = std::clamp(first_row_px, 0, image.height - 1);
+  rows_px = std::clamp(rows_px, 1, image.height - first_row_px);
+  const bool own_colors = !colors.empty() && colors.size() <= 256;
+  const std::vector<pc::Rgb> palette_colors =
+      own_colors ? colors : std::vector<pc::Rgb>(pc::kColors.begin(), pc::kColors.end());
   // Sizes and positions in 64 bits: the products of pixel sizes overflow an int long
   // before the allocation fails.
-  const auto width = static_cast<std::size_t>(width_px);
+  const auto width = static_cast<std::size_t>(image.width);
   std::vector<unsigned char> indexed(width * static_cast<std::size_t>(rows_px));
-  for (int y = 0; y < rows_px; ++y) {
-    const auto source_y =
-        static_cast<int>(std::int64_t{first_row_px + y} * picture.height / height_px);
-    for (int x = 0; x < width_px; ++x) {
-      const auto source_x = static_cast<int>(std::int64_t{x} * picture.width / width_px);
-      indexed[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] =
-          color_number(picture.at(source_x, source_y));
+  pc::Rgb last = palette_colors.front();
+  std::uint8_t last_index = 0;
+  for (std::size_t i = 0; i < indexed.size(); ++i) {
+    const pc::Rgb pixel = image.pixels[static_cast<std::size_t>(first_row_px) * width + i];
+    if (!(pixel == last)) {
+      last = pixel;
+      last_index = own_colors ? color_index(palette_colors, pixel) : nearest_color(pixel);
     }
+    indexed[i] = last_index;
   }
-  std::array<unsigned char, 3 * 16> palette{};
-  for (std::size_t i = 0; i < 16; ++i) {
-    palette[3 * i] = pc::kColors[i].r;
-    palette[3 * i + 1] = pc::kColors[i].g;
-    palette[3 * i + 2] = pc::kColors[i].b;
+  std::vector<unsigned char> palette(3 * palette_colors.size());
+  for (std::size_t i = 0; i < palette_colors.size(); ++i) {
+    palette[3 * i] = palette_colors[i].r;
+    palette[3 * i + 1] = palette_colors[i].g;
+    palette[3 * i + 2] = palette_colors[i].b;
   }
   std::string out;
   sixel_output_t* output = nullptr;
   sixel_dither_t* dither = nullptr;
   if (SIXEL_SUCCEEDED(sixel_output_new(&output, append_output, &out, nullptr)) &&
-      SIXEL_SUCCEEDED(sixel_dither_new(&dither, 16, nullptr))) {
+      SIXEL_SUCCEEDED(sixel_dither_new(&dither, static_cast<int>(palette_colors.size()), nullptr))) {
     sixel_dither_set_palette(dither, palette.data());
     sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-    if (SIXEL_FAILED(sixel_encode(indexed.data(), width_px, rows_px, 8, dither, output)))
+    if (SIXEL_FAILED(sixel_encode(indexed.data(), image.width, rows_px, 8, dither, output)))
       out.clear();
   }
   if (dither) sixel_dither_unref(dither);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/terminal/image_protocols.hpp"
+#include "host/window/layout.hpp"
 #include "pc/render.hpp"
 
 namespace host::terminal {
@@ -33,26 +34,6 @@ CellSize cell_size(TerminalGeometry geometry, GraphicsSupport support) {
   return {kAssumedCellWidthPx, kAssumedCellHeightPx, false};
 }
 
-// Where the image stands: the largest 4:3 box in the terminal (up to the largest image
-// sent), less its last row so that drawing it can never scroll the screen, centred,
-// starting on a cell.
-ImageBox image_box(TerminalGeometry geometry, CellSize cell) {
-  const std::int64_t room_w = std::int64_t{geometry.columns} * cell.width_px;
-  const std::int64_t room_h = std::int64_t{geometry.rows - 1} * cell.height_px;
-  const int width = static_cast<int>(
-      std::min({room_w, room_h * 4 / 3, std::int64_t{kLargestImageWidthPx}}));
-  const int height = width * 3 / 4;
-  ImageBox box{};
-  box.width_px = width;
-  box.height_px = height;
-  box.columns = std::max(1, width / cell.width_px);
-  box.rows = std::max(1, height / cell.height_px);
-  box.column = (geometry.columns - box.columns) / 2;
-  box.row = (geometry.rows - 1 - box.rows) / 2;
-  box.cell_height_px = cell.height_px;
-  return box;
-}
-
 // The first and last rows marked, if any are.
 std::optional<std::pair<int, int>> marked_rows(const std::vector<bool>& rows) {
   std::optional<std::pair<int, int>> range;
@@ -70,7 +51,144 @@ bool fits(TerminalGeometry geometry) {
   return geometry.columns >= kMinimumColumns && geometry.rows >= kMinimumRows;
 }
 
+constexpr std::uint32_t pack(pc::Rgb c) {
+  return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
+}
+
+constexpr pc::Rgb unpack(std::uint32_t c) {
+  return {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+          static_cast<std::uint8_t>(c)};
+}
+
+// Whether the picture may blend two neighbouring pixels where their blocks meet: only in
+// an image that can hold every colour that makes.
+// Sixel images have a few hundred colours at most: their blends may come in quarters, or
+// not at all.
+enum class Blends { allowed, quarters, rounded };
+
+std::vector<host::window::Tap> taps(int source_size, int output_size, Blends blends) {
+  std::vector<host::window::Tap> all = host::window::sharp_taps(source_size, output_size);
+  if (blends == Blends::quarters) {
+    for (auto& tap : all) {
+      tap.second_weight = (tap.second_weight + 32) / 64 * 64;
+      if (tap.second_weight == 0) tap.second = tap.first;
+      if (tap.second_weight == 256) tap = {tap.second, tap.second, 0};
+    }
+  } else if (blends == Blends::rounded) {
+    for (auto& tap : all) {
+      if (tap.second_weight >= 128) tap.first = tap.second;
+      tap.second = tap.first;
+      tap.second_weight = 0;
+    }
+  }
+  return all;
+}
+
+// The image of the box: the picture scaled as the window scales it (every pixel a sharp
+// block, only where two blocks meet may one row or column blend them) into the box's
+// picture, the border colour around it.
+pc::Image boxed_picture(const pc::Image& picture, pc::Rgb border, const ImageBox& box,
+                        Blends blends) {
+  pc::Image image;
+  image.width = box.width_px;
+  image.height = box.height_px;
+  image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height),
+                      border);
+  if (picture.width <= 0 || picture.height <= 0) return image;
+  std::vector<std::uint32_t> source(picture.pixels.size());
+  std::transform(picture.pixels.begin(), picture.pixels.end(), source.begin(), pack);
+  const auto columns = taps(picture.width, box.picture_width_px, blends);
+  const auto rows = taps(picture.height, box.picture_height_px, blends);
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(box.picture_width_px));
+  for (int y = 0; y < box.picture_height_px; ++y) {
+    const auto& tap = rows[static_cast<std::size_t>(y)];
+    if (y == 0 || !(tap == rows[static_cast<std::size_t>(y - 1)]))
+      host::window::scale_row(source, picture.width, columns, tap, row);
+    const auto at = static_cast<std::size_t>(box.picture_y + y) * static_cast<std::size_t>(image.width) +
+                    static_cast<std::size_t>(box.picture_x);
+    std::transform(row.begin(), row.end(), image.pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                   unpack);
+  }
+  return image;
+}
+
+// The colours of an image, up to `most` of them; nothing when there are more.
+std::optional<std::vector<pc::Rgb>> colors_of(const pc::Image& image, std::size_t most) {
+  std::vector<pc::Rgb> colors;
+  pc::Rgb last = image.pixels.empty() ? pc::Rgb{} : image.pixels.front();
+  if (!image.pixels.empty()) colors.push_back(last);
+  for (const pc::Rgb& pixel : image.pixels) {
+    if (pixel == last) continue;
+    last = pixel;
+    if (std::find(colors.begin(), colors.end(), pixel) != colors.end()) continue;
+    if (colors.size() == most) return std::nullopt;
+    colors.push_back(pixel);
+  }
+  return colors;
+}
+
+// The picture's scan lines that the image rows from `first` to `last` show.
+bool shows_changed_line(const std::vector<host::window::Tap>& rows, const std::vector<bool>& changed,
+                        int image_row) {
+  if (image_row < 0 || image_row >= static_cast<int>(rows.size())) return false;
+  const auto& tap = rows[static_cast<std::size_t>(image_row)];
+  const auto line = [&](int y) {
+    return y >= 0 && y < static_cast<int>(changed.size()) && changed[static_cast<std::size_t>(y)];
+  };
+  return line(tap.first) || line(tap.second);
+}
+
+// The sixel colour registers taken where the terminal does not tell its number.
+constexpr int kAssumedColorRegisters = 16;
+constexpr int kMostSixelColors = 256;
+
 }  // namespace
+
+ImageBox image_box(TerminalGeometry geometry, int cell_width_px, int cell_height_px,
+                   int largest_width_px, int largest_height_px) {
+  const std::int64_t cell_w = std::max(1, cell_width_px);
+  const std::int64_t cell_h = std::max(1, cell_height_px);
+  std::int64_t room_w = std::min<std::int64_t>(std::int64_t{geometry.columns} * cell_w,
+                                               kLargestImageWidthPx);
+  std::int64_t room_h = std::min<std::int64_t>(std::int64_t{std::max(1, geometry.rows - 1)} * cell_h,
+                                               kLargestImageWidthPx * 3 / 4);
+  if (largest_width_px > 0) room_w = std::min<std::int64_t>(room_w, largest_width_px);
+  if (largest_height_px > 0) room_h = std::min<std::int64_t>(room_h, largest_height_px);
+  // The 4:3 picture, then the cells that hold it, as long as they stay in the room.
+  const std::int64_t want_w = std::min(room_w, room_h * 4 / 3);
+  const std::int64_t want_h = want_w * 3 / 4;
+  ImageBox box{};
+  box.cell_width_px = static_cast<int>(cell_w);
+  box.cell_height_px = static_cast<int>(cell_h);
+  box.columns = static_cast<int>(
+      std::max<std::int64_t>(1, std::min((want_w + cell_w - 1) / cell_w, room_w / cell_w)));
+  box.rows = static_cast<int>(
+      std::max<std::int64_t>(1, std::min((want_h + cell_h - 1) / cell_h, room_h / cell_h)));
+  box.width_px = static_cast<int>(box.columns * cell_w);
+  box.height_px = static_cast<int>(box.rows * cell_h);
+  box.picture_width_px = std::max(1, std::min<int>(box.width_px, static_cast<int>(want_w)));
+  box.picture_width_px = std::min(box.picture_width_px, box.height_px * 4 / 3);
+  box.picture_height_px = std::max(1, std::min(box.height_px, box.picture_width_px * 3 / 4));
+  box.picture_x = (box.width_px - box.picture_width_px) / 2;
+  box.picture_y = (box.height_px - box.picture_height_px) / 2;
+  box.column = std::max(0, (geometry.columns - box.columns) / 2);
+  box.row = std::max(0, (geometry.rows - 1 - box.rows) / 2);
+  return box;
+}
+
+ColorDepth choose_color_depth(ColorChoice choice, ColorDepth announced, GraphicsSupport support) {
+  switch (choice) {
+    case ColorChoice::truecolor:
+      return ColorDepth::truecolor;
+    case ColorChoice::palette256:
+      return ColorDepth::palette256;
+    case ColorChoice::ansi16:
+      return ColorDepth::ansi16;
+    case ColorChoice::automatic:
+      break;
+  }
+  return support.sixel || support.kitty ? ColorDepth::truecolor : announced;
+}
 
 TerminalGeometry drawable_geometry(TerminalGeometry told) {
   TerminalGeometry drawn = told;
@@ -87,7 +205,22 @@ TerminalGeometry drawable_geometry(TerminalGeometry told) {
   return drawn;
 }
 
-PictureRendering choose_picture_rendering(GraphicsSupport support, TerminalGeometry geometry) {
+PictureRendering choose_picture_rendering(GraphicsSupport support, TerminalGeometry geometry,
+                                          GraphicsChoice choice) {
+  switch (choice) {
+    case GraphicsChoice::sixel:
+      return PictureRendering::sixel;
+    case GraphicsChoice::kitty:
+      return PictureRendering::kitty;
+    case GraphicsChoice::blocks:
+      return geometry.columns >= kHalfBlockColumns && geometry.rows >= kHalfBlockRows
+                 ? PictureRendering::half_blocks
+                 : PictureRendering::fitted;
+    case GraphicsChoice::text:
+      return PictureRendering::fitted;
+    case GraphicsChoice::automatic:
+      break;
+  }
   if (support.sixel) return PictureRendering::sixel;
   if (support.kitty) return PictureRendering::kitty;
   if (geometry.columns >= kHalfBlockColumns && geometry.rows >= kHalfBlockRows)
@@ -98,7 +231,7 @@ PictureRendering choose_picture_rendering(GraphicsSupport support, TerminalGeome
 PictureRendering ScreenPainter::rendering_for(const pc::ColorGraphicsAdapter& adapter,
                                               TerminalGeometry geometry) const {
   const PictureRendering rendering =
-      choose_picture_rendering(support_, drawable_geometry(geometry));
+      choose_picture_rendering(support_, drawable_geometry(geometry), choice_);
   // The 640 x 200 picture needs 640 columns for half blocks.
   if (rendering == PictureRendering::half_blocks && !adapter.is_four_color_graphics())
     return PictureRendering::fitted;
@@ -184,32 +317,56 @@ std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& a
                                                TerminalGeometry geometry,
                                                PictureRendering rendering) {
   const CellSize cell = cell_size(geometry, support_);
-  const ImageBox box = image_box(geometry, cell);
+  const bool sixel = rendering == PictureRendering::sixel;
+  const ImageBox box = image_box(geometry, cell.width_px, cell.height_px,
+                                 sixel ? support_.sixel_width_px : 0,
+                                 sixel ? support_.sixel_height_px : 0);
   const bool intact = image_shown_ && shown_box_ == box;
   picture_.update(adapter, false);
   const auto changed = marked_rows(picture_.changed_rows());
   if (intact && !changed) return {};
   const pc::Image& picture = picture_.image();
+  const pc::Rgb border = pc::border_color(adapter);
   std::string out = "\x1b[0m";
-  if (rendering == PictureRendering::kitty) {
-    // The terminal scales the picture over the box's cells; sending it replaces the last.
-    out += move_to(box.column, box.row) + encode_kitty_picture(picture, box.columns, box.rows);
+  if (!sixel) {
+    // The image at the size of its cells, so that the terminal shows it pixel for pixel;
+    // sending it replaces the last.
+    const pc::Image image = boxed_picture(picture, border, box, Blends::allowed);
+    out += move_to(box.column, box.row) + encode_kitty_picture(image, box.columns, box.rows);
     kitty_image_shown_ = true;
   } else {
-    // Sixel: where the terminal tells its cell size, only the cell rows that changed are
-    // sent again, as a strip of the image that starts on a cell row.
+    // Blends only where the terminal has registers for all the colours they make.
+    const auto registers = static_cast<std::size_t>(std::min(
+        kMostSixelColors,
+        support_.color_registers > 0 ? support_.color_registers : kAssumedColorRegisters));
+    pc::Image image;
+    std::optional<std::vector<pc::Rgb>> colors;
+    for (const Blends blends : {Blends::allowed, Blends::quarters, Blends::rounded}) {
+      image = boxed_picture(picture, border, box, blends);
+      colors = colors_of(image, registers);
+      if (colors) break;
+    }
+    // Where the terminal tells its cell size, only the cell rows that changed are sent
+    // again, as a strip of the image that starts on a cell row.
     int first_row_px = 0;
     int rows_px = box.height_px;
     if (intact && cell.known) {
-      const int height = picture.height;
-      const int top_px = (changed->first * box.height_px + height - 1) / height;
-      const int bottom_px = ((changed->second + 1) * box.height_px + height - 1) / height - 1;
-      first_row_px = top_px / box.cell_height_px * box.cell_height_px;
-      rows_px = std::min(box.height_px, (bottom_px / box.cell_height_px + 1) * box.cell_height_px) -
+      const auto rows = host::window::sharp_taps(picture.height, box.picture_height_px);
+      int top = -1, bottom = -1;
+      for (int y = 0; y < box.picture_height_px; ++y) {
+        if (!shows_changed_line(rows, picture_.changed_rows(), y)) continue;
+        if (top < 0) top = y;
+        bottom = y;
+      }
+      if (top < 0) return {};
+      top += box.picture_y;
+      bottom += box.picture_y;
+      first_row_px = top / box.cell_height_px * box.cell_height_px;
+      rows_px = std::min(box.height_px, (bottom / box.cell_height_px + 1) * box.cell_height_px) -
                 first_row_px;
     }
     out += move_to(box.column, box.row + first_row_px / box.cell_height_px) +
-           encode_sixel_picture(picture, box.width_px, box.height_px, first_row_px, rows_px);
+           encode_sixel_image(image, first_row_px, rows_px, colors ? *colors : std::vector<pc::Rgb>{});
   }
   image_shown_ = true;
   shown_box_ = box;
@@ -237,10 +394,50 @@ std::string ScreenPainter::paint_cursor(const pc::ColorGraphicsAdapter& adapter,
   return wanted;
 }
 
+namespace {
+
+// Words wrapped into lines of at most `width` characters; a word longer than a line is
+// cut where the line ends.
+std::vector<std::string> wrapped(const std::vector<std::string>& words, std::size_t width) {
+  std::vector<std::string> lines(1);
+  for (std::string word : words) {
+    std::string& line = lines.back();
+    if (!line.empty() && line.size() + 1 + word.size() <= width) {
+      line += ' ' + word;
+      continue;
+    }
+    if (!line.empty()) lines.emplace_back();
+    while (word.size() > width) {
+      lines.back() = word.substr(0, width);
+      word.erase(0, width);
+      lines.emplace_back();
+    }
+    lines.back() = word;
+  }
+  return lines;
+}
+
+}  // namespace
+
 std::string too_small_notice(TerminalGeometry geometry) {
-  return "\x1b[1;1Hdomino-colors needs a terminal of at least " + std::to_string(kMinimumColumns) +
-         " x " + std::to_string(kMinimumRows) + " characters; this one is " +
-         std::to_string(geometry.columns) + " x " + std::to_string(geometry.rows) + '.';
+  const auto size = [](int columns, int rows) {
+    return std::to_string(columns) + " x " + std::to_string(rows);
+  };
+  const std::string told = size(geometry.columns, geometry.rows);
+  const std::string needed = size(kMinimumColumns, kMinimumRows);
+  const auto width = static_cast<std::size_t>(std::max(1, geometry.columns));
+  const auto rows = static_cast<std::size_t>(std::max(1, geometry.rows));
+  // A size stays on one line where the line is wide enough; where the rows are too few
+  // for the whole sentence, a shorter one starts with the terminal's size.
+  std::vector<std::string> lines =
+      wrapped({"This", "terminal", "is", told + ";", "domino-colors", "needs", "at", "least",
+               needed, "characters."},
+              width);
+  if (lines.size() > rows) lines = wrapped({told + ":", "needs", needed}, width);
+  std::string out;
+  for (std::size_t row = 0; row < std::min(lines.size(), rows); ++row)
+    out += move_to(0, static_cast<int>(row)) + lines[row];
+  return out;
 }
 
 }  // namespace host::terminal

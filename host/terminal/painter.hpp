@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/terminal/cells.hpp"
+#include "host/terminal/choices.hpp"
 #include "host/terminal/probe.hpp"
 #include "host/terminal/screen_cells.hpp"
 #include "pc/adapter.hpp"
@@ -38,25 +40,45 @@ inline constexpr int kLargestImageWidthPx = 4096;
 // with the pixel size of that part, where the terminal tells one with believable cells.
 TerminalGeometry drawable_geometry(TerminalGeometry told);
 
-// Where an image of the picture stands on the terminal.
+// Where an image of the picture stands on the terminal: it covers its cells exactly (a
+// terminal paints the rest of a cell that an image only partly covers in a colour of its
+// own), and holds the picture in the 4:3 shape of the tube, centred, with the border
+// colour around it where the cells do not give that shape exactly.
 struct ImageBox {
   int column = 0, row = 0;    // top-left cell, from 0
   int columns = 0, rows = 0;  // cells covered
-  int width_px = 0, height_px = 0;
-  int cell_height_px = 0;
+  int width_px = 0, height_px = 0;  // the image: columns x rows cells
+  int cell_width_px = 0, cell_height_px = 0;
+  int picture_x = 0, picture_y = 0;  // the picture in the image
+  int picture_width_px = 0, picture_height_px = 0;
   friend bool operator==(const ImageBox&, const ImageBox&) = default;
 };
+
+// The box for an image in a terminal of `geometry` with cells of `cell_width_px` x
+// `cell_height_px`, no larger than `largest_width_px` x `largest_height_px` where those are
+// not 0: the largest 4:3 picture in the terminal less its last row (so that drawing can
+// never scroll the screen), up to the largest image sent, centred, on whole cells.
+ImageBox image_box(TerminalGeometry geometry, int cell_width_px, int cell_height_px,
+                   int largest_width_px = 0, int largest_height_px = 0);
 
 // How the graphics picture is shown, the best the terminal can do.
 enum class PictureRendering { sixel, kitty, half_blocks, fitted };
 
-PictureRendering choose_picture_rendering(GraphicsSupport support, TerminalGeometry geometry);
+PictureRendering choose_picture_rendering(GraphicsSupport support, TerminalGeometry geometry,
+                                          GraphicsChoice choice = GraphicsChoice::automatic);
+
+// The colour depth to draw with: the one asked for, else 24-bit colour where the
+// environment announces it or the terminal shows images (every terminal that answers a
+// graphics query takes 24-bit colours), else what the environment announces.
+ColorDepth choose_color_depth(ColorChoice choice, ColorDepth announced, GraphicsSupport support);
 
 // Turns the display into what to send the terminal, keeping what the terminal shows so
 // that only what changed is sent again.
 class ScreenPainter {
  public:
-  ScreenPainter(GraphicsSupport support, ColorDepth depth) : support_(support), depth_(depth) {}
+  ScreenPainter(GraphicsSupport support, ColorDepth depth,
+                GraphicsChoice choice = GraphicsChoice::automatic)
+      : support_(support), depth_(depth), choice_(choice) {}
 
   // The bytes that bring the terminal up to date with the display; empty when nothing
   // changed. A new geometry draws everything again.
@@ -76,6 +98,7 @@ class ScreenPainter {
 
   GraphicsSupport support_;
   ColorDepth depth_;
+  GraphicsChoice choice_;
   std::optional<CellGrid> shown_;  // the cells the terminal shows
   CellGrid next_;                  // the same between paints; rows are rendered into it
   pc::ColorGraphicsAdapter::Shown painted_;
@@ -87,7 +110,9 @@ class ScreenPainter {
   std::optional<std::string> cursor_shown_;  // the cursor sequence last sent
 };
 
-// The notice shown while the terminal is smaller than the screen needs.
+// The notice shown while the terminal is smaller than the screen needs, as the text to
+// send: its words wrapped into lines that fit the terminal's width, the terminal's size
+// first, so that it shows however few rows there are.
 std::string too_small_notice(TerminalGeometry geometry);
 
 }  // namespace host::terminal

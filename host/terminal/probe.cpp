@@ -1,24 +1,26 @@
 #include "host/terminal/probe.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace host::terminal {
 namespace {
 
 constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr std::string_view kCellSizeQuery = "\x1b[16t";
+// xterm's graphics attributes: read the number of colour registers, and the largest sixel
+// image allowed (the current one follows the window's size, which changes). A terminal
+// that does not know them ignores them (or scrolls the alternate screen, which is cleared
+// after the query).
+constexpr std::string_view kColorRegistersQuery = "\x1b[?1;1;0S";
+constexpr std::string_view kSixelGeometryQuery = "\x1b[?2;4;0S";
+constexpr std::string_view kSecondaryAttributesQuery = "\x1b[>c";
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 
-// Whether the device attributes parameters ("62;4;22") list 4, sixel graphics.
-bool lists_sixel(std::string_view parameters) {
-  std::size_t start = 0;
-  while (start <= parameters.size()) {
-    const std::size_t end = std::min(parameters.find(';', start), parameters.size());
-    if (parameters.substr(start, end - start) == "4") return true;
-    start = end + 1;
-  }
-  return false;
-}
+// The secondary device attributes' first number for GNU screen ('S') and tmux ('T').
+constexpr int kScreenId = 83;
+constexpr int kTmuxId = 84;
 
 int to_int(std::string_view digits) {
   int value = 0;
@@ -29,16 +31,74 @@ int to_int(std::string_view digits) {
   return value;
 }
 
-}  // namespace
-
-AskKitty ask_kitty_for(const char* term) {
-  const std::string_view name = term ? term : "";
-  return name.starts_with("linux") ? AskKitty::no : AskKitty::yes;
+std::vector<std::string_view> split(std::string_view parameters) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= parameters.size()) {
+    const std::size_t end = std::min(parameters.find(';', start), parameters.size());
+    parts.push_back(parameters.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
 }
 
-std::string graphics_probe_query(AskKitty kitty) {
-  std::string query = kitty == AskKitty::yes ? std::string(kKittyQuery) : std::string();
-  return query + std::string(kCellSizeQuery) + std::string(kDeviceAttributesQuery);
+// Whether the device attributes parameters ("62;4;22") list 4, sixel graphics.
+bool lists_sixel(std::string_view parameters) {
+  const auto parts = split(parameters);
+  return std::find(parts.begin(), parts.end(), "4") != parts.end();
+}
+
+// A graphics attributes reply "Pi ; 0 ; values": registers, or the largest image.
+void take_graphics_attributes(std::string_view parameters, GraphicsSupport& support) {
+  const auto parts = split(parameters);
+  if (parts.size() < 3 || parts[1] != "0") return;  // not a success
+  if (parts[0] == "1") support.color_registers = to_int(parts[2]);
+  if (parts[0] == "2" && parts.size() >= 4) {
+    support.sixel_width_px = to_int(parts[2]);
+    support.sixel_height_px = to_int(parts[3]);
+  }
+}
+
+bool set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+TerminalEnvironment TerminalEnvironment::of_process() {
+  TerminalEnvironment environment;
+  const char* term = std::getenv("TERM");
+  environment.term = term ? term : "";
+  environment.tmux = set("TMUX");
+  environment.screen = set("STY");
+  environment.kitty_window = set("KITTY_WINDOW_ID");
+  return environment;
+}
+
+bool in_multiplexer(const TerminalEnvironment& environment) {
+  return environment.tmux || environment.screen || environment.term.starts_with("screen") ||
+         environment.term.starts_with("tmux");
+}
+
+AskKitty ask_kitty_for(const TerminalEnvironment& environment) {
+  if (in_multiplexer(environment) || environment.term.starts_with("linux")) return AskKitty::never;
+  if (environment.term == "xterm-kitty" || environment.kitty_window) return AskKitty::first;
+  return AskKitty::after;
+}
+
+std::string graphics_probe_query(bool with_kitty) {
+  std::string query = with_kitty ? std::string(kKittyQuery) : std::string();
+  query += kCellSizeQuery;
+  query += kColorRegistersQuery;
+  query += kSixelGeometryQuery;
+  query += kSecondaryAttributesQuery;
+  query += kDeviceAttributesQuery;
+  return query;
+}
+
+std::string kitty_probe_query() {
+  return std::string(kKittyQuery) + std::string(kDeviceAttributesQuery);
 }
 
 ProbeReply parse_probe_reply(std::string_view bytes) {
@@ -46,15 +106,30 @@ ProbeReply parse_probe_reply(std::string_view bytes) {
   std::size_t at = 0;
   while (at < bytes.size()) {
     const std::string_view rest = bytes.substr(at);
-    if (rest.starts_with("\x1b[?")) {
+    // "ESC [ ? ... c" (primary attributes), "ESC [ ? ... S" (graphics attributes),
+    // "ESC [ > ... c" (secondary attributes).
+    if (rest.starts_with("\x1b[?") || rest.starts_with("\x1b[>")) {
       const std::size_t end = rest.find_first_not_of("0123456789;", 3);
       if (end == std::string_view::npos) {
         reply.other_bytes += rest;  // unfinished: not complete yet
         break;
       }
-      if (rest[end] == 'c') {
+      const std::string_view parameters = rest.substr(3, end - 3);
+      const bool secondary = rest[2] == '>';
+      if (rest[end] == 'c' && !secondary) {
         reply.complete = true;
-        reply.support.sixel = lists_sixel(rest.substr(3, end - 3));
+        reply.support.sixel = lists_sixel(parameters);
+        at += end + 1;
+        continue;
+      }
+      if (rest[end] == 'c') {
+        const int id = to_int(split(parameters).front());
+        if (id == kScreenId || id == kTmuxId) reply.support.multiplexer = true;
+        at += end + 1;
+        continue;
+      }
+      if (rest[end] == 'S' && !secondary) {
+        take_graphics_attributes(parameters, reply.support);
         at += end + 1;
         continue;
       }
@@ -68,10 +143,10 @@ ProbeReply parse_probe_reply(std::string_view bytes) {
       }
       if (rest[end] == 't') {
         const std::string_view numbers = rest.substr(4, end - 4);
-        const std::size_t split = numbers.find(';');
-        if (split != std::string_view::npos) {
-          reply.support.cell_height_px = to_int(numbers.substr(0, split));
-          reply.support.cell_width_px = to_int(numbers.substr(split + 1));
+        const std::size_t split_at = numbers.find(';');
+        if (split_at != std::string_view::npos) {
+          reply.support.cell_height_px = to_int(numbers.substr(0, split_at));
+          reply.support.cell_width_px = to_int(numbers.substr(split_at + 1));
         }
         at += end + 1;
         continue;

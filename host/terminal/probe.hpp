@@ -12,21 +12,47 @@ struct GraphicsSupport {
   // The size of a character cell in pixels, where the terminal answered (0 otherwise).
   int cell_width_px = 0;
   int cell_height_px = 0;
+  // The largest sixel image and the number of colour registers, where the terminal told
+  // them (xterm's graphics attributes); 0 otherwise.
+  int sixel_width_px = 0;
+  int sixel_height_px = 0;
+  int color_registers = 0;
+  // The secondary device attributes named a terminal multiplexer (tmux, GNU screen).
+  bool multiplexer = false;
 };
 
-// Whether to ask for the kitty graphics protocol: the Linux console shows the query's
-// text instead of ignoring it, and cannot show images anyway.
-enum class AskKitty { no, yes };
+// Where the terminal runs, as the environment tells it.
+struct TerminalEnvironment {
+  std::string term;           // TERM
+  bool tmux = false;          // TMUX is set
+  bool screen = false;        // STY is set (GNU screen)
+  bool kitty_window = false;  // KITTY_WINDOW_ID is set
 
-AskKitty ask_kitty_for(const char* term);
+  static TerminalEnvironment of_process();
+};
 
-// The query sent at start: a kitty graphics query and a request for the cell size in
-// pixels (which a terminal without them ignores), then the primary device attributes
-// request, which every terminal answers, so its reply ends the wait.
-std::string graphics_probe_query(AskKitty kitty);
+// Whether the environment shows a terminal multiplexer between the tool and the terminal:
+// one that would take a graphics query it does not know for a title or a status line.
+bool in_multiplexer(const TerminalEnvironment& environment);
+
+// When to ask for the kitty graphics protocol. Never where a multiplexer or the Linux
+// console would show the query's text; with the first query where the terminal names
+// itself kitty; otherwise in a second query, once the first has shown that no multiplexer
+// stands between and that the terminal has no sixel graphics (which are preferred).
+enum class AskKitty { never, first, after };
+
+AskKitty ask_kitty_for(const TerminalEnvironment& environment);
+
+// The first query sent at start: the kitty graphics query where asked for, requests for
+// the cell size in pixels, the sixel colour registers and largest image, and the secondary
+// device attributes (which a terminal without them ignores), then the primary device
+// attributes request, which every terminal answers, so its reply ends the wait.
+std::string graphics_probe_query(bool with_kitty);
+// The second query: the kitty graphics query and the primary device attributes request.
+std::string kitty_probe_query();
 
 struct ProbeReply {
-  bool complete = false;  // the device attributes reply has arrived
+  bool complete = false;  // the primary device attributes reply has arrived
   GraphicsSupport support;
   std::string other_bytes;  // what else arrived meanwhile: keys typed during the query
 };

@@ -1,11 +1,15 @@
 #include "host/terminal/terminal_frontend.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "host/terminal/key_decoder.hpp"
 
@@ -17,8 +21,11 @@ using Clock = std::chrono::steady_clock;
 // How long the terminal must be quiet after an Esc before it counts as the Esc key; an
 // escape sequence arrives faster than this even over a slow connection.
 constexpr auto kEscTimeout = std::chrono::milliseconds(100);
-// How long the start-up waits for the terminal's reply to its query.
+// How long the start-up waits for the terminal's reply to each of its queries.
 constexpr auto kProbeTimeout = std::chrono::milliseconds(1000);
+// How long the end after a termination signal (or a suspension) still tries to give the
+// terminal back when it does not read: the signal must end the run at once.
+constexpr auto kBriefDrain = std::chrono::milliseconds(400);
 constexpr std::int64_t kMachineTimePerMs = pc::kTimerClockHz;  // see pc/time.hpp
 
 // Enter: the alternate screen (saving the cursor), the cursor hidden, no automatic wrap.
@@ -74,6 +81,22 @@ termios raw_mode(termios mode) {
   return mode;
 }
 
+// A description of the terminal on `fd` of the tool's own, which never blocks, so that
+// the shell's and other programs' descriptions keep their modes; -1 where the terminal
+// cannot be opened again.
+int open_own_description(int fd) {
+  const char* name = ::ttyname(fd);
+  if (name == nullptr) return -1;
+  const int own = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (own < 0) return -1;
+  struct stat wanted {}, got {};
+  if (::fstat(fd, &wanted) != 0 || ::fstat(own, &got) != 0 || wanted.st_rdev != got.st_rdev) {
+    ::close(own);
+    return -1;
+  }
+  return own;
+}
+
 TerminalGeometry geometry_of(int fd) {
   winsize size{};
   if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
@@ -93,27 +116,54 @@ std::optional<std::string> terminal_unusable_reason(int input_fd, int output_fd)
   return std::nullopt;
 }
 
+// Shared by the run and the thread that opens the audio device, which says on a pipe that
+// it is done; whichever ends last closes it.
+struct TerminalFrontend::Opening {
+  Opening() {
+    if (::pipe2(done_pipe, O_CLOEXEC | O_NONBLOCK) != 0) done_pipe[0] = done_pipe[1] = -1;
+  }
+  ~Opening() {
+    for (const int fd : done_pipe)
+      if (fd >= 0) ::close(fd);
+  }
+  Opening(const Opening&) = delete;
+  Opening& operator=(const Opening&) = delete;
+
+  std::mutex lock;
+  bool done = false;
+  std::unique_ptr<TonePlayer> player;
+  int done_pipe[2];
+};
+
 TerminalFrontend::TerminalFrontend(pc::Machine& machine, int input_fd, int output_fd,
-                                   KeyScript script)
+                                   KeyScript script, TerminalSettings settings)
     : machine_(machine),
       input_fd_(input_fd),
       output_fd_(output_fd),
+      out_fd_(open_own_description(output_fd)),
       script_(std::move(script)),
-      fatal_signals_(output_fd, kGiveBack) {
+      settings_(settings),
+      fatal_signals_(out_fd_ >= 0 ? out_fd_ : output_fd, kGiveBack) {
+  own_out_fd_ = out_fd_ >= 0;
+  if (!own_out_fd_) out_fd_ = output_fd_;
   mode_saved_ = ::tcgetattr(input_fd_, &saved_mode_) == 0;
   // The query goes to the alternate screen, which is cleared after it, so that a terminal
   // that shows some of it leaves no trace.
   take_over();
   const GraphicsSupport support = probe_graphics();
   send("\x1b[0m\x1b[2J");
-  painter_.emplace(support, environment_color_depth());
-  // Over SSH the machine's loudspeaker is not where the user is: the bell is.
-  if (!over_ssh()) player_ = TonePlayer::open();
+  painter_.emplace(support,
+                   choose_color_depth(settings_.colors, environment_color_depth(), support),
+                   settings_.graphics);
+  // Over SSH the machine's loudspeaker is not where the user is: the bell is. The device
+  // is looked for once the board is on the screen.
+  player_wanted_ = !over_ssh();
   geometry_ = query_geometry();
 }
 
 TerminalFrontend::~TerminalFrontend() {
   give_back();
+  if (own_out_fd_) ::close(out_fd_);
 }
 
 pc::MachineTime TerminalFrontend::real_now() const {
@@ -129,20 +179,26 @@ void TerminalFrontend::pin(pc::MachineTime deadline) {
   clock_floor_ = std::max(clock_floor_, deadline);
 }
 
-GraphicsSupport TerminalFrontend::probe_graphics() {
-  send(graphics_probe_query(ask_kitty_for(std::getenv("TERM"))));
+GraphicsSupport TerminalFrontend::ask(std::string_view query, bool& complete) {
+  send(query);
   std::string reply;
   const auto give_up = Clock::now() + kProbeTimeout;
   ProbeReply parsed;
   while (!parsed.complete) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(give_up - Clock::now());
     if (left.count() <= 0) break;
-    pollfd ready{input_fd_, POLLIN, 0};
-    const int count = ::poll(&ready, 1, static_cast<int>(left.count()));
+    pollfd ready[3] = {{input_fd_, POLLIN, 0},
+                       {signals_.wake_fd(), POLLIN, 0},
+                       {out_fd_, static_cast<short>(unsent_.empty() ? 0 : POLLOUT), 0}};
+    const int count = ::poll(ready, 3, static_cast<int>(left.count()));
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) break;
+    if (ready[1].revents != 0) break;  // a signal: taken at the first wait
+    if (ready[2].revents != 0) flush_some();
+    if ((ready[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
     char buffer[512];
     const ssize_t got = ::read(input_fd_, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) break;
     reply.append(buffer, static_cast<std::size_t>(got));
     parsed = parse_probe_reply(reply);
@@ -150,9 +206,25 @@ GraphicsSupport TerminalFrontend::probe_graphics() {
   // Keys typed during the query are the tool's; replies still to come are dropped by the
   // key decoder.
   parsed = parse_probe_reply(reply);
-  pending_input_ = parsed.other_bytes;
+  pending_input_ += parsed.other_bytes;
   last_input_ = Clock::now();
+  complete = parsed.complete;
   return parsed.support;
+}
+
+GraphicsSupport TerminalFrontend::probe_graphics() {
+  const TerminalEnvironment environment = TerminalEnvironment::of_process();
+  // Only the best rendering needs to know whether the kitty protocol is there.
+  const AskKitty kitty = settings_.graphics == GraphicsChoice::automatic
+                             ? ask_kitty_for(environment)
+                             : AskKitty::never;
+  bool complete = false;
+  GraphicsSupport support = ask(graphics_probe_query(kitty == AskKitty::first), complete);
+  if (kitty == AskKitty::after && complete && !support.sixel && !support.multiplexer) {
+    const GraphicsSupport second = ask(kitty_probe_query(), complete);
+    support.kitty = second.kitty;
+  }
+  return support;
 }
 
 TerminalGeometry TerminalFrontend::query_geometry() const {
@@ -160,18 +232,49 @@ TerminalGeometry TerminalFrontend::query_geometry() const {
 }
 
 void TerminalFrontend::send(std::string_view bytes) {
-  while (!bytes.empty() && !output_broken_) {
-    const ssize_t written = ::write(output_fd_, bytes.data(), bytes.size());
+  if (output_broken_) return;
+  unsent_ += bytes;
+  flush_some();
+}
+
+void TerminalFrontend::flush_some() {
+  std::size_t at = 0;
+  while (at < unsent_.size() && !output_broken_) {
+    const ssize_t written = ::write(out_fd_, unsent_.data() + at, unsent_.size() - at);
     if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
+      at += static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EINTR) {
       continue;
-    } else if (written < 0 && errno == EAGAIN) {
-      pollfd ready{output_fd_, POLLOUT, 0};
-      if (::poll(&ready, 1, 1000) <= 0) output_broken_ = true;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      break;  // the terminal has not read enough yet
     } else {
       output_broken_ = true;  // the terminal has gone (a hang-up): nothing more to show
+      unsent_.clear();
+      return;
     }
+  }
+  unsent_.erase(0, at);
+}
+
+void TerminalFrontend::drain(Drain how) {
+  const auto give_up = Clock::now() + kBriefDrain;
+  flush_some();
+  while (!unsent_.empty() && !output_broken_) {
+    int timeout_ms = -1;
+    if (how == Drain::briefly) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(give_up - Clock::now());
+      if (left.count() <= 0) return;
+      timeout_ms = static_cast<int>(left.count());
+    }
+    pollfd ready[2] = {{out_fd_, POLLOUT, 0}, {signals_.wake_fd(), POLLIN, 0}};
+    const int count = ::poll(ready, 2, timeout_ms);
+    if (count < 0 && errno != EINTR) return;
+    // A termination signal while the terminal does not read: a last brief try.
+    if (how == Drain::until_signal && signals_.any() && signals_.take().terminate) {
+      drain(Drain::briefly);
+      return;
+    }
+    flush_some();
   }
 }
 
@@ -181,24 +284,35 @@ void TerminalFrontend::take_over() {
     // TCSANOW: keys typed before the start stay for the tool.
     ::tcsetattr(input_fd_, TCSANOW, &raw);
   }
+  if (!own_out_fd_) {
+    // The shared description is made non-blocking for the run only.
+    shared_flags_ = ::fcntl(output_fd_, F_GETFL);
+    if (shared_flags_ >= 0) ::fcntl(output_fd_, F_SETFL, shared_flags_ | O_NONBLOCK);
+  }
   taken_over_ = true;
-  fatal_signals_.arm(mode_saved_ ? &saved_mode_ : nullptr);
+  fatal_signals_.arm(mode_saved_ ? &saved_mode_ : nullptr, own_out_fd_ ? -1 : output_fd_,
+                     shared_flags_);
   send(kTakeOver);
 }
 
-void TerminalFrontend::give_back() {
+void TerminalFrontend::give_back(Drain how) {
   if (player_) player_->stop();
   if (!taken_over_) return;
   taken_over_ = false;
   std::string out = painter_ ? painter_->clear_images() : std::string();
   out += kGiveBack;
   send(out);
-  if (mode_saved_) ::tcsetattr(input_fd_, TCSADRAIN, &saved_mode_);
+  // After a termination signal the end must come at once, read or not.
+  drain(signals_.any() && signals_.take().terminate ? Drain::briefly : how);
+  // At once: what was written has been processed in the run's own mode already, and a
+  // terminal that does not read would hold a change that waits for its output forever.
+  if (mode_saved_) ::tcsetattr(input_fd_, TCSANOW, &saved_mode_);
+  if (!own_out_fd_ && shared_flags_ >= 0) ::fcntl(output_fd_, F_SETFL, shared_flags_);
   fatal_signals_.disarm();
 }
 
 void TerminalFrontend::suspend() {
-  give_back();
+  give_back(Drain::briefly);
   signals_.stop_process();
   // Continued: the terminal is taken over again and drawn whole, as it may show anything.
   resume();
@@ -218,13 +332,14 @@ void TerminalFrontend::finish(RunEnd end) {
   for (const std::string& row : screen_rows_as_text(machine_.adapter()))
     text += row + '\n';
   send(text);
+  drain(Drain::until_signal);
 }
 
 void TerminalFrontend::take_signals() {
   if (!signals_.any()) return;
   const HostSignals::Noted noted = signals_.take();
   if (noted.terminate) {
-    give_back();
+    give_back(Drain::briefly);
     throw pc::Halt{pc::Halt::Cause::terminated};
   }
   if (noted.suspend) {
@@ -280,7 +395,7 @@ void TerminalFrontend::read_input(bool readable) {
     const ssize_t got = ::read(input_fd_, buffer, sizeof buffer);
     if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
       // The terminal is gone: end the run as a hang-up would.
-      give_back();
+      give_back(Drain::briefly);
       throw pc::Halt{pc::Halt::Cause::terminated};
     }
     if (got > 0) {
@@ -294,10 +409,36 @@ void TerminalFrontend::read_input(bool readable) {
 }
 
 void TerminalFrontend::redraw() {
+  // While the terminal has not taken the last paint, nothing more is painted: the next
+  // paint brings it up to date with the screen as it is then, all changes at once.
+  flush_some();
+  if (!unsent_.empty()) return;
   send(painter_->paint(machine_.adapter(), geometry_));
+  if (player_wanted_ && !opening_) {
+    // The board is on its way to the screen: now the audio device is looked for, beside
+    // the run, since that can take a while.
+    opening_ = std::make_shared<Opening>();
+    std::thread([opening = opening_] {
+      auto player = TonePlayer::open();
+      const std::lock_guard hold(opening->lock);
+      opening->player = std::move(player);
+      opening->done = true;
+      const char byte = 1;
+      if (opening->done_pipe[1] >= 0) [[maybe_unused]] auto n = ::write(opening->done_pipe[1], &byte, 1);
+    }).detach();
+  }
+}
+
+void TerminalFrontend::take_player() {
+  if (!opening_ || player_) return;
+  const std::lock_guard hold(opening_->lock);
+  if (!opening_->done) return;
+  player_ = std::move(opening_->player);
+  player_wanted_ = false;
 }
 
 void TerminalFrontend::play_sound() {
+  take_player();
   const auto& tone = machine_.speaker().last_tone();
   if (!tone) return;
   // The program went on past a held end without a tone to follow it.
@@ -353,9 +494,20 @@ void TerminalFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(quiet_at - Clock::now());
     timeout_ms = min_timeout(timeout_ms, static_cast<int>(std::max<std::int64_t>(0, left.count())));
   }
-  pollfd ready[2] = {{input_fd_, POLLIN, 0}, {signals_.wake_fd(), POLLIN, 0}};
-  const int count = ::poll(ready, 2, timeout_ms);
+  // While the audio device is looked for, its opening wakes the wait when it is done.
+  const bool opening = player_wanted_ && opening_;
+  pollfd ready[4] = {{input_fd_, POLLIN, 0},
+                     {signals_.wake_fd(), POLLIN, 0},
+                     {out_fd_, static_cast<short>(unsent_.empty() ? 0 : POLLOUT), 0},
+                     {opening ? opening_->done_pipe[0] : -1, POLLIN, 0}};
+  const int count = ::poll(ready, 4, timeout_ms);
   if (count < 0) return;  // a signal: it is taken at the next wait
+  if (ready[3].revents != 0) take_player();
+  // The terminal takes more of the paint; once it has all, the next wait paints again.
+  if (ready[2].revents != 0) {
+    flush_some();
+    if (unsent_.empty()) return;
+  }
   const bool readable = (ready[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
   read_input(readable);
   take_signals();

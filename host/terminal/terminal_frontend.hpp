@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,12 +31,16 @@ enum class RunEnd {
 // It shows the display in the best way the terminal allows, types the keys into the
 // machine, plays the tones on the machine's audio device (or, where there is none or the
 // terminal is far away over SSH, rings the terminal's bell once for each), and keeps real
-// time.
+// time. The board is drawn before the audio device is looked for, which can take a while;
+// until it is found the tones ring the bell. A terminal that reads slowly, or stops
+// reading, only holds up the drawing: the program and its signals go on, and the drawing
+// catches up with the screen as it then is.
 class TerminalFrontend final : public pc::Frontend {
  public:
   // Takes over the terminal on `input_fd` and `output_fd`. The keys of `script` are typed
   // first, one at each key wait, then the real keyboard takes over.
-  TerminalFrontend(pc::Machine& machine, int input_fd, int output_fd, KeyScript script);
+  TerminalFrontend(pc::Machine& machine, int input_fd, int output_fd, KeyScript script,
+                   TerminalSettings settings = {});
   ~TerminalFrontend() override;
   TerminalFrontend(const TerminalFrontend&) = delete;
   TerminalFrontend& operator=(const TerminalFrontend&) = delete;
@@ -56,17 +61,28 @@ class TerminalFrontend final : public pc::Frontend {
   void redraw();
   void play_sound();
   void take_over();
-  void give_back();
+  enum class Drain { until_signal, briefly };
+  void give_back(Drain how = Drain::until_signal);
   void suspend();
   void resume();
   void send(std::string_view bytes);
+  void flush_some();
+  void drain(Drain how);
   TerminalGeometry query_geometry() const;
   GraphicsSupport probe_graphics();
+  GraphicsSupport ask(std::string_view query, bool& complete);
+  void take_player();
 
   pc::Machine& machine_;
   int input_fd_;
   int output_fd_;
+  // What is written to: a description of the terminal of its own that never blocks, or
+  // where the terminal cannot be opened again, `output_fd_` made so for the run.
+  int out_fd_;
+  bool own_out_fd_ = false;
+  int shared_flags_ = -1;  // `output_fd_`'s file status flags, to be put back
   KeyScript script_;
+  TerminalSettings settings_;
   std::optional<pc::MachineTime> script_wait_until_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   HostSignals signals_{WatchTerminal::yes};
@@ -75,11 +91,15 @@ class TerminalFrontend final : public pc::Frontend {
   bool mode_saved_ = false;  // the terminal's own mode, to be put back
   bool taken_over_ = false;
   bool output_broken_ = false;
+  std::string unsent_;  // accepted for the terminal, not yet taken by it
   std::string pending_input_;  // an unfinished escape sequence or UTF-8 character
   std::chrono::steady_clock::time_point last_input_;
   TerminalGeometry geometry_;
   std::optional<ScreenPainter> painter_;
   std::unique_ptr<TonePlayer> player_;
+  struct Opening;  // the audio device being looked for, beside the run
+  std::shared_ptr<Opening> opening_;
+  bool player_wanted_ = false;
   std::optional<pc::MachineTime> sounded_tone_start_;  // the tone last played or rung
   pc::MachineTime sounded_tone_end_ = 0;
   std::optional<pc::MachineTime> pinned_;   // the clock of a timer wait that reached its deadline

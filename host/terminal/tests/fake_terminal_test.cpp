@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,13 +16,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,29 +53,89 @@ struct Ending {
   bool normal_screen_last = false;  // what it sent ends with the normal screen
 };
 
+// How a terminal answers the queries of the start: each reply is sent when its query
+// arrives; an empty one is a query the terminal ignores.
+struct Answers {
+  std::string primary{};         // the device attributes, "ESC [ c"
+  std::string secondary{};       // "ESC [ > c"
+  std::string cell_size{};       // "ESC [ 16 t"
+  std::string registers{};       // "ESC [ ? 1 ; 1 ; 0 S"
+  std::string sixel_geometry{};  // "ESC [ ? 2 ; 4 ; 0 S"
+  std::string kitty{};           // the kitty graphics query
+};
+
+// Where the program runs: TERM and the like; nothing else of the test's environment.
+struct Environment {
+  std::string term = "xterm-256color";
+  std::string colorterm = "truecolor";
+  std::vector<std::pair<std::string, std::string>> more{};  // set besides
+  bool nonblocking = false;  // the terminal left in non-blocking mode by another program
+  // The program in a process group of its own, in the foreground, under a parent in its
+  // session, as a shell runs it: only then does a suspension stop it.
+  bool job_control = false;
+};
+
 class FakeTerminal {
  public:
-  // Runs the executable with `options` on a new terminal of `size`; `reply` is what the
-  // terminal answers to the start-up query.
-  FakeTerminal(winsize size, std::string reply, const char* options) : reply_(std::move(reply)) {
+  // Runs the executable with `options` on a new terminal of `size`; `answers` are what
+  // the terminal answers to the start-up queries.
+  FakeTerminal(winsize size, Answers answers, const char* options, Environment environment = {})
+      : answers_(std::move(answers)) {
     int slave = -1;
     if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
     ::tcgetattr(slave, &before_);
+    int told[2] = {-1, -1};
+    if (environment.job_control && ::pipe(told) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::close(master_);
       if (::login_tty(slave) != 0) ::_exit(127);
-      ::setenv("TERM", "xterm-256color", 1);
-      ::setenv("COLORTERM", "truecolor", 1);
+      if (environment.job_control) {
+        const pid_t program = ::fork();
+        if (program < 0) ::_exit(127);
+        if (program > 0) {
+          // The "shell": the program's group in the foreground; it waits for its end.
+          ::setpgid(program, program);
+          ::signal(SIGTTOU, SIG_IGN);
+          ::tcsetpgrp(0, program);
+          [[maybe_unused]] const auto sent = ::write(told[1], &program, sizeof program);
+          int raw = 0;
+          while (::waitpid(program, &raw, 0) != program || !(WIFEXITED(raw) || WIFSIGNALED(raw))) {
+          }
+          ::_exit(WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw));
+        }
+        ::setpgid(0, 0);
+      }
+      if (environment.nonblocking) ::fcntl(1, F_SETFL, ::fcntl(1, F_GETFL) | O_NONBLOCK);
+      for (const char* name : {"TMUX", "STY", "KITTY_WINDOW_ID", "SSH_CONNECTION", "SSH_TTY",
+                               "DOMINO_COLORS_TERMINAL_GRAPHICS", "DOMINO_COLORS_TERMINAL_COLORS"})
+        ::unsetenv(name);
+      ::setenv("TERM", environment.term.c_str(), 1);
+      if (environment.colorterm.empty()) {
+        ::unsetenv("COLORTERM");
+      } else {
+        ::setenv("COLORTERM", environment.colorterm.c_str(), 1);
+      }
       ::setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound device: the bell
+      for (const auto& [name, value] : environment.more)
+        ::setenv(name.c_str(), value.c_str(), 1);
       ::execl("/bin/sh", "sh", "-c",
               (std::string("exec ") + DOMINO_COLORS_EXECUTABLE + " " + options).c_str(),
               static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(slave);
+    program_ = pid_;
+    if (environment.job_control) {
+      ::close(told[1]);
+      if (::read(told[0], &program_, sizeof program_) != sizeof program_) program_ = -1;
+      ::close(told[0]);
+    }
     ::fcntl(master_, F_SETFL, O_NONBLOCK);
   }
+  // A terminal that answers only the device attributes, with `reply`.
+  FakeTerminal(winsize size, std::string reply, const char* options)
+      : FakeTerminal(size, Answers{.primary = std::move(reply)}, options) {}
   ~FakeTerminal() {
     if (pid_ > 0 && !reaped_) {
       ::kill(pid_, SIGKILL);
@@ -81,7 +148,57 @@ class FakeTerminal {
 
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
+  // The program's own process (under its "shell" with job control).
+  pid_t program() const { return program_; }
+  // Waits, without reading, until the program is stopped; whether it is.
+  bool wait_stopped() {
+    const auto give_up = Clock::now() + kRunLimit;
+    const std::string path = "/proc/" + std::to_string(program_) + "/stat";
+    while (Clock::now() < give_up) {
+      char stat[512] = {};
+      if (FILE* file = std::fopen(path.c_str(), "r")) {
+        const std::size_t got = std::fread(stat, 1, sizeof stat - 1, file);
+        std::fclose(file);
+        const char* state = std::strrchr(stat, ')');
+        if (got > 0 && state != nullptr && state[1] == ' ' && state[2] == 'T') return true;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+  int master() const { return master_; }
+  // Everything the program sent before it was answered: its queries.
+  const std::string& queries() const { return head_; }
+  // Everything it sent since (kept up to a megabyte).
+  const std::string& since_answer() const { return since_answer_; }
+  bool answered() const { return answered_; }
 
+  // Reads until the first query has been answered, then no more: a terminal that stops
+  // reading.
+  bool answer_then_stall() {
+    const auto give_up = Clock::now() + kRunLimit;
+    while (!answered_ && Clock::now() < give_up)
+      if (!read_some()) return false;
+    return answered_;
+  }
+
+  // Waits, without reading, for the program to end or stop; the way it ended.
+  std::optional<int> wait_unread(int options = 0) {
+    const auto give_up = Clock::now() + kRunLimit;
+    int raw = 0;
+    while (Clock::now() < give_up) {
+      const pid_t got = ::waitpid(pid_, &raw, WNOHANG | options);
+      if (got == pid_) {
+        if (!WIFSTOPPED(raw)) {
+          reaped_ = true;
+          status_ = raw;
+        }
+        return raw;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return std::nullopt;
+  }
   // Reads what the program sends (answering its query) until `seen` holds for the bytes
   // since the answer, or the program has gone, or the limit has passed.
   bool read_until(const std::function<bool(const std::string&)>& seen) {
@@ -116,9 +233,9 @@ class FakeTerminal {
     while (Clock::now() < give_up && read_some()) {
     }
     Ending ending;
-    int raw = 0;
+    int raw = status_;
     // Its side of the terminal closes a moment before it has ended.
-    while (::waitpid(pid_, &raw, WNOHANG) != pid_) {
+    while (!reaped_ && ::waitpid(pid_, &raw, WNOHANG) != pid_) {
       if (Clock::now() >= give_up) return ending;  // still running: a hang
       std::this_thread::sleep_for(10ms);
     }
@@ -163,27 +280,56 @@ class FakeTerminal {
     if (got < 0) return errno == EAGAIN || errno == EINTR;
     if (got == 0) return false;
     const std::string_view bytes(buffer, static_cast<std::size_t>(got));
-    if (!answered_) {
-      head_ += bytes;
-      // The query ends with the device attributes request.
-      if (const auto at = head_.find("\x1b[c"); at != std::string::npos) {
-        answered_ = true;
-        type(reply_);
-        since_answer_ = head_.substr(at + 3);
-      }
-    } else if (since_answer_.size() < kKeptBytes) {
-      since_answer_ += bytes;
-    }
+    answer(bytes);
     tail_ += bytes;
     if (tail_.size() > kKeptBytes) tail_.erase(0, tail_.size() - kKeptBytes / 2);
     return true;
   }
 
+  // Answers each query in what the program sent, in order, as it arrives.
+  void answer(std::string_view bytes) {
+    if (answered_ && since_answer_.size() < kKeptBytes) since_answer_ += bytes;
+    if (!answered_) head_ += bytes;
+    unanswered_ += bytes;
+    const std::pair<std::string_view, const std::string*> queries[] = {
+        {"\x1b[c", &answers_.primary},
+        {"\x1b[>c", &answers_.secondary},
+        {"\x1b[16t", &answers_.cell_size},
+        {"\x1b[?1;1;0S", &answers_.registers},
+        {"\x1b[?2;4;0S", &answers_.sixel_geometry},
+        {"\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\", &answers_.kitty},
+    };
+    for (;;) {
+      std::size_t first = std::string::npos;
+      const std::pair<std::string_view, const std::string*>* which = nullptr;
+      for (const auto& query : queries) {
+        const std::size_t at = unanswered_.find(query.first);
+        if (at < first) {
+          first = at;
+          which = &query;
+        }
+      }
+      if (which == nullptr) break;
+      unanswered_.erase(0, first + which->first.size());
+      type(*which->second);
+      if (which->first == "\x1b[c" && !answered_) {
+        answered_ = true;
+        since_answer_ = head_.substr(head_.rfind("\x1b[c") + 3);
+        head_.resize(head_.size() - since_answer_.size());
+      }
+    }
+    // Only a query's start can still be waiting for the rest of it.
+    if (unanswered_.size() > 64) unanswered_.erase(0, unanswered_.size() - 64);
+  }
+
   static constexpr std::size_t kKeptBytes = 1 << 20;
-  std::string reply_;
+  Answers answers_;
+  std::string unanswered_;
   pid_t pid_ = -1;
+  pid_t program_ = -1;
   int master_ = -1;
   bool reaped_ = false;
+  int status_ = 0;  // the wait status, once reaped
   termios before_{};
   bool answered_ = false;
   std::string head_, since_answer_, tail_;
@@ -270,6 +416,367 @@ TEST(FakeTerminal, AFatalSignalGivesTheTerminalBackBeforeItEndsTheRun) {
     EXPECT_TRUE(ending.settings_given_back);
     EXPECT_TRUE(ending.normal_screen_last);
   }
+}
+
+// The terminals the front-end meets, as their replies to the start-up queries (taken from
+// the terminals themselves), and where they stand.
+const Answers kKitty{.primary = "\x1b[?62;c",
+                     .secondary = "\x1b[>1;4000;26c",
+                     .cell_size = "\x1b[6;18;9t",
+                     .kitty = "\x1b_Gi=31;OK\x1b\\"};
+const Answers kXtermSixel{.primary = "\x1b[?63;1;2;4;6;9;15;16;22;28c",
+                          .secondary = "\x1b[>19;379;0c",
+                          .registers = "\x1b[?1;0;1024S",
+                          .sixel_geometry = "\x1b[?2;0;1000;1000S"};
+const Answers kXtermPlain{.primary = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+                          .secondary = "\x1b[>41;379;0c",
+                          .registers = "\x1b[?1;3S",
+                          .sixel_geometry = "\x1b[?2;3S"};
+const Answers kMlterm{.primary = "\x1b[?63;1;2;3;4;6;7;15;18;22;29c",
+                      .secondary = "\x1b[>24;279;0c",
+                      .cell_size = "\x1b[6;19;10t",
+                      .registers = "\x1b[?1;0;1024S",
+                      .sixel_geometry = "\x1b[?2;3;0S"};
+const Answers kTmux{.primary = "\x1b[?1;2c", .secondary = "\x1b[>84;0;0c"};
+const Answers kScreen{.primary = "\x1b[?1;2c", .secondary = "\x1b[>83;40900;0c"};
+const Answers kLinuxConsole{.primary = "\x1b[?6c"};
+
+enum class Mode { sixel, kitty, half_blocks, fitted };
+
+const char* name_of(Mode mode) {
+  switch (mode) {
+    case Mode::sixel:
+      return "sixel";
+    case Mode::kitty:
+      return "kitty";
+    case Mode::half_blocks:
+      return "half blocks";
+    case Mode::fitted:
+      return "fitted";
+  }
+  return "?";
+}
+
+// The rendering a paint shows: an image, half blocks, or text.
+Mode mode_of(const std::string& bytes) {
+  if (bytes.find("\x1bP") != std::string::npos) return Mode::sixel;
+  if (bytes.find("\x1b_Ga=T") != std::string::npos) return Mode::kitty;
+  if (bytes.find("\u2580") != std::string::npos) return Mode::half_blocks;
+  return Mode::fitted;
+}
+
+// The numbers after `key` ("s=") in the first place it stands after `from`.
+int number_after(const std::string& bytes, const std::string& key, std::size_t from = 0) {
+  const std::size_t at = bytes.find(key, from);
+  return at == std::string::npos ? -1 : std::atoi(bytes.c_str() + at + key.size());
+}
+
+struct ImageSize {
+  int width_px = -1, height_px = -1;
+  int columns = -1, rows = -1;  // for kitty, the cells it is shown over
+};
+
+ImageSize image_size(const std::string& bytes, Mode mode) {
+  ImageSize size;
+  if (mode == Mode::sixel) {
+    const std::size_t raster = bytes.find("\"1;1;");
+    if (raster != std::string::npos)
+      std::sscanf(bytes.c_str() + raster, "\"1;1;%d;%d", &size.width_px, &size.height_px);
+  } else if (mode == Mode::kitty) {
+    const std::size_t at = bytes.find("\x1b_Ga=T");
+    size.width_px = number_after(bytes, ",s=", at);
+    size.height_px = number_after(bytes, ",v=", at);
+    size.columns = number_after(bytes, ",c=", at);
+    size.rows = number_after(bytes, ",r=", at);
+  }
+  return size;
+}
+
+// Whether the program wrote a string (an application, device control or operating system
+// command string) that a multiplexer would take for a title or the console would print.
+bool sends_strings(const std::string& bytes) {
+  for (const std::string_view introducer : {"\x1b_", "\x1bP", "\x1b]", "\x1bk", "\x1b^"})
+    if (bytes.find(introducer) != std::string::npos) return true;
+  return false;
+}
+
+struct TerminalCase {
+  const char* name;
+  winsize size;
+  Answers answers;
+  Environment environment;
+  Mode mode;
+  int cell_width_px = 0, cell_height_px = 0;   // the cells the image must cover exactly
+  int largest_width_px = 0, largest_height_px = 0;  // the largest sixel image
+  bool shows_strings = false;  // a multiplexer or the console: no strings may be sent
+};
+
+// Each terminal gets the best rendering it can show; an image covers whole cells within
+// the terminal (less its last row) and within its largest image; where a multiplexer or
+// the console would show a string, none is sent; the end gives the terminal back.
+TEST(FakeTerminal, EachTerminalGetsTheBestRenderingItCanShowAndNothingElse) {
+  const TerminalCase cases[] = {
+      {"kitty", cells(100, 40, 900, 720), kKitty, {.term = "xterm-kitty"}, Mode::kitty, 9, 18},
+      {"kitty as xterm-256color, over SSH", cells(100, 40), kKitty, {}, Mode::kitty, 9, 18},
+      {"xterm -ti vt340, 130 x 48 cells of 10 x 22", cells(130, 48, 1300, 1056), kXtermSixel,
+       {.term = "xterm", .colorterm = ""}, Mode::sixel, 10, 22, 1000, 1000},
+      {"xterm -ti vt340 that does not tell its largest image", cells(80, 25, 800, 500),
+       Answers{.primary = kXtermSixel.primary}, {.term = "xterm", .colorterm = ""}, Mode::sixel,
+       10, 20},
+      {"xterm without sixel", cells(80, 25, 484, 316), kXtermPlain,
+       {.term = "xterm", .colorterm = ""}, Mode::fitted},
+      {"mlterm, 86 x 30 cells of 10 x 19", cells(86, 30, 860, 570), kMlterm,
+       {.term = "xterm", .colorterm = ""}, Mode::sixel, 10, 19},
+      {"tmux", cells(80, 25), kTmux,
+       {.term = "tmux-256color", .colorterm = "", .more = {{"TMUX", "/tmp/tmux-0/default,1,0"}}},
+       Mode::fitted, 0, 0, 0, 0, true},
+      {"tmux, 320 x 100", cells(320, 100), kTmux, {.term = "screen-256color"},
+       Mode::half_blocks, 0, 0, 0, 0, true},
+      {"tmux known only by its device attributes", cells(80, 25), kTmux, {}, Mode::fitted, 0,
+       0, 0, 0, true},
+      {"GNU screen", cells(80, 25), kScreen,
+       {.term = "screen", .colorterm = "", .more = {{"STY", "1234.pts-0.host"}}}, Mode::fitted,
+       0, 0, 0, 0, true},
+      {"the Linux console", cells(80, 25), kLinuxConsole, {.term = "linux", .colorterm = ""},
+       Mode::fitted, 0, 0, 0, 0, true},
+  };
+  for (const TerminalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTerminal terminal(c.size, c.answers, "--terminal", c.environment);
+    ASSERT_TRUE(terminal.started());
+    // The whole first paint: the image, or the menu's last line in characters.
+    ASSERT_TRUE(terminal.read_until([&](const std::string& bytes) {
+      switch (c.mode) {
+        case Mode::sixel:
+          return bytes.find("\x1bP") != std::string::npos &&
+                 bytes.find("\x1b\\", bytes.find("\x1bP")) != std::string::npos;
+        case Mode::kitty:
+          return bytes.find("m=0;") != std::string::npos;
+        case Mode::half_blocks:
+          return bytes.find("\u2580") != std::string::npos && bytes.find("?25l") != std::string::npos;
+        case Mode::fitted:
+          return bytes.find("for help") != std::string::npos;
+      }
+      return false;
+    }));
+    const std::string& paint = terminal.since_answer();
+    EXPECT_EQ(name_of(mode_of(paint)), std::string(name_of(c.mode)));
+    if (c.mode == Mode::sixel || c.mode == Mode::kitty) {
+      const ImageSize image = image_size(paint, c.mode);
+      EXPECT_EQ(image.width_px % c.cell_width_px, 0) << image.width_px;
+      EXPECT_EQ(image.height_px % c.cell_height_px, 0) << image.height_px;
+      EXPECT_LE(image.width_px, c.size.ws_col * c.cell_width_px);
+      EXPECT_LE(image.height_px, (c.size.ws_row - 1) * c.cell_height_px);
+      // Room for most of the terminal's width or height: never a thumbnail.
+      EXPECT_GT(image.width_px * 10, 7 * std::min(c.size.ws_col * c.cell_width_px,
+                                                  (c.size.ws_row - 1) * c.cell_height_px * 4 / 3));
+      if (c.largest_width_px > 0) {
+        EXPECT_LE(image.width_px, c.largest_width_px);
+        EXPECT_LE(image.height_px, c.largest_height_px);
+      }
+      if (c.mode == Mode::kitty) {
+        EXPECT_EQ(image.width_px, image.columns * c.cell_width_px);
+        EXPECT_EQ(image.height_px, image.rows * c.cell_height_px);
+      }
+      // The cells around the image in the border's own colour (grey 85), not the
+      // palette's nearest.
+      EXPECT_NE(paint.find("48;2;85;85;85"), std::string::npos);
+    }
+    if (c.shows_strings) {
+      EXPECT_FALSE(sends_strings(terminal.queries() + paint))
+          << ::testing::PrintToString(terminal.queries());
+    }
+    terminal.type("Q");
+    const Ending ending = terminal.ending();
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_TRUE(ending.settings_given_back);
+    EXPECT_TRUE(ending.normal_screen_last);
+    if (c.shows_strings) {
+      EXPECT_FALSE(sends_strings(terminal.tail()));
+    }
+  }
+}
+
+// What the user asks for is drawn, whatever the terminal says of itself; on the command
+// line or through the environment.
+TEST(FakeTerminal, TheRenderingAndTheColoursCanBeForced) {
+  const struct {
+    const char* options;
+    Answers answers;
+    Environment environment;
+    winsize size;
+    Mode mode;
+    const char* sent = nullptr;      // what the paint must hold
+    const char* not_sent = nullptr;  // and must not
+  } cases[] = {
+      {"--terminal --terminal-graphics text", kXtermSixel, {}, cells(80, 25, 800, 500),
+       Mode::fitted, "for help", "\x1b_G"},
+      {"--terminal --terminal-graphics sixel", kXtermPlain, {}, cells(80, 25, 800, 500),
+       Mode::sixel},
+      {"--terminal --terminal-graphics=kitty", kXtermPlain, {}, cells(80, 25, 800, 500),
+       Mode::kitty},
+      {"--terminal --terminal-graphics blocks", kKitty, {}, cells(320, 100), Mode::half_blocks,
+       nullptr, "\x1b_G"},
+      {"--terminal", kXtermSixel,
+       {.more = {{"DOMINO_COLORS_TERMINAL_GRAPHICS", "text"}}}, cells(80, 25, 800, 500),
+       Mode::fitted},
+      {"--terminal --terminal-graphics auto", kXtermSixel,
+       {.more = {{"DOMINO_COLORS_TERMINAL_GRAPHICS", "text"}}}, cells(80, 25, 800, 500),
+       Mode::sixel},
+      {"--terminal --terminal-colors 16", kKitty, {}, cells(80, 25), Mode::kitty, "\x1b[100m",
+       "8;2;"},
+      {"--terminal --terminal-colors 256", kXtermPlain, {}, cells(80, 25), Mode::fitted,
+       "48;5;", "8;2;"},
+      {"--terminal", kXtermPlain,
+       {.term = "xterm", .colorterm = "", .more = {{"DOMINO_COLORS_TERMINAL_COLORS", "truecolor"}}},
+       cells(80, 25), Mode::fitted, "48;2;85;85;85"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    FakeTerminal terminal(c.size, c.answers, c.options, c.environment);
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.read_until([&](const std::string& bytes) {
+      return bytes.find("\x1b[?25l", 1) != std::string::npos && mode_of(bytes) == c.mode &&
+             (c.mode != Mode::kitty || bytes.find("m=0;") != std::string::npos) &&
+             (c.mode != Mode::sixel || bytes.find("\x1b\\", bytes.find("\x1bP")) != std::string::npos) &&
+             (c.sent == nullptr || bytes.find(c.sent) != std::string::npos);
+    })) << ::testing::PrintToString(terminal.since_answer().substr(0, 300));
+    if (c.not_sent != nullptr) {
+      EXPECT_EQ((terminal.queries() + terminal.since_answer()).find(c.not_sent), std::string::npos);
+    }
+    terminal.type("Q");
+    const Ending ending = terminal.ending();
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_TRUE(ending.normal_screen_last);
+  }
+}
+
+// The notice of a terminal that is too small fits its width, whatever it is, and shows the
+// terminal's size even in a very few rows.
+TEST(FakeTerminal, TheNoticeOfATooSmallTerminalFitsItAndShowsItsSize) {
+  FakeTerminal terminal(cells(80, 25), kXtermPlain, "--terminal");
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.read_until_text("for help"));
+  for (const winsize size : {cells(40, 10), cells(12, 2), cells(68, 24)}) {
+    SCOPED_TRACE(std::to_string(size.ws_col) + " x " + std::to_string(size.ws_row));
+    ASSERT_EQ(::ioctl(terminal.master(), TIOCSWINSZ, &size), 0);
+    const std::string told = std::to_string(size.ws_col) + " x " + std::to_string(size.ws_row);
+    const std::size_t from = terminal.since_answer().size();
+    // The notice is whole once the cursor is hidden again after it.
+    ASSERT_TRUE(terminal.read_until([&](const std::string& bytes) {
+      return bytes.find(told, from) != std::string::npos;
+    }));
+    if (size.ws_row > 2) {
+      ASSERT_TRUE(terminal.read_until([&](const std::string& bytes) {
+        return bytes.find("80 x 25", bytes.find(told, from)) != std::string::npos;
+      }));
+    }
+    // Each line written from the start of a row, at most as wide as the terminal, on its rows.
+    const std::string notice = terminal.since_answer().substr(from);
+    std::size_t at = notice.find("\x1b[1;1H");
+    ASSERT_NE(at, std::string::npos) << ::testing::PrintToString(notice);
+    int rows = 0;
+    while (at != std::string::npos) {
+      const std::size_t text = notice.find('H', at) + 1;
+      const std::size_t end = std::min(notice.find('\x1b', text), notice.size());
+      EXPECT_LE(end - text, size.ws_col) << notice.substr(text, end - text);
+      EXPECT_EQ(number_after(notice, "\x1b[", at), rows + 1);
+      ++rows;
+      at = notice.find("\x1b[", end);
+    }
+    EXPECT_LE(rows, size.ws_row);
+  }
+  const winsize whole = cells(80, 25);
+  ASSERT_EQ(::ioctl(terminal.master(), TIOCSWINSZ, &whole), 0);
+  const std::size_t from = terminal.since_answer().size();
+  ASSERT_TRUE(terminal.read_until(
+      [&](const std::string& bytes) { return bytes.find("for help", from) != std::string::npos; }));
+  terminal.type("Q");
+  EXPECT_EQ(terminal.ending().status, 0);
+}
+
+// The audio device is looked for once the board is on the screen, beside the run: one
+// that takes long to open (here a file that no one reads yet) holds up nothing, and the
+// tones meanwhile ring the bell.
+TEST(FakeTerminal, TheBoardIsOnTheScreenBeforeTheAudioDeviceIsOpen) {
+  char folder[] = "/tmp/domino-audio-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string fifo = std::string(folder) + "/audio";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  {
+    FakeTerminal terminal(cells(80, 25), kXtermPlain, "--terminal",
+                          {.more = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", fifo}}});
+    ASSERT_TRUE(terminal.started());
+    // The audio device cannot be open: its file has no reader.
+    ASSERT_TRUE(terminal.read_until_text("for help"));
+    // A value out of range is refused with a beep: the bell.
+    terminal.type("R99\r");
+    ASSERT_TRUE(terminal.read_until_text("\a"));
+    terminal.type("8\r\r\rQ");
+    const Ending ending = terminal.ending();
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_TRUE(ending.normal_screen_last);
+  }
+  ::unlink(fifo.c_str());
+  ::rmdir(folder);
+}
+
+// A terminal that stops reading holds up the drawing only: a termination signal still
+// ends the run at once, with the terminal's mode given back, and a suspension still stops
+// it. Here the terminal reads nothing after its answer, and the first paint alone (half
+// blocks in 640 x 200 cells) is more than the terminal's buffer holds.
+TEST(FakeTerminal, SignalsWorkWhileTheTerminalReadsNothing) {
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(::strsignal(signal_number));
+    FakeTerminal terminal(cells(640, 200), kXtermPlain, "--terminal");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.answer_then_stall());
+    std::this_thread::sleep_for(300ms);  // the program is held up by now
+    ASSERT_EQ(::kill(terminal.pid(), signal_number), 0);
+    const auto ended = terminal.wait_unread();
+    ASSERT_TRUE(ended.has_value()) << "the run did not end";
+    EXPECT_TRUE(WIFEXITED(*ended));
+    const Ending ending = terminal.ending();
+    EXPECT_TRUE(ending.settings_given_back);
+  }
+  FakeTerminal terminal(cells(640, 200), kXtermPlain, "--terminal", {.job_control = true});
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.answer_then_stall());
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(::kill(terminal.program(), SIGTSTP), 0);
+  ASSERT_TRUE(terminal.wait_stopped()) << "the run did not stop";
+  // Continued and read again: it draws and ends as ever.
+  ASSERT_EQ(::kill(terminal.program(), SIGCONT), 0);
+  ASSERT_TRUE(terminal.read_until_text("\u2580"));
+  terminal.type("Q");
+  const Ending ending = terminal.ending();
+  EXPECT_EQ(ending.status, 0);
+  EXPECT_TRUE(ending.settings_given_back);
+  EXPECT_TRUE(ending.normal_screen_last);
+}
+
+// On a terminal that another program left in non-blocking mode, a stall of more than a
+// second only holds the drawing up: it goes on when the terminal reads again, and the end
+// gives the terminal back with its cursor.
+TEST(FakeTerminal, AStallOnANonBlockingTerminalOnlySlowsTheDrawing) {
+  FakeTerminal terminal(cells(640, 200), kXtermPlain, "--terminal", {.nonblocking = true});
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.answer_then_stall());
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(terminal.read_until_text("\u2580"));
+  terminal.type("H");
+  ASSERT_TRUE(terminal.read_until_text("Press any key"));
+  terminal.type(" ");
+  const std::size_t from = terminal.since_answer().size();
+  ASSERT_TRUE(terminal.read_until(
+      [&](const std::string& bytes) { return bytes.find("\u2580", from) != std::string::npos; }));
+  terminal.type("Q");
+  const Ending ending = terminal.ending();
+  EXPECT_EQ(ending.status, 0);
+  EXPECT_TRUE(ending.settings_given_back);
+  EXPECT_TRUE(ending.normal_screen_last);
+  EXPECT_NE(terminal.tail().find("\x1b[?25h"), std::string::npos);
 }
 
 }  // namespace

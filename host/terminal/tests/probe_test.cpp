@@ -11,36 +11,65 @@ TEST(Probe, TheRepliesTellWhatTheTerminalShows) {
     bool complete, sixel, kitty;
     std::string other;
     int cell_width_px = 0, cell_height_px = 0;
+    int sixel_width_px = 0, sixel_height_px = 0, registers = 0;
+    bool multiplexer = false;
   } cases[] = {
       {"\x1b[6;20;10t\x1b[?62;4c", true, true, false, "", 10, 20},  // with its cell size
-      {"\x1b[?1;2c", true, false, false, ""},                       // tmux, plain xterm
+      {"\x1b[?1;2c", true, false, false, ""},                       // plain xterm
       {"\x1b[?62;4;22c", true, true, false, ""},                    // a sixel terminal
-      {"\x1b[?64;1;2;4;6;9;15;18;21;22c", true, true, false, ""},   // xterm -ti vt340
-      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, false, true, ""},     // kitty
+      // xterm -ti vt340, with its graphics attributes and its secondary attributes
+      {"\x1b[?1;0;1024S\x1b[?2;0;1000;1000S\x1b[>41;379;0c\x1b[?64;1;2;4;6;9;15;18;21;22c", true,
+       true, false, "", 0, 0, 1000, 1000, 1024},
+      {"\x1b[?2;3;0S\x1b[?63;4c", true, true, false, ""},  // a failed attribute read
+      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, false, true, ""},  // kitty
       {"\x1b_Gi=31;ENOTSUPPORTED\x1b\\\x1b[?62c", true, false, false, ""},
+      {"\x1b[>84;0;0c\x1b[?1;2c", true, false, false, "", 0, 0, 0, 0, 0, true},       // tmux
+      {"\x1b[>83;40900;0c\x1b[?1;2c", true, false, false, "", 0, 0, 0, 0, 0, true},   // screen
       {"q\x1b[?6c", true, false, false, "q"},             // a key typed meanwhile
       {"\x1b[?64;4", false, false, false, "\x1b[?64;4"},  // not all there yet
       {"", false, false, false, ""},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.reply));
     const ProbeReply reply = parse_probe_reply(c.reply);
-    EXPECT_EQ(reply.complete, c.complete) << ::testing::PrintToString(c.reply);
-    EXPECT_EQ(reply.support.sixel, c.sixel) << ::testing::PrintToString(c.reply);
-    EXPECT_EQ(reply.support.kitty, c.kitty) << ::testing::PrintToString(c.reply);
-    EXPECT_EQ(reply.other_bytes, c.other) << ::testing::PrintToString(c.reply);
-    EXPECT_EQ(reply.support.cell_width_px, c.cell_width_px) << ::testing::PrintToString(c.reply);
-    EXPECT_EQ(reply.support.cell_height_px, c.cell_height_px) << ::testing::PrintToString(c.reply);
+    EXPECT_EQ(reply.complete, c.complete);
+    EXPECT_EQ(reply.support.sixel, c.sixel);
+    EXPECT_EQ(reply.support.kitty, c.kitty);
+    EXPECT_EQ(reply.other_bytes, c.other);
+    EXPECT_EQ(reply.support.cell_width_px, c.cell_width_px);
+    EXPECT_EQ(reply.support.cell_height_px, c.cell_height_px);
+    EXPECT_EQ(reply.support.sixel_width_px, c.sixel_width_px);
+    EXPECT_EQ(reply.support.sixel_height_px, c.sixel_height_px);
+    EXPECT_EQ(reply.support.color_registers, c.registers);
+    EXPECT_EQ(reply.support.multiplexer, c.multiplexer);
   }
 }
 
-TEST(Probe, TheQueryEndsWithTheDeviceAttributesRequest) {
-  const std::string query = graphics_probe_query(ask_kitty_for("xterm-256color"));
-  EXPECT_TRUE(query.starts_with("\x1b_G"));
-  EXPECT_TRUE(query.ends_with("\x1b[c"));
-  // The Linux console would print the kitty query: it is not asked.
-  const std::string console = graphics_probe_query(ask_kitty_for("linux"));
-  EXPECT_EQ(console.find("\x1b_"), std::string::npos);
-  EXPECT_TRUE(console.ends_with("\x1b[c"));
+// The kitty query is an application string, which tmux and GNU screen take for a title
+// and the Linux console prints: it is asked only where none of them can be.
+TEST(Probe, TheKittyQueryGoesOnlyWhereNoMultiplexerOrConsoleCanShowIt) {
+  const struct {
+    TerminalEnvironment environment;
+    AskKitty ask;
+  } cases[] = {
+      {{"xterm-256color"}, AskKitty::after},
+      {{"xterm-kitty"}, AskKitty::first},
+      {{"xterm-256color", false, false, true}, AskKitty::first},
+      {{"linux"}, AskKitty::never},
+      {{"screen-256color"}, AskKitty::never},
+      {{"tmux-256color"}, AskKitty::never},
+      {{"xterm-256color", true}, AskKitty::never},         // TMUX
+      {{"xterm-kitty", false, true}, AskKitty::never},     // STY
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ask_kitty_for(c.environment), c.ask) << c.environment.term;
+  }
+  const std::string first = graphics_probe_query(false);
+  EXPECT_EQ(first.find("\x1b_"), std::string::npos);
+  EXPECT_TRUE(first.ends_with("\x1b[c"));
+  EXPECT_TRUE(graphics_probe_query(true).starts_with("\x1b_G"));
+  EXPECT_TRUE(kitty_probe_query().starts_with("\x1b_G"));
+  EXPECT_TRUE(kitty_probe_query().ends_with("\x1b[c"));
 }
 
 }  // namespace

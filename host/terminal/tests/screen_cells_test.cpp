@@ -230,7 +230,12 @@ TEST(Painter, AnImageIsNeverLargerThanCanBeSent) {
       {{80, 25}, {.sixel = true, .cell_width_px = 1000009, .cell_height_px = 1000009}, {384, 288}},
       // Room for more than the largest image: the largest.
       {{1024, 512, 8192, 8192}, {.sixel = true}, {4096, 3072}},
-      {{46341, 46341}, {.sixel = true, .cell_width_px = 200, .cell_height_px = 400}, {4096, 3072}},
+      // The largest image on whole cells of 200 x 400 pixels: 20 x 7 of them.
+      {{46341, 46341}, {.sixel = true, .cell_width_px = 200, .cell_height_px = 400}, {4000, 2800}},
+      // The largest sixel image the terminal tells (xterm's 1000 x 1000): the 1000 x 750
+      // picture on 100 x 35 cells of 10 x 22 pixels.
+      {{130, 48, 1300, 1056}, {.sixel = true, .sixel_width_px = 1000, .sixel_height_px = 1000},
+       {1000, 770}},
   };
   for (const auto& c : cases) {
     ScreenPainter painter(c.support, ColorDepth::truecolor);

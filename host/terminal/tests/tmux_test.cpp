@@ -538,7 +538,8 @@ TEST_F(TerminalInTmux, AResizeRedrawsEverythingInTheNewSize) {
   TmuxPane pane(80, 25, program() + " --terminal");
   ASSERT_TRUE(pane.wait_for_text("H for help"));
   pane.tmux("resize-window -t t -x 60 -y 20");
-  ASSERT_TRUE(pane.wait_for_text("at least 80 x 25")) << pane.capture();
+  ASSERT_TRUE(pane.wait_for_text("This terminal is 60 x 20;")) << pane.capture();
+  EXPECT_NE(pane.capture().find("80 x 25 characters."), std::string::npos) << pane.capture();
   pane.tmux("resize-window -t t -x 120 -y 40");
   // The 80 x 25 layout centred: 20 columns and 7 rows in.
   ASSERT_TRUE(pane.wait_until([](const std::string& screen) {
