@@ -173,7 +173,9 @@
     const ratio = window.devicePixelRatio || 1;
     const available = stage.clientWidth;
     const top = stage.getBoundingClientRect().top + window.scrollY;
-    const high = Math.max(120, window.innerHeight - top - 8);
+    // Below the heading, unless that leaves a short window little: then most of the
+    // window's height, the heading scrolled away.
+    const high = Math.max(120, window.innerHeight - top - 8, 0.75 * window.innerHeight);
     const besideMin = parseFloat(getComputedStyle(controlsPanel).flexBasis) || 288;
     const byHeight = high * 352 / 264;
     const below = Math.min(available, byHeight);

@@ -577,9 +577,11 @@ class PageTest(PageCase):
                     self.assertEqual(outside, [])
                     frame = self.driver.execute_script(
                         'const f = document.getElementById("frame").getBoundingClientRect();'
-                        'return [f.width, f.height, f.bottom, innerHeight];')
+                        'return [f.width, f.height, innerHeight];')
                     self.assertAlmostEqual(frame[0] / frame[1], 352 / 264, delta=0.01)
-                    self.assertLessEqual(frame[2], frame[3], 'the picture fits the height')
+                    self.assertLessEqual(frame[1], frame[2], 'the picture fits the height')
+                    self.assertGreaterEqual(frame[1], 0.7 * min(frame[2], width * 264 / 352),
+                                            'the picture as large as fits')
                     # The picture is shown whole, smoothed where it is smaller than the
                     # display's pixels.
                     self.assertEqual(self.dump()['end'], 'waiting')
