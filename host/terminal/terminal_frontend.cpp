@@ -222,7 +222,7 @@ GraphicsSupport TerminalFrontend::probe_graphics() {
   GraphicsSupport support = ask(graphics_probe_query(kitty == AskKitty::first), complete);
   if (kitty == AskKitty::after && complete && !support.sixel && !support.multiplexer) {
     const GraphicsSupport second = ask(kitty_probe_query(), complete);
-    support.kitty = second.kitty;
+    support.kitty = support.kitty || second.kitty;
   }
   return support;
 }
