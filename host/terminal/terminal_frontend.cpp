@@ -420,6 +420,7 @@ void TerminalFrontend::redraw() {
     opening_ = std::make_shared<Opening>();
     std::thread([opening = opening_] {
       auto player = TonePlayer::open();
+      TonePlayer::end_of_opening_thread();
       const std::lock_guard hold(opening->lock);
       opening->player = std::move(player);
       opening->done = true;

@@ -22,6 +22,10 @@ if [ "${DOMINO_UNDER_XVFB:-}" != 1 ]; then
     bash "$0" "$@"
 fi
 
+# For builds with the sanitizers: what system libraries (the sound's among them) keep to
+# the end is not ours.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/../../window/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 work=$(mktemp -d)
 terminal_pid=
 cleanup() {
@@ -75,7 +79,8 @@ run_in() {
     sleep 0.2
     [ -s "$work/status" ] && break
   done
-  [ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "$name: the run did not end with status 0"
+  [ "$(cat "$work/status" 2>/dev/null)" = 0 ] ||
+    fail "$name: the run did not end with status 0 ($(cat "$work/status" 2>/dev/null))"
   wait "$terminal_pid" || true
   terminal_pid=
 }
