@@ -24,9 +24,13 @@
 #include "host/terminal/terminal_frontend.hpp"
 #include "host/window/scaled_picture.hpp"
 #include "host/window/window_frontend.hpp"
+#include "packaging/icon.hpp"
 #include "sheet/contact_sheet.hpp"
 #include "sheet/monitor_comparison.hpp"
 
+#ifndef DOMINO_APP_ID
+#define DOMINO_APP_ID "domino-colors"
+#endif
 #ifndef DOMINO_COLORS_VERSION
 #define DOMINO_COLORS_VERSION "0"
 #endif
@@ -190,7 +194,7 @@ int run_contact_sheet(const app::Options& options) {
   sheet::ContactSheet sheet;
   int status = 0;
   try {
-    pc::Image picture;
+    std::vector<std::uint8_t> png;
     {
       // Held while the sheet is made (the threads that make it hold them too); one that
       // came meanwhile ends the process here, before any file is begun. Each file then
@@ -199,13 +203,14 @@ int run_contact_sheet(const app::Options& options) {
       sheet = sheet::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode),
                                         options.monitor);
       if (options.contact_sheet_path) {
-        picture = sheet::draw_contact_sheet(sheet, std::max(options.scale, 1));
+        png = sheet::contact_sheet_png(sheet, std::max(options.scale, 1));
       }
     }
     if (options.contact_sheet_path) {
-      std::string error;
-      if (!host::write_png(picture, *options.contact_sheet_path, error)) {
-        report(error);
+      if (const auto error = host::write_output_file(
+              *options.contact_sheet_path,
+              std::string_view(reinterpret_cast<const char*>(png.data()), png.size()))) {
+        report(*error);
         status = kOutputError;
       }
     }
@@ -279,14 +284,27 @@ bool display_named() {
 
 enum class WindowNeeded { yes, if_it_opens };
 
+// The window's icons, drawn as the desktop entry's are: from the start-up board of a fresh
+// headless run (a few milliseconds of virtual time).
+std::vector<pc::Image> window_icons() {
+  const auto session = app::run_headless_session(host::KeyScript(""), 3, app::ToneRecord::off);
+  std::vector<pc::Image> icons;
+  for (const int size : {16, 22, 32, 48, 64})
+    icons.push_back(packaging::tool_icon(session.picture, size));
+  return icons;
+}
+
 // Runs the tool in a window; without one, the exit status of the one-line error, or nothing
 // when a window was only worth a try.
 std::optional<int> run_window(const app::Options& options, host::KeyScript& script,
                               WindowNeeded needed) {
   pc::Machine machine(static_cast<std::uint8_t>(options.launch_mode));
-  const host::WindowSettings settings{
-      options.scale, options.fullscreen ? host::Fullscreen::on : host::Fullscreen::off,
-      options.monitor};
+  host::WindowSettings settings;
+  settings.scale = options.scale;
+  settings.fullscreen = options.fullscreen ? host::Fullscreen::on : host::Fullscreen::off;
+  settings.class_name = DOMINO_APP_ID;
+  settings.icons = window_icons();
+  settings.monitor = options.monitor;
   auto opened = host::WindowFrontend::open(machine, settings);
   if (const auto* error = std::get_if<std::string>(&opened)) {
     if (needed == WindowNeeded::if_it_opens) return std::nullopt;

@@ -1,5 +1,7 @@
-// How long the contact sheet takes: the 96 runs of the tool, drawing the sheet, encoding
-// its PNG, and the whole of it as --contact-sheet does it, at scales 1 and 2.
+// How long the contact sheet takes in a warm loop: the 96 runs of the tool, its PNG drawn a
+// band at a time and compressed on the cores, and the whole of it as --contact-sheet does it,
+// at scales 1 and 2; beside them the sheet drawn whole as an image and that image encoded, as
+// a screenshot is. scripts/bench-sheet times the real command instead, from start to exit.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,21 @@ void BM_EverySetting(benchmark::State& state) {
 }
 BENCHMARK(BM_EverySetting)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The sheet's PNG as the command makes it: drawn into the colour map and compressed, a band
+// of rows at a time on the cores.
+void BM_SheetPng(benchmark::State& state) {
+  const sheet::ContactSheet sheet = sheet::make_contact_sheet(3);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = sheet::contact_sheet_png(sheet, static_cast<int>(state.range(0))).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SheetPng)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The sheet drawn whole as an RGB image, the tiles scaled whole, as the tests hold the
+// file against.
 void BM_DrawSheet(benchmark::State& state) {
   const sheet::ContactSheet sheet = sheet::make_contact_sheet(3);
   for (auto _ : state) {
@@ -29,7 +46,8 @@ void BM_DrawSheet(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawSheet)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_EncodeSheet(benchmark::State& state) {
+// That image encoded as a screenshot is: its colours mapped, then compressed in bands.
+void BM_EncodeSheetImage(benchmark::State& state) {
   const pc::Image image =
       sheet::draw_contact_sheet(sheet::make_contact_sheet(3), static_cast<int>(state.range(0)));
   std::size_t bytes = 0;
@@ -40,14 +58,13 @@ void BM_EncodeSheet(benchmark::State& state) {
   state.counters["png_bytes"] = static_cast<double>(bytes);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(image.pixels.size()) * 3);
 }
-BENCHMARK(BM_EncodeSheet)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EncodeSheetImage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole of --contact-sheet and --contact-sheet-data, short of writing the files.
 void BM_WholeSheet(benchmark::State& state) {
   for (auto _ : state) {
     const sheet::ContactSheet sheet = sheet::make_contact_sheet(3);
-    const auto png =
-        host::encode_png(sheet::draw_contact_sheet(sheet, static_cast<int>(state.range(0))));
+    const auto png = sheet::contact_sheet_png(sheet, static_cast<int>(state.range(0)));
     const std::string csv = sheet::records_csv(sheet.records);
     benchmark::DoNotOptimize(png.data());
     benchmark::DoNotOptimize(csv.data());

@@ -20,21 +20,27 @@ namespace parallel_detail {
 void prepare_threads();
 }  // namespace parallel_detail
 
-// Runs `work(i)` for every i below `count`, on as many threads as the process has usable
-// cores (never more than `count`). The calling thread works too, so a system that starts no
-// more threads (few processes allowed, little address space) only makes it slower. The first
-// exception thrown by `work` is thrown again here, after every thread has finished.
+// How many threads for_each_index sets to work on `count` items: as many as the process has
+// usable cores, never more than `count`, at least 1.
+inline std::size_t thread_count(std::size_t count) {
+  return std::clamp<std::size_t>(usable_cores(), 1, std::max<std::size_t>(count, 1));
+}
+
+// Runs `work(i, worker)` for every i below `count` on at most `threads` threads, `worker`
+// (below `threads`) telling which, so that each thread can keep what it reuses from one
+// item to the next. The calling thread works too, so a system that starts no more threads
+// (few processes allowed, little address space) only makes it slower. The first exception
+// thrown by `work` is thrown again here, after every thread has finished.
 template <typename Work>
-void for_each_index(std::size_t count, const Work& work) {
-  const std::size_t threads =
-      std::clamp<std::size_t>(usable_cores(), 1, std::max<std::size_t>(count, 1));
+void for_each_index_on(std::size_t count, std::size_t threads, const Work& work) {
+  threads = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(count, 1));
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::atomic_flag failed = ATOMIC_FLAG_INIT;
-  const auto run = [&] {
+  const auto run = [&](std::size_t worker) {
     for (std::size_t i; (i = next.fetch_add(1)) < count;) {
       try {
-        work(i);
+        work(i, worker);
       } catch (...) {
         if (!failed.test_and_set()) failure = std::current_exception();
       }
@@ -46,13 +52,19 @@ void for_each_index(std::size_t count, const Work& work) {
     try {
       pool.reserve(threads - 1);
       for (std::size_t t = 1; t < threads; ++t)
-        pool.emplace_back(run);
+        pool.emplace_back(run, t);
     } catch (const std::system_error&) {  // the system starts no more threads
     } catch (const std::bad_alloc&) {
     }
-    run();
+    run(0);
   }
   if (failure) std::rethrow_exception(failure);
+}
+
+// Runs `work(i)` for every i below `count` on the usable cores, as for_each_index_on does.
+template <typename Work>
+void for_each_index(std::size_t count, const Work& work) {
+  for_each_index_on(count, thread_count(count), [&](std::size_t i, std::size_t) { work(i); });
 }
 
 }  // namespace host

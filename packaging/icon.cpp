@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace packaging {
 namespace {
@@ -23,7 +25,58 @@ double overlap(int pixel, double from, double to) {
   return std::max(0.0, std::min(to, pixel + 1.0) - std::max(from, static_cast<double>(pixel)));
 }
 
+// A domino drawn for a small icon: two halves side by side with a groove between them, the
+// pips of each half at the same places (from its top left corner), all in whole pixels.
+struct SmallDomino {
+  int half_width;
+  int height;
+  int groove;
+  int pip;  // a pip is pip x pip pixels
+  std::vector<std::pair<int, int>> pips;
+};
+
+// 16 pixels: 16 x 8, a two on each half. 22 pixels and more: 22 x 12, a three on each half,
+// the board's first domino; every pip a pixel clear of the edges and of the other pips.
+const SmallDomino& small_domino(int size) {
+  static const SmallDomino sixteen{7, 8, 2, 2, {{1, 1}, {4, 5}}};
+  static const SmallDomino twenty_two{10, 12, 2, 2, {{1, 1}, {4, 5}, {7, 9}}};
+  return size < 22 ? sixteen : twenty_two;
+}
+
+// The first domino's top left corner on the start-up board: the dominoes' colour.
+constexpr int kDominoX = 56;
+constexpr int kDominoY = 119;
+
+pc::Image domino_icon(int size, pc::Rgb ground, pc::Rgb face) {
+  const SmallDomino& design = small_domino(size);
+  pc::Image icon{size, size,
+                 std::vector<pc::Rgb>(static_cast<std::size_t>(size) * static_cast<std::size_t>(size),
+                                      ground)};
+  const auto fill = [&](int x, int y, int width, int height, pc::Rgb colour) {
+    for (int row = std::max(y, 0); row < std::min(y + height, size); ++row)
+      for (int column = std::max(x, 0); column < std::min(x + width, size); ++column)
+        icon.pixels[static_cast<std::size_t>(row * size + column)] = colour;
+  };
+  const int width = 2 * design.half_width + design.groove;
+  const int left = (size - width) / 2;
+  const int top = (size - design.height) / 2;
+  fill(left, top, width, design.height, face);
+  // The groove stops a pixel short of the edges, so the domino stays one piece.
+  fill(left + design.half_width, top + 1, design.groove, design.height - 2, ground);
+  for (const int half : {0, 1}) {
+    const int half_left = left + half * (design.half_width + design.groove);
+    for (const auto& [x, y] : design.pips)
+      fill(half_left + x, top + y, design.pip, design.pip, ground);
+  }
+  return icon;
+}
+
 }  // namespace
+
+pc::Image tool_icon(const pc::Image& board, int size) {
+  if (size >= kSmallestBoxIcon || size < 16) return icon_picture(board, kIconRegion, size);
+  return domino_icon(size, board.at(kIconRegion.x, kIconRegion.y), board.at(kDominoX, kDominoY));
+}
 
 pc::Image icon_picture(const pc::Image& board, Region region, int size) {
   pc::Image icon{size, size, {}};

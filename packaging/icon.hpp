@@ -23,4 +23,13 @@ inline constexpr Region kIconRegion{44, 113, 102, 85};
 // most one blended pixel where two display pixels meet.
 pc::Image icon_picture(const pc::Image& board, Region region, int size);
 
+// Below this size the box of eleven dominoes is a grey blur; one domino is drawn instead.
+inline constexpr int kSmallestBoxIcon = 32;
+
+// The tool's icon at `size`, from the start-up board: from kSmallestBoxIcon up the domino
+// box (icon_picture of kIconRegion); below it a single domino drawn pixel by pixel for its
+// size (16 and 22 pixels have designs of their own), a domino of the board's colour on its
+// background with the pips and the line between the halves in the background's colour.
+pc::Image tool_icon(const pc::Image& board, int size);
+
 }  // namespace packaging

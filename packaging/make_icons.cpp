@@ -1,5 +1,5 @@
-// Writes the desktop icons: the start-up board's domino box, as the tool itself draws it on a
-// fresh headless machine, at each size given.
+// Writes the desktop icons from the start-up board, as the tool itself draws it on a fresh
+// headless machine, at each size given: the domino box, or one domino at the small sizes.
 //   make_icons OUTPUT_PREFIX SIZE...   writes OUTPUT_PREFIX<SIZE>.png for each size
 
 #include <charconv>
@@ -29,8 +29,7 @@ int main(int argc, char** argv) {
     }
     std::string message;
     const std::string path = prefix + std::string(text) + ".png";
-    if (!host::write_png(packaging::icon_picture(session.picture, packaging::kIconRegion, size),
-                         path, message)) {
+    if (!host::write_png(packaging::tool_icon(session.picture, size), path, message)) {
       std::cerr << "make_icons: " << message << '\n';
       return 1;
     }

@@ -94,6 +94,11 @@ SheetGeometry sheet_geometry(int scale);
 // The sheet as an image, the headings in the machine's own font, enlarged.
 pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale);
 
+// The same sheet as the bytes of a PNG file, never whole in memory: drawn a band of rows at a
+// time straight into the file's colour-map indices (RGB where the tiles show more than 256
+// colours) and compressed on the usable cores.
+std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale);
+
 // The records as data: CSV with a header row, or a JSON array of objects, the same fields;
 // the last two name the monitor and, for one on the composite output, the card (else
 // empty).

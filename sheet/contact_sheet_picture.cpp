@@ -2,15 +2,23 @@
 // and marks, drawn in the machine's own font.
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "host/headless/screenshot.hpp"
+#include "host/parallel.hpp"
+#include "host/window/layout.hpp"
 #include "host/window/scaled_picture.hpp"
 #include "pc/font.hpp"
 #include "sheet/contact_sheet.hpp"
 #include "sheet/monitor_comparison.hpp"
-#include "host/parallel.hpp"
 
 namespace sheet {
 namespace {
@@ -67,37 +75,49 @@ int row_of(const Setting& setting) {
   return setting.palette * 3 + setting.domino_color - 1;
 }
 
-// Drawing on an image, clipped to it.
-class Canvas {
- public:
-  explicit Canvas(pc::Image& image) : image_(image) {}
+// What the sheet shows, in the order it is drawn (later over earlier): its ground, rings,
+// tabs and badges as rectangles of one colour, its letters and marks as glyphs, and the
+// tool's screens as tiles. Laid out once, drawn whole or a band of rows at a time.
+struct Item {
+  enum class Kind : std::uint8_t { fill, glyph, tile };
+  Kind kind = Kind::fill;
+  host::window::Rect box;   // what it covers
+  pc::Rgb colour{};         // a fill's or a glyph's
+  pc::Glyph glyph{};        // a glyph's, each of its pixels k x k
+  int k = 1;
+  std::size_t picture = 0;  // a tile's, in ContactSheet::pictures
+};
 
+class Plan {
+ public:
   void fill(const host::window::Rect& rect, pc::Rgb colour) {
-    const int x0 = std::max(rect.x, 0), x1 = std::min(rect.x + rect.w, image_.width);
-    const int y0 = std::max(rect.y, 0), y1 = std::min(rect.y + rect.h, image_.height);
-    for (int y = y0; y < y1; ++y) {
-      auto* row = &image_.pixels[static_cast<std::size_t>(y) * image_.width];
-      std::fill(row + x0, row + x1, colour);
-    }
+    if (rect.w <= 0 || rect.h <= 0) return;
+    Item item;
+    item.box = rect;
+    item.colour = colour;
+    items_.push_back(item);
   }
 
   // A ring of `width` pixels just inside `rect`.
   void ring(const host::window::Rect& rect, int width, pc::Rgb colour) {
     fill({rect.x, rect.y, rect.w, width}, colour);
     fill({rect.x, rect.y + rect.h - width, rect.w, width}, colour);
-    fill({rect.x, rect.y, width, rect.h}, colour);
-    fill({rect.x + rect.w - width, rect.y, width, rect.h}, colour);
+    fill({rect.x, rect.y + width, width, rect.h - 2 * width}, colour);
+    fill({rect.x + rect.w - width, rect.y + width, width, rect.h - 2 * width}, colour);
   }
 
   // One glyph, each of its pixels `k` x `k`.
   void glyph(int x, int y, const pc::Glyph& glyph, int k, pc::Rgb colour) {
-    for (int gy = 0; gy < 8; ++gy) {
-      for (int gx = 0; gx < 8; ++gx) {
-        if ((glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0) {
-          fill({x + gx * k, y + gy * k, k, k}, colour);
-        }
-      }
+    if (std::all_of(glyph.begin(), glyph.end(), [](std::uint8_t bits) { return bits == 0; })) {
+      return;
     }
+    Item item;
+    item.kind = Item::Kind::glyph;
+    item.box = {x, y, 8 * k, 8 * k};
+    item.colour = colour;
+    item.glyph = glyph;
+    item.k = k;
+    items_.push_back(item);
   }
 
   // Text in the machine's font, each glyph pixel `k` x `k`; returns the x after it.
@@ -110,21 +130,18 @@ class Canvas {
     return x;
   }
 
-  void place(const pc::Image& picture, int x, int y) {
-    for (int row = 0; row < picture.height; ++row) {
-      const int out_y = y + row;
-      if (out_y < 0 || out_y >= image_.height) continue;
-      for (int column = 0; column < picture.width; ++column) {
-        const int out_x = x + column;
-        if (out_x < 0 || out_x >= image_.width) continue;
-        image_.pixels[static_cast<std::size_t>(out_y) * image_.width + out_x] =
-            picture.at(column, row);
-      }
-    }
+  void tile(std::size_t picture, const host::window::Rect& rect) {
+    Item item;
+    item.kind = Item::Kind::tile;
+    item.box = rect;
+    item.picture = picture;
+    items_.push_back(item);
   }
 
+  const std::vector<Item>& items() const { return items_; }
+
  private:
-  pc::Image& image_;
+  std::vector<Item> items_;
 };
 
 // Words on lines of at most `width` characters.
@@ -190,16 +207,15 @@ SheetGeometry sheet_geometry(int scale) {
   return g;
 }
 
-pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale) {
-  const SheetGeometry g = sheet_geometry(scale);
+namespace {
+
+// The sheet laid out at the geometry's scale.
+Plan plan_sheet(const ContactSheet& sheet, const SheetGeometry& g) {
   const int u = g.scale;
   const int k = g.text_scale;
   const int line = 8 * k;
-  pc::Image image;
-  image.width = g.width;
-  image.height = g.height;
-  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, kGround);
-  Canvas canvas(image);
+  Plan canvas;
+  canvas.fill({0, 0, g.width, g.height}, kGround);
 
   // Title and legend.
   int y = kMargin * u;
@@ -269,15 +285,15 @@ pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale) {
     }
   }
 
-  // The tiles, each with its grade ring and its label; scaled on the machine's cores.
-  host::for_each_index(sheet.records.size(), [&](std::size_t i) {
+  // The tiles, each with its grade ring and its label.
+  for (std::size_t i = 0; i < sheet.records.size(); ++i) {
     const SheetRecord& record = sheet.records[i];
     const int column = record.setting.background;
     const int row = row_of(record.setting);
     const host::window::Rect outer = g.ring_rect(column, row);
     canvas.ring(outer, g.ring, grade_color(record.grade));
     const host::window::Rect tile = g.tile(column, row);
-    canvas.place(host::window::scale_picture(sheet.pictures[i], u), tile.x, tile.y);
+    canvas.tile(i, tile);
 
     const int label_y = outer.y + outer.h + 4 * u;
     // The grade's mark hangs from the ring's lower left corner, the label beside it.
@@ -296,8 +312,421 @@ pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale) {
       canvas.fill({badge_x, label_y - 2 * u, badge_w, line + 4 * u}, kBadge);
       canvas.text(badge_x + 4 * u, label_y, badge, k, kBadgeText);
     }
-  });
+  }
+  return canvas;
+}
+
+}  // namespace
+
+pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale) {
+  const SheetGeometry g = sheet_geometry(scale);
+  const Plan plan = plan_sheet(sheet, g);
+  pc::Image image;
+  image.width = g.width;
+  image.height = g.height;
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  const auto fill = [&](const host::window::Rect& rect, pc::Rgb colour) {
+    const int x0 = std::max(rect.x, 0), x1 = std::min(rect.x + rect.w, image.width);
+    const int y0 = std::max(rect.y, 0), y1 = std::min(rect.y + rect.h, image.height);
+    for (int y = y0; y < y1; ++y) {
+      auto* row = &image.pixels[static_cast<std::size_t>(y) * image.width];
+      std::fill(row + x0, row + x1, colour);
+    }
+  };
+  for (const Item& item : plan.items()) {
+    switch (item.kind) {
+      case Item::Kind::fill:
+        fill(item.box, item.colour);
+        break;
+      case Item::Kind::glyph:
+        for (int gy = 0; gy < 8; ++gy) {
+          for (int gx = 0; gx < 8; ++gx) {
+            if ((item.glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0) {
+              fill({item.box.x + gx * item.k, item.box.y + gy * item.k, item.k, item.k},
+                   item.colour);
+            }
+          }
+        }
+        break;
+      case Item::Kind::tile: {
+        const pc::Image scaled = host::window::scale_picture(sheet.pictures[item.picture], g.scale);
+        for (int row = 0; row < scaled.height; ++row) {
+          const int y = item.box.y + row;
+          if (y < 0 || y >= image.height) continue;
+          for (int column = 0; column < scaled.width; ++column) {
+            const int x = item.box.x + column;
+            if (x < 0 || x >= image.width) continue;
+            image.pixels[static_cast<std::size_t>(y) * image.width + x] = scaled.at(column, row);
+          }
+        }
+        break;
+      }
+    }
+  }
   return image;
 }
 
+namespace {
+
+constexpr std::uint32_t pack(pc::Rgb c) {
+  return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
+}
+
+// A place in a tile: rows from its top, columns from its left.
+struct Spot {
+  int y = 0, x = 0;
+};
+
+// A tile as the bands draw it: the tool's screen scaled a row at a time where a band needs
+// it, as host::window::scale_picture scales it whole, with every colour it can show.
+struct TileSource {
+  const pc::Image* picture = nullptr;
+  std::vector<host::window::Tap> columns, rows;
+  bool columns_blend = false;  // some column shows two source columns
+  // Each of the screen's pixels as the number of its colour in `colours`, where the screen
+  // has at most 256 of them; else none, and each row is scaled and looked up pixel by pixel.
+  std::unique_ptr<std::uint8_t[]> local;
+  std::vector<std::uint32_t> colours;  // the screen's first, then the blends'
+  // Where in the tile each colour first shows, about.
+  std::vector<Spot> first_seen;
+  std::unordered_map<std::uint32_t, std::uint32_t> numbers;  // a colour's place in `colours`
+  std::vector<std::uint32_t> values;  // each colour's pixel value in the file, once known
+  // Where the screen has few colours and no column blends two: each row worked out from
+  // the colours' numbers, a blended row from the pairs of numbers above and below.
+  bool by_number = false;
+  std::uint32_t screen_colours = 0;  // the first of `colours`, the screen's own
+
+  // The number of the colour that screen colours `a` (above) and `b` (below) blend to.
+  std::uint32_t blend(std::uint32_t a, std::uint32_t b, int weight) const {
+    return numbers.at(host::window::blend_pixels(colours[a], colours[b], weight));
+  }
+};
+
+// At most this many screen colours for a tile to be drawn by the numbers: a table of their
+// pairs is then small enough to set up for each blended row.
+constexpr std::uint32_t kPairedColours = 16;
+constexpr std::uint32_t kUnknown = 0xFFFFFFFF;  // no pixel value: values are 24 bits
+
+// Rows `first` and `second` of the screen packed as the scaler takes them, in `pair`; the
+// row's tap as it applies to them.
+host::window::Tap pack_rows(const pc::Image& picture, const host::window::Tap& tap,
+                            std::vector<std::uint32_t>& pair) {
+  const auto width = static_cast<std::size_t>(picture.width);
+  pair.resize(2 * width);
+  const auto row = [&](int y) { return picture.pixels.begin() + static_cast<std::ptrdiff_t>(y * picture.width); };
+  std::transform(row(tap.first), row(tap.first) + picture.width, pair.begin(), pack);
+  if (tap.second_weight == 0) return {0, 0, 0};
+  std::transform(row(tap.second), row(tap.second) + picture.width,
+                 pair.begin() + static_cast<std::ptrdiff_t>(width), pack);
+  return {0, 1, tap.second_weight};
+}
+
+TileSource prepare_tile(const pc::Image& picture, const host::window::Rect& box) {
+  TileSource tile;
+  tile.picture = &picture;
+  if (picture.pixels.empty()) {
+    tile.colours.push_back(pack({0, 0, 0}));  // an empty screen scales to black
+    tile.first_seen.push_back({});
+    return tile;
+  }
+  tile.columns = host::window::sharp_taps(picture.width, box.w);
+  tile.rows = host::window::sharp_taps(picture.height, box.h);
+  tile.columns_blend = std::any_of(tile.columns.begin(), tile.columns.end(),
+                                   [](const host::window::Tap& t) { return t.second_weight != 0; });
+  Spot seen;  // where the scan is
+  const auto number = [&](std::uint32_t c) {
+    const auto [at, added] =
+        tile.numbers.try_emplace(c, static_cast<std::uint32_t>(tile.colours.size()));
+    if (added) {
+      tile.colours.push_back(c);
+      tile.first_seen.push_back(seen);
+    }
+    return at->second;
+  };
+  // The screen's colours: few, in long runs of one, each new one looked up in a small cache
+  // before the map.
+  tile.local = std::make_unique_for_overwrite<std::uint8_t[]>(picture.pixels.size());
+  std::array<std::uint32_t, 64> cached_colour, cached_number;
+  cached_colour.fill(0xFFFFFFFF);  // no colour: colours are 24 bits
+  std::uint32_t colour = 0xFFFFFFFF, colour_number = 0;
+  const pc::Rgb* const pixels = picture.pixels.data();
+  std::uint8_t* const local = tile.local.get();
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+    const std::uint32_t c = pack(pixels[i]);
+    if (c != colour) {
+      seen.y = static_cast<int>(i / static_cast<std::size_t>(picture.width)) * box.h / picture.height;
+      seen.x = static_cast<int>(i % static_cast<std::size_t>(picture.width)) * box.w / picture.width;
+      const std::size_t slot = (c * 2654435761u) >> 26;
+      if (cached_colour[slot] != c) {
+        cached_colour[slot] = c;
+        cached_number[slot] = number(c);
+      }
+      colour = c;
+      colour_number = cached_number[slot];
+    }
+    local[i] = static_cast<std::uint8_t>(colour_number);
+  }
+  if (tile.colours.size() > 256) tile.local.reset();
+  tile.screen_colours = static_cast<std::uint32_t>(tile.colours.size());
+  tile.by_number = tile.local && !tile.columns_blend && tile.screen_colours <= kPairedColours;
+  // A row or column that shows one source pixel whole shows its colour; only the blends
+  // make new ones.
+  std::vector<std::uint32_t> pair, row(tile.columns.size());
+  std::vector<bool> seen_pairs;
+  for (std::size_t y = 0; y < tile.rows.size(); ++y) {
+    const host::window::Tap& tap = tile.rows[y];
+    if (y > 0 && tap == tile.rows[y - 1]) continue;
+    if (!tile.columns_blend && tap.second_weight == 0) continue;
+    if (tile.by_number) {
+      // The pairs of colours above and below that the row shows, each blend once.
+      const std::uint32_t n = tile.screen_colours;
+      seen_pairs.assign(n * n, false);
+      const std::uint8_t* upper = &tile.local[static_cast<std::size_t>(tap.first) * picture.width];
+      const std::uint8_t* lower = &tile.local[static_cast<std::size_t>(tap.second) * picture.width];
+      seen = {static_cast<int>(y), 0};
+      for (const host::window::Tap& column : tile.columns) {
+        const std::uint32_t a = upper[column.first], b = lower[column.first];
+        if (a == b || seen_pairs[a * n + b]) continue;
+        seen_pairs[a * n + b] = true;
+        seen.x = static_cast<int>(&column - tile.columns.data());
+        number(host::window::blend_pixels(tile.colours[a], tile.colours[b], tap.second_weight));
+      }
+      continue;
+    }
+    host::window::scale_row(pair, picture.width, tile.columns, pack_rows(picture, tap, pair), row);
+    seen = {static_cast<int>(y), 0};
+    std::uint32_t last = 0xFFFFFFFF;
+    for (const std::uint32_t c : row) {
+      if (c != last) number(c);
+      last = c;
+    }
+  }
+  return tile;
+}
+
+// A band of the sheet's rows in the file's pixels: colour-map indices (one byte) or RGB
+// (three), each pixel value the index or the packed colour.
+template <std::size_t kBytes>
+class BandWriter {
+ public:
+  BandWriter(std::uint8_t* out, std::size_t stride, int first, int rows, int width)
+      : out_(out), stride_(stride), first_(first), end_(first + rows), width_(width) {}
+
+  bool crosses(const host::window::Rect& box) const {
+    return box.y < end_ && box.y + box.h > first_;
+  }
+
+  void fill(const host::window::Rect& rect, std::uint32_t value) {
+    const int x0 = std::max(rect.x, 0), x1 = std::min(rect.x + rect.w, width_);
+    const int y0 = std::max(rect.y, first_), y1 = std::min(rect.y + rect.h, end_);
+    if (x0 >= x1) return;
+    for (int y = y0; y < y1; ++y)
+      run(at(x0, y), static_cast<std::size_t>(x1 - x0), value);
+  }
+
+  void glyph(const Item& item, std::uint32_t value) {
+    for (int gy = 0; gy < 8; ++gy) {
+      const std::uint8_t bits = item.glyph[static_cast<std::size_t>(gy)];
+      const int y = item.box.y + gy * item.k;
+      if (bits == 0 || y >= end_ || y + item.k <= first_) continue;
+      for (int gx = 0; gx < 8; ++gx) {
+        if ((bits & (0x80 >> gx)) != 0) {
+          fill({item.box.x + gx * item.k, y, item.k, item.k}, value);
+        }
+      }
+    }
+  }
+
+  // The rows of a tile in the band; `pair`, `row` and `blends` are room for the work.
+  void tile(const TileSource& tile, const host::window::Rect& box, std::vector<std::uint32_t>& pair,
+            std::vector<std::uint32_t>& row, std::vector<std::uint32_t>& blends) {
+    if (tile.picture->pixels.empty()) {
+      fill(box, tile.values.front());
+      return;
+    }
+    const int y0 = std::max(box.y, first_), y1 = std::min(box.y + box.h, end_);
+    const int x0 = std::max(box.x, 0), x1 = std::min(box.x + box.w, width_);
+    if (x0 >= x1) return;
+    const int source_width = tile.picture->width;
+    row.resize(tile.columns.size());
+    for (int y = y0; y < y1; ++y) {
+      const auto ty = static_cast<std::size_t>(y - box.y);
+      const host::window::Tap& tap = tile.rows[ty];
+      std::uint8_t* pixel = at(x0, y);
+      // Most rows repeat the one above: copied where that one is in the band.
+      if (y > y0 && tap == tile.rows[ty - 1]) {
+        std::memcpy(pixel, pixel - stride_, static_cast<std::size_t>(x1 - x0) * kBytes);
+        continue;
+      }
+      if (tile.by_number && tap.second_weight == 0) {
+        // A row of the screen as it is, each pixel the value of its colour's number.
+        const std::uint8_t* source = &tile.local[static_cast<std::size_t>(tap.first) * source_width];
+        for (int x = x0; x < x1; ++x, pixel += kBytes) {
+          put(pixel, tile.values[source[tile.columns[static_cast<std::size_t>(x - box.x)].first]]);
+        }
+        continue;
+      }
+      if (tile.by_number) {
+        // Two rows of the screen blended: each pair of colours' value found once a row.
+        const std::uint32_t n = tile.screen_colours;
+        blends.assign(n * n, kUnknown);
+        const std::uint8_t* upper = &tile.local[static_cast<std::size_t>(tap.first) * source_width];
+        const std::uint8_t* lower = &tile.local[static_cast<std::size_t>(tap.second) * source_width];
+        for (int x = x0; x < x1; ++x, pixel += kBytes) {
+          const std::uint32_t column = tile.columns[static_cast<std::size_t>(x - box.x)].first;
+          const std::uint32_t a = upper[column], b = lower[column];
+          if (a == b) {
+            put(pixel, tile.values[a]);
+            continue;
+          }
+          std::uint32_t& value = blends[a * n + b];
+          if (value == kUnknown) value = tile.values[tile.blend(a, b, tap.second_weight)];
+          put(pixel, value);
+        }
+        continue;
+      }
+      host::window::scale_row(pair, source_width, tile.columns,
+                              pack_rows(*tile.picture, tap, pair), row);
+      // Neighbouring pixels are mostly one colour: the last one's value is tried first.
+      std::uint32_t colour = 0xFFFFFFFF, value = 0;
+      for (int x = x0; x < x1; ++x, pixel += kBytes) {
+        const std::uint32_t c = row[static_cast<std::size_t>(x - box.x)];
+        if (c != colour) {
+          colour = c;
+          value = tile.values[tile.numbers.at(c)];
+        }
+        put(pixel, value);
+      }
+    }
+  }
+
+ private:
+  std::uint8_t* at(int x, int y) const {
+    return out_ + static_cast<std::size_t>(y - first_) * stride_ + static_cast<std::size_t>(x) * kBytes;
+  }
+
+  static void put(std::uint8_t* pixel, std::uint32_t value) {
+    if constexpr (kBytes == 1) {
+      *pixel = static_cast<std::uint8_t>(value);
+    } else {
+      pixel[0] = static_cast<std::uint8_t>(value >> 16);
+      pixel[1] = static_cast<std::uint8_t>(value >> 8);
+      pixel[2] = static_cast<std::uint8_t>(value);
+    }
+  }
+
+  static void run(std::uint8_t* pixel, std::size_t count, std::uint32_t value) {
+    if constexpr (kBytes == 1) {
+      std::memset(pixel, static_cast<int>(value), count);
+    } else {
+      for (std::size_t i = 0; i < count; ++i, pixel += kBytes)
+        put(pixel, value);
+    }
+  }
+
+  std::uint8_t* out_;
+  std::size_t stride_;
+  int first_, end_, width_;
+};
+
+// The sheet's rows first to first + rows - 1, from its plan.
+template <std::size_t kBytes>
+void draw_band(const Plan& plan, const std::vector<std::uint32_t>& item_values,
+               const std::vector<TileSource>& tiles, int width, int first, int rows,
+               std::uint8_t* out, std::size_t stride) {
+  BandWriter<kBytes> band(out, stride, first, rows, width);
+  std::vector<std::uint32_t> pair, row, blends;
+  const std::vector<Item>& items = plan.items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Item& item = items[i];
+    if (!band.crosses(item.box)) continue;
+    switch (item.kind) {
+      case Item::Kind::fill:
+        band.fill(item.box, item_values[i]);
+        break;
+      case Item::Kind::glyph:
+        band.glyph(item, item_values[i]);
+        break;
+      case Item::Kind::tile:
+        band.tile(tiles[item.picture], item.box, pair, row, blends);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale) {
+  const SheetGeometry g = sheet_geometry(scale);
+  const Plan plan = plan_sheet(sheet, g);
+  const std::vector<Item>& items = plan.items();
+
+  // The tiles made ready on the cores, each with its colours.
+  std::vector<TileSource> tiles(sheet.pictures.size());
+  std::vector<std::size_t> tile_items;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].kind == Item::Kind::tile) tile_items.push_back(i);
+  host::for_each_index(tile_items.size(), [&](std::size_t t) {
+    const Item& item = items[tile_items[t]];
+    tiles[item.picture] = prepare_tile(sheet.pictures[item.picture], item.box);
+  });
+
+  // The colour map: the sheet's own colours and the tiles'.
+  std::vector<std::uint32_t> colours;
+  std::unordered_map<std::uint32_t, std::uint32_t> index;
+  const auto add = [&](std::uint32_t c) {
+    if (index.try_emplace(c, static_cast<std::uint32_t>(colours.size())).second) {
+      colours.push_back(c);
+    }
+  };
+  // In the order the sheet's rows show them, about: indices that follow each other from
+  // one row to the next, as the rows are stored less the row above, compress better.
+  struct Seen {
+    int y, x;
+    std::uint32_t colour;
+  };
+  std::vector<Seen> firsts;
+  for (const Item& item : items)
+    if (item.kind != Item::Kind::tile) firsts.push_back({item.box.y, item.box.x, pack(item.colour)});
+  for (const std::size_t i : tile_items) {
+    const TileSource& tile = tiles[items[i].picture];
+    for (std::size_t n = 0; n < tile.colours.size(); ++n) {
+      firsts.push_back({items[i].box.y + tile.first_seen[n].y,
+                        items[i].box.x + tile.first_seen[n].x, tile.colours[n]});
+    }
+  }
+  std::stable_sort(firsts.begin(), firsts.end(), [](const Seen& a, const Seen& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  });
+  for (const Seen& first : firsts)
+    add(first.colour);
+  // More colours than a colour map holds (monitors that blend many): the file is RGB.
+  const bool mapped = colours.size() <= 256;
+  const auto value = [&](std::uint32_t c) { return mapped ? index.at(c) : c; };
+  std::vector<std::uint32_t> item_values(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].kind != Item::Kind::tile) item_values[i] = value(pack(items[i].colour));
+  for (TileSource& tile : tiles) {
+    for (const std::uint32_t c : tile.colours)
+      tile.values.push_back(value(c));
+  }
+
+  host::BandedPicture picture;
+  picture.width = g.width;
+  picture.height = g.height;
+  if (mapped) {
+    for (const std::uint32_t c : colours) {
+      picture.colormap.push_back({static_cast<std::uint8_t>(c >> 16),
+                                  static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)});
+    }
+  }
+  picture.draw = [&](int first, int rows, std::uint8_t* out, std::size_t stride) {
+    if (mapped) {
+      draw_band<1>(plan, item_values, tiles, g.width, first, rows, out, stride);
+    } else {
+      draw_band<3>(plan, item_values, tiles, g.width, first, rows, out, stride);
+    }
+  };
+  return host::encode_png(picture);
+}
 }  // namespace sheet

@@ -121,6 +121,57 @@ TEST(Pictures, EachTileOfTheSheetIsTheScaledScreenshotOfItsKeys) {
   }
 }
 
+// The sheet as libpng writes a picture of at most 256 colours: colour-mapped, at zlib's
+// default level, in one stream on one thread.
+std::size_t straightforward_png_size(const pc::Image& image) {
+  std::vector<pc::Rgb> colormap;
+  std::vector<std::uint8_t> indices;
+  for (const pc::Rgb& c : image.pixels) {
+    const auto found = std::find(colormap.begin(), colormap.end(), c);
+    if (found == colormap.end()) colormap.push_back(c);
+    indices.push_back(static_cast<std::uint8_t>(std::find(colormap.begin(), colormap.end(), c) -
+                                                colormap.begin()));
+  }
+  EXPECT_LE(colormap.size(), 256u);
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGB_COLORMAP;
+  png.colormap_entries = static_cast<png_uint_32>(colormap.size());
+  std::vector<std::uint8_t> bytes(PNG_IMAGE_PNG_SIZE_MAX(png));
+  png_alloc_size_t size = bytes.size();
+  EXPECT_NE(png_image_write_to_memory(&png, bytes.data(), &size, 0, indices.data(), 0,
+                                      colormap.data()),
+            0);
+  return size;
+}
+
+TEST(Pictures, TheSheetsFileHasThePixelsOfItsPlainDrawingInNoMoreBytes) {
+  const sheet::ContactSheet made = sheet::make_contact_sheet(3);
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "--scale " << scale);
+    const std::string path = scratch("plain.png");
+    ASSERT_EQ(run_tool("--contact-sheet " + path + " --scale " + std::to_string(scale)), 0);
+    const std::string bytes = file_text(path);
+    const Png file = read_png(path);
+    std::remove(path.c_str());
+    const pc::Image plain = sheet::draw_contact_sheet(made, scale);
+    ASSERT_EQ(file.width, plain.width);
+    ASSERT_EQ(file.height, plain.height);
+    int differ = 0;
+    for (int y = 0; y < plain.height; ++y) {
+      for (int x = 0; x < plain.width; ++x) {
+        const pc::Rgb c = plain.pixels[static_cast<std::size_t>(y) * plain.width + x];
+        differ += file.at(x, y) != static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
+      }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_LE(bytes.size(), straightforward_png_size(plain));
+  }
+}
+
 TEST(Pictures, EachGradeHasAMarkOfItsOwnShapeBesideItsColour) {
   const std::string path = scratch("marked.png");
   std::string csv;

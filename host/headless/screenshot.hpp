@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,9 +24,27 @@ struct PixelShape {
 // pictures (80-column text, the two-colour mode) 5:12.
 PixelShape display_pixel_shape(const pc::Image& picture);
 
+// A picture that is drawn as it is encoded, a band of rows at a time, so that it is never
+// whole in memory. `draw(first_row, rows, out, stride)` writes rows first_row to
+// first_row + rows - 1, row r's pixels from out + r x stride: `width` colour-map indices
+// where there is a colour map (1 to 256 colours), else `width` RGB triples. It is called
+// from several threads at once, for any rows, some of them more than once.
+struct BandedPicture {
+  int width = 0, height = 0;
+  std::vector<pc::Rgb> colormap;  // empty: the pixels are RGB
+  std::function<void(int first_row, int rows, std::uint8_t* out, std::size_t stride)> draw;
+};
+
+// The picture as the bytes of an 8-bit PNG file, colour-mapped or RGB, with a pHYs chunk when
+// `shape` is given. Its bands are compressed on the usable cores, each its own part of the
+// one zlib stream (each starting from the 32 KiB that come before it, so that the file is
+// as small as one compressed whole). Throws std::bad_alloc when memory runs out.
+std::vector<std::uint8_t> encode_png(const BandedPicture& picture,
+                                     std::optional<PixelShape> shape = std::nullopt);
+
 // The image as the bytes of an 8-bit PNG file (colour-mapped where it has at most 256
 // colours, as every screen of the machine has), with a pHYs chunk when `shape` is given.
-// Throws std::runtime_error when the encoder fails (it runs out of memory).
+// Throws std::bad_alloc when memory runs out.
 std::vector<std::uint8_t> encode_png(const pc::Image& image,
                                      std::optional<PixelShape> shape = std::nullopt);
 

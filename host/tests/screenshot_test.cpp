@@ -3,6 +3,7 @@
 #include "host/headless/screenshot.hpp"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -98,29 +99,65 @@ TEST(Screenshot, TextModesAreEightByEightPixelsACell) {
   }
 }
 
+// The image data of a PNG: its IDAT chunks joined, in order.
+std::vector<std::uint8_t> image_data(const std::vector<std::uint8_t>& png, int& chunks) {
+  std::vector<std::uint8_t> data;
+  chunks = 0;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::uint32_t length = static_cast<std::uint32_t>(png[at] << 24 | png[at + 1] << 16 |
+                                                            png[at + 2] << 8 | png[at + 3]);
+    if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) {
+      data.insert(data.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                  png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+      ++chunks;
+    }
+    at += 12 + length;
+  }
+  return data;
+}
+
 // Pictures of many colours are written as 8-bit RGB, those of 256 or fewer with a colour
-// map; either way the pixels read back as they were.
+// map; either way the pixels read back as they were. Large ones are compressed in bands,
+// each its own IDAT chunk, and the bands make one zlib stream.
 TEST(Screenshot, EveryColourComesBackWithOrWithoutAColourMap) {
-  for (const int colours : {2, 256, 257, 4096}) {
-    SCOPED_TRACE(colours);
+  const struct {
+    int colours, width, height;
+    bool banded;
+  } cases[] = {
+      {2, 128, 64, false},   {256, 128, 64, false},  {257, 128, 64, false},
+      {4096, 128, 64, false}, {200, 2000, 700, true}, {100000, 1000, 700, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.colours << " colours, " << c.width << " x " << c.height);
     pc::Image image;
-    image.width = 128;
-    image.height = 64;
+    image.width = c.width;
+    image.height = c.height;
     for (int i = 0; i < image.width * image.height; ++i) {
-      const int c = i * 7 % colours;  // every colour, not in order
-      image.pixels.push_back({static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
-                              static_cast<std::uint8_t>(255 - c)});
+      // Every colour, not in order, in runs of one or more.
+      const int n = i / (1 + i % 5) * 7 % c.colours;
+      image.pixels.push_back({static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+                              static_cast<std::uint8_t>(255 - (n >> 16))});
     }
     const std::vector<std::uint8_t> bytes = host::encode_png(image);
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     ASSERT_NE(png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()), 0);
-    EXPECT_EQ((png.format & PNG_FORMAT_FLAG_COLORMAP) != 0, colours <= 256);
+    EXPECT_EQ((png.format & PNG_FORMAT_FLAG_COLORMAP) != 0, c.colours <= 256);
     png.format = PNG_FORMAT_RGB;
     std::vector<pc::Rgb> read(static_cast<std::size_t>(image.width * image.height));
     ASSERT_NE(png_image_finish_read(&png, nullptr, read.data(), 0, nullptr), 0) << png.message;
     EXPECT_TRUE(read == image.pixels);
+
+    // zlib itself takes the joined bands as one stream, its checksum included.
+    int chunks = 0;
+    const std::vector<std::uint8_t> data = image_data(bytes, chunks);
+    EXPECT_EQ(chunks > 1, c.banded);
+    const std::size_t row = 1 + static_cast<std::size_t>(c.width) * (c.colours <= 256 ? 1 : 3);
+    std::vector<std::uint8_t> rows(row * static_cast<std::size_t>(c.height) + 1);
+    uLongf size = rows.size();
+    EXPECT_EQ(uncompress(rows.data(), &size, data.data(), data.size()), Z_OK);
+    EXPECT_EQ(size, row * static_cast<std::size_t>(c.height));
   }
 }
 

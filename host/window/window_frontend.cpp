@@ -87,6 +87,28 @@ class SignalRelay {
   std::thread thread_;
 };
 
+// The window's icon: SDL takes one picture (the largest, for task switchers), and on X11
+// the window gets every size, so that small ones are the pictures drawn for their size,
+// not the large one scaled down.
+void set_icons(SDL_Window* window, const std::vector<pc::Image>& icons) {
+  if (icons.empty()) return;
+  const pc::Image& largest = *std::max_element(
+      icons.begin(), icons.end(), [](const auto& a, const auto& b) { return a.width < b.width; });
+  std::vector<Uint32> pixels;
+  pixels.reserve(largest.pixels.size());
+  for (const pc::Rgb& c : largest.pixels) {
+    pixels.push_back(0xFF000000U | static_cast<Uint32>(c.r) << 16 |
+                     static_cast<Uint32>(c.g) << 8 | c.b);
+  }
+  if (SDL_Surface* surface =
+          SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), largest.width, largest.height, 32,
+                                             largest.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+  }
+  window::set_x11_icons(window, icons);
+}
+
 // How long a start is tried again while the X server answers but SDL's start fails.
 constexpr auto kStartRetryTime = std::chrono::seconds(5);
 constexpr auto kStartRetryPause = std::chrono::milliseconds(100);
@@ -578,6 +600,11 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
                 : "WAYLAND_DISPLAY=" + quoted(std::getenv("WAYLAND_DISPLAY"))) +
            (why.empty() ? "" : " (" + escaped(why) + ")");
   };
+  // The class, read when SDL starts its video; a user's own choice stays.
+  if (!settings.class_name.empty()) {
+    ::setenv("SDL_VIDEO_X11_WMCLASS", settings.class_name.c_str(), 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", settings.class_name.c_str(), 0);
+  }
   // Before SDL opens its connections, so that the handler stays to their end.
   if (x11) window::install_x11_error_handler();
   if (const auto failure = start_sdl_video(x11)) {
@@ -607,6 +634,7 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
                                   size.w, size.h, flags);
   if (impl->window == nullptr) return escaped(SDL_GetError());
   SDL_SetWindowMinimumSize(impl->window, window::kFrameUnitsWide, window::kFrameUnitsHigh);
+  set_icons(impl->window, settings.icons);
   // On X11 the window system's own messages tell when another client destroys the window.
   if (window::watch_x11_window(impl->window)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 

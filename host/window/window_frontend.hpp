@@ -3,10 +3,12 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "host/key_script.hpp"
 #include "pc/machine.hpp"
 #include "pc/monitor.hpp"
+#include "pc/render.hpp"
 
 namespace host {
 
@@ -17,6 +19,12 @@ struct WindowSettings {
       0;  // the starting size: the picture scale x 320 x 240; 0 picks one to suit the desktop
   Fullscreen fullscreen = Fullscreen::off;
   pc::Monitor monitor;  // the monitor that shows the picture at the start
+  // The window's class (X11's WM_CLASS, Wayland's app id), which ties it to its desktop
+  // entry; empty: SDL's own (the program's name). SDL_VIDEO_X11_WMCLASS or
+  // SDL_VIDEO_WAYLAND_WMCLASS in the environment still win.
+  std::string class_name;
+  // The window's icon at several sizes, for the window system to pick from.
+  std::vector<pc::Image> icons;
 };
 
 // The front-end for a person at a Linux desktop: an SDL window that shows the display as a

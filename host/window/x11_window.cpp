@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -60,6 +61,30 @@ bool x11_window_gone() {
 
 void stop_noting_x11_window() {
   g_noting.store(false);
+}
+
+void set_x11_icons(SDL_Window* window, const std::vector<pc::Image>& icons) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (icons.empty() || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  // Width, height, then the pixels as ARGB, each in a long (Xlib's 32-bit format).
+  std::vector<long> data;
+  for (const pc::Image& icon : icons) {
+    data.push_back(icon.width);
+    data.push_back(icon.height);
+    for (const pc::Rgb& c : icon.pixels) {
+      data.push_back(static_cast<long>(0xFF000000UL | static_cast<unsigned long>(c.r) << 16 |
+                                       static_cast<unsigned long>(c.g) << 8 | c.b));
+    }
+  }
+  Display* display = info.info.x11.display;
+  XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False),
+                  XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(data.data()),
+                  static_cast<int>(data.size()));
+  XFlush(display);
 }
 
 bool is_x11_window_destroyed(const SDL_SysWMmsg& message) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vector>
+
+#include "pc/render.hpp"
+
 struct SDL_SysWMmsg;
 struct SDL_Window;
 
@@ -28,6 +32,10 @@ bool watch_x11_window(SDL_Window* window);
 // teardown) errors about it are still taken quietly but no longer noted.
 bool x11_window_gone();
 void stop_noting_x11_window();
+
+// Gives the X11 window every one of `icons` (_NET_WM_ICON), so that the window system
+// picks the one drawn for the size it shows; nothing on other window systems.
+void set_x11_icons(SDL_Window* window, const std::vector<pc::Image>& icons);
 
 // Whether a window system message (SDL_SYSWMEVENT) tells that the watched window was
 // destroyed.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/session.hpp"
 #include "packaging/icon.hpp"
 
@@ -81,6 +83,56 @@ TEST(Icon, TheToolsIconShowsTheDominoBoxOfTheStartUpBoard) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(icon.at(c.icon_x, c.icon_y), c.expected) << c.what;
+}
+
+// Small icons are one domino drawn in whole pixels: only the board's gray and the dominoes'
+// white, the domino 2:1 and centred, its halves alike, each pip clear of the edges.
+TEST(Icon, SmallIconsAreOneDominoDrawnForTheirSize) {
+  const auto board = app::run_headless_session(host::KeyScript(""), 3, app::ToneRecord::off);
+  const Rgb gray = pc::kColors[8];
+  const Rgb white = pc::kColors[15];
+  const struct {
+    int size;
+    int width, height, half;  // the domino's body, and a half with the groove after it
+    int pips;                 // gray pixels inside each half
+  } cases[] = {{16, 16, 8, 9, 2 * 4}, {22, 22, 12, 12, 3 * 4}, {24, 22, 12, 12, 3 * 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const auto icon = packaging::tool_icon(board.picture, c.size);
+    ASSERT_EQ(icon.width, c.size);
+    ASSERT_EQ(icon.height, c.size);
+    int left = c.size, right = -1, top = c.size, bottom = -1;
+    for (int y = 0; y < c.size; ++y) {
+      for (int x = 0; x < c.size; ++x) {
+        const Rgb pixel = icon.at(x, y);
+        ASSERT_TRUE(pixel == gray || pixel == white) << x << "," << y;
+        if (pixel != white) continue;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+    EXPECT_EQ(right - left + 1, c.width);
+    EXPECT_EQ(bottom - top + 1, c.height);
+    EXPECT_EQ(left, (c.size - c.width) / 2);
+    EXPECT_EQ(top, (c.size - c.height) / 2);
+    // The domino's outline is whole; the halves are the same picture.
+    int gray_in_half = 0;
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = left; x < left + c.half - 2; ++x) {
+        EXPECT_EQ(icon.at(x, y), icon.at(x + c.half, y)) << x << "," << y;
+        if (y == top || y == bottom || x == left) {
+          EXPECT_EQ(icon.at(x, y), white) << x << "," << y;
+        }
+        if (icon.at(x, y) == gray) ++gray_in_half;
+      }
+    }
+    EXPECT_EQ(gray_in_half, c.pips);
+  }
+  // From 32 pixels up, the box of eleven.
+  for (const int size : {32, 48, 512}) {
+    EXPECT_EQ(packaging::tool_icon(board.picture, size).pixels,
+              packaging::icon_picture(board.picture, packaging::kIconRegion, size).pixels);
+  }
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ description=$(field Description)
   complain "the long description is missing or short: '$description'"
 # Depends, worked out from the shared libraries the program links.
 IFS=, read -ra depends <<<"$(field Depends)"
-for library in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0 libsixel1 zlib1g; do
+for library in libc6 libstdc++6 libsdl2-2.0-0 libsixel1 zlib1g; do
   found=0
   for dependency in "${depends[@]}"; do
     [[ ${dependency# } == "$library (>= "*")" ]] && found=1

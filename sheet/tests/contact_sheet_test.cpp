@@ -3,7 +3,10 @@
 
 #include "sheet/contact_sheet.hpp"
 
+#include <png.h>
+
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <tuple>
 
@@ -228,6 +231,78 @@ TEST(ContactSheet, GradesGoByTheColoursTheMonitorShows) {
   EXPECT_EQ(olive.grade, Grade::illegible);
   EXPECT_EQ(on_composite[1 * 6 + 2].grade, Grade::illegible);
   EXPECT_NE(rgbi[1 * 6 + 2].grade, Grade::illegible);
+}
+
+// A PNG's pixels as RGB, read by libpng.
+pc::Image decoded(const std::vector<std::uint8_t>& bytes, bool& mapped) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  pc::Image image;
+  if (png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()) == 0) {
+    ADD_FAILURE() << png.message;
+    return image;
+  }
+  mapped = (png.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+  png.format = PNG_FORMAT_RGB;
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  EXPECT_NE(png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr), 0)
+      << png.message;
+  return image;
+}
+
+// The sheet's PNG, drawn a band at a time into its colour map, holds the pixels of the
+// sheet drawn whole, the tiles scaled whole: for the tool's own screens, and for screens
+// of other shapes and of many colours, as other monitors show them.
+TEST(ContactSheet, ItsFileHoldsThePixelsOfTheSheetDrawnWhole) {
+  // Each tile `colours` colours of its own, or the same ones in every tile.
+  const auto many_coloured = [](int width, int colours, bool own) {
+    ContactSheet made = sheet();
+    for (std::size_t i = 0; i < made.pictures.size(); ++i) {
+      pc::Image& picture = made.pictures[i];
+      picture.width = width;
+      picture.pixels.resize(static_cast<std::size_t>(width) * picture.height);
+      for (std::size_t p = 0; p < picture.pixels.size(); ++p) {
+        // Runs of one colour, changing across rows and columns.
+        const auto n = static_cast<int>((p / 3 + p / static_cast<std::size_t>(width) + i) %
+                                        static_cast<std::size_t>(colours));
+        picture.pixels[p] = {static_cast<std::uint8_t>(n * 37), static_cast<std::uint8_t>(own ? i : 0),
+                             static_cast<std::uint8_t>(n * 11 + 5)};
+      }
+    }
+    made.pictures[5] = pc::Image{};  // a screen with no picture shows black
+    return made;
+  };
+  const ContactSheet wide = many_coloured(640, 3, false);  // columns blended two to one
+  const ContactSheet colourful = many_coloured(320, 40, true);
+  const ContactSheet composite = make_contact_sheet(3, pc::Monitor(pc::MonitorKind::composite));
+  const struct {
+    const char* what;
+    const ContactSheet& made;
+    int scale;
+    bool mapped;
+  } cases[] = {
+      {"the tool's screens", sheet(), 1, true},
+      {"the tool's screens", sheet(), 2, true},
+      {"640 pixels wide", wide, 1, true},
+      {"40 colours a screen", colourful, 1, false},
+      {"a composite monitor", composite, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.what << ", scale " << c.scale);
+    bool mapped = false;
+    const pc::Image file = decoded(contact_sheet_png(c.made, c.scale), mapped);
+    const pc::Image whole = draw_contact_sheet(c.made, c.scale);
+    EXPECT_EQ(mapped, c.mapped);
+    ASSERT_EQ(file.width, whole.width);
+    ASSERT_EQ(file.height, whole.height);
+    std::size_t differ = 0;
+    for (std::size_t p = 0; p < whole.pixels.size(); ++p)
+      differ += !(file.pixels[p] == whole.pixels[p]);
+    EXPECT_EQ(differ, 0u);
+  }
 }
 
 }  // namespace

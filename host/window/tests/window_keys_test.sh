@@ -2,9 +2,11 @@
 # The tool in a real window, typed at with real key events: the help page and back, an R
 # entry, Q. At each stop the window's picture equals the headless screenshot of the same
 # keys, pixel for pixel, with the border colour around it.
-#   window_keys_test.sh DOMINO_COLORS
+# The window carries the desktop entry's id as its class and the desktop's icons, the
+# small ones as drawn for their size.
+#   window_keys_test.sh DOMINO_COLORS WINDOW_FACTS APP_ID ICON_PREFIX
 source "$(dirname "$0")/window_test_lib.sh" "$0" "$@"
-tool=$1
+tool=$1 window_facts=$2 app_id=$3 icon_prefix=$4
 
 # Compared where the tool waits for a single key: while a typed line waits, the window
 # shows the cursor mark, which the headless stop takes away.
@@ -16,6 +18,15 @@ headless_shot entered 'H R12{Enter}{Enter}{Enter}'
 start_tool --window --scale 5
 await_picture "$work/start.png"
 [ "$(border_colour)" = 555555 ] || fail "the border is not the gray background"
+"$window_facts" "$window_id" "$work/icon-" >"$work/facts" || fail "no facts of the window"
+grep -qx "class $app_id $app_id" "$work/facts" || fail "the window's class: $(cat "$work/facts")"
+[ "$(grep '^icon' "$work/facts" | paste -sd ' ')" = \
+  "icon 16x16 icon 22x22 icon 32x32 icon 48x48 icon 64x64" ] ||
+  fail "the window's icons: $(cat "$work/facts")"
+for size in 16 22 32 48 64; do
+  differ=$(compare -metric AE "$work/icon-${size}x$size.ppm" "$icon_prefix$size.png" null: 2>&1) ||
+    fail "the window's $size px icon is not the desktop's ($differ pixels differ)"
+done
 xdotool key shift+h
 await_picture "$work/help.png"
 [ "$(border_colour)" = 0000AA ] || fail "the help page's border is not blue"
