@@ -154,7 +154,7 @@ TerminalFrontend::TerminalFrontend(pc::Machine& machine, int input_fd, int outpu
   send("\x1b[0m\x1b[2J");
   painter_.emplace(support,
                    choose_color_depth(settings_.colors, environment_color_depth(), support),
-                   settings_.graphics);
+                   settings_.graphics, settings_.monitor);
   // Over SSH the machine's loudspeaker is not where the user is: the bell is. The device
   // is looked for once the board is on the screen.
   player_wanted_ = !over_ssh();
