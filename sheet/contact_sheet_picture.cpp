@@ -445,29 +445,34 @@ TileSource prepare_tile(const pc::Image& picture, const host::window::Rect& box)
     return at->second;
   };
   // The screen's colours: few, in long runs of one, each new one looked up in a small cache
-  // before the map.
+  // before the map; a row like the one above is copied.
   tile.local = std::make_unique_for_overwrite<std::uint8_t[]>(picture.pixels.size());
   std::array<std::uint32_t, 64> cached_colour, cached_number;
   cached_colour.fill(0xFFFFFFFF);  // no colour: colours are 24 bits
   std::uint32_t colour = 0xFFFFFFFF, colour_number = 0;
+  const auto width = static_cast<std::size_t>(picture.width);
   const pc::Rgb* const pixels = picture.pixels.data();
   std::uint8_t* const local = tile.local.get();
-  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-    const std::uint32_t c = pack(pixels[i]);
-    if (c != colour) {
-      seen.y =
-          static_cast<int>(i / static_cast<std::size_t>(picture.width)) * box.h / picture.height;
-      seen.x =
-          static_cast<int>(i % static_cast<std::size_t>(picture.width)) * box.w / picture.width;
-      const std::size_t slot = (c * 2654435761u) >> 26;
-      if (cached_colour[slot] != c) {
-        cached_colour[slot] = c;
-        cached_number[slot] = number(c);
-      }
-      colour = c;
-      colour_number = cached_number[slot];
+  for (std::size_t start = 0; start < picture.pixels.size(); start += width) {
+    if (start > 0 && std::memcmp(&pixels[start], &pixels[start - width], 3 * width) == 0) {
+      std::memcpy(&local[start], &local[start - width], width);
+      continue;
     }
-    local[i] = static_cast<std::uint8_t>(colour_number);
+    for (std::size_t i = start; i < start + width; ++i) {
+      const std::uint32_t c = pack(pixels[i]);
+      if (c != colour) {
+        const std::size_t slot = (c * 2654435761u) >> 26;
+        if (cached_colour[slot] != c) {
+          seen = {static_cast<int>(i / width) * box.h / picture.height,
+                  static_cast<int>(i % width) * box.w / picture.width};
+          cached_colour[slot] = c;
+          cached_number[slot] = number(c);
+        }
+        colour = c;
+        colour_number = cached_number[slot];
+      }
+      local[i] = static_cast<std::uint8_t>(colour_number);
+    }
   }
   if (tile.colours.size() > 256) tile.local.reset();
   tile.screen_colours = static_cast<std::uint32_t>(tile.colours.size());
