@@ -387,11 +387,11 @@ class ColourNumbers {
 
   // The number of a colour that is in the table.
   std::uint32_t at(std::uint32_t colour) const {
-    if (slots_.empty() || slots_[place(colour)].colour != colour) {
+    const Slot* slot = slots_.empty() ? nullptr : &slots_[place(colour)];
+    if (slot == nullptr || slot->colour != colour) {
       throw std::logic_error("a tile's colour has no number");
     }
-    const Slot& slot = slots_[place(colour)];
-    return slot.number;
+    return slot->number;
   }
 
  private:
