@@ -45,6 +45,8 @@ struct Page {
 
 // The page's current run; a new run replaces it once the last one has ended.
 std::unique_ptr<Page> page;
+// The monitor chosen on the page, for this run and the next.
+pc::Monitor chosen_monitor;
 
 // The block that a typed line shows at its cursor in graphics mode is in display memory
 // while the line waits for a key. A run stopped at that wait takes it away on its way out,
@@ -165,13 +167,27 @@ EMSCRIPTEN_KEEPALIVE int domino_web_type_setting(int background, int palette, in
   return type_setting(page->machine.keyboard(), background, palette, domino_color) ? 1 : 0;
 }
 
+// The monitor that shows the picture, by its place in the list of kinds (rgbi, 5153,
+// no-brown, composite, green, amber, white) and the card (0 old, 1 new); the picture is
+// shown on it at once. Whether both were in range.
+EMSCRIPTEN_KEEPALIVE int domino_web_set_monitor(int kind, int card) {
+  if (kind < 0 || kind >= static_cast<int>(pc::kMonitorKinds.size()) || card < 0 || card > 1) {
+    return 0;
+  }
+  chosen_monitor = pc::Monitor(pc::kMonitorKinds[static_cast<std::size_t>(kind)],
+                               pc::kCardRevisions[static_cast<std::size_t>(card)]);
+  if (page != nullptr) page->frontend.set_monitor(chosen_monitor);
+  return 1;
+}
+
 // The machine state in the headless dump's format: as a run stopped at its wait would
 // leave it, while the tool runs; its end, after it.
 EMSCRIPTEN_KEEPALIVE const char* domino_web_dump() {
   if (page == nullptr) return "null";
   const pc::Halt::Cause cause = page->halted.value_or(pc::Halt::Cause::stopped_waiting);
   without_typed_line_mark(page->machine.adapter(), !page->halted, [&] {
-    page->dump_text = app::machine_dump(page->machine, page->screen, cause).dump();
+    page->dump_text =
+        app::machine_dump(page->machine, page->screen, cause, page->frontend.monitor()).dump();
   });
   return page->dump_text.c_str();
 }
@@ -184,6 +200,7 @@ EMSCRIPTEN_KEEPALIVE int domino_web_run(int background, int palette, int domino_
   page = std::make_unique<Page>();
   Page& p = *page;
   p.machine.attach(p.frontend);
+  p.frontend.set_monitor(chosen_monitor);
   p.machine.speaker().keep_record(true);
   p.frontend.on_sleep(report_state);
   if (is_setting(background, palette, domino_color)) {

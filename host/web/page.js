@@ -142,7 +142,8 @@
     paint();
     frame.style.backgroundColor = cssColor(borderRgb);
     if (cursorPlace) {
-      const columns = width / 8;
+      // The text's own columns: a composite monitor's picture is one pixel a dot.
+      const columns = cursorPlace.columns;
       const lines = cursorPlace.first_line <= cursorPlace.last_line
           ? [cursorPlace.first_line, cursorPlace.last_line] : [0, 7];
       cursor.style.left = (100 * cursorPlace.column / columns) + '%';
@@ -344,6 +345,12 @@
     });
   }
 
+  // The monitors, in the program's order, and the card revisions (old 0, new 1); the last
+  // four take the composite output, where the card matters.
+  const kMonitors = ['rgbi', '5153', 'no-brown', 'composite', 'green', 'amber', 'white'];
+  const kCards = ['old', 'new'];
+  const onComposite = (monitor) => kMonitors.indexOf(monitor) >= 3;
+
   // The address: `#setting=B,P,D` in the command line's own words. Each part it may hold
   // is a row of this table (its name, how its value is read, what it says when the value
   // is not one); any other part is ignored with a note.
@@ -360,6 +367,18 @@
       },
       write: (setting) => setting.join(','),
       wanted: 'background 0-15, palette 0-1 and domino colour 1-3, as in setting=9,1,3',
+    },
+    {
+      name: 'monitor',
+      read: (value) => kMonitors.includes(value) ? value : null,
+      write: (monitor) => monitor,
+      wanted: kMonitors.join(', '),
+    },
+    {
+      name: 'card',
+      read: (value) => kCards.includes(value) ? value : null,
+      write: (card) => card,
+      wanted: 'old or new',
     },
   ];
   const address = {};  // the parts in force, by name
@@ -395,6 +414,12 @@
         continue;
       }
       parts[name] = parsed;
+    }
+    // As on the command line, a card goes only with a monitor on the composite output.
+    if (parts.card && !onComposite(parts.monitor || 'rgbi')) {
+      notes.push('"card" in the address was ignored: it goes with monitor=composite, green, ' +
+                 'amber or white.');
+      delete parts.card;
     }
     document.getElementById('notes').textContent = notes.join(' ');
     return parts;
@@ -573,6 +598,33 @@
     wake();
   });
 
+  // The monitor that shows the picture, and the card for the composite ones: in the
+  // address while they are not the defaults.
+  const monitorChoice = document.getElementById('monitor');
+  const cardChoice = document.getElementById('card');
+  function applyMonitor() {
+    const monitor = monitorChoice.value;
+    cardChoice.disabled = !onComposite(monitor);
+    _domino_web_set_monitor(kMonitors.indexOf(monitor), kCards.indexOf(cardChoice.value));
+    if (monitor === 'rgbi') {
+      delete address.monitor;
+    } else {
+      address.monitor = monitor;
+    }
+    if (onComposite(monitor)) {
+      address.card = cardChoice.value;
+    } else {
+      delete address.card;
+    }
+    writeAddress();
+  }
+  function chooseMonitor(parts) {
+    monitorChoice.value = parts.monitor || 'rgbi';
+    cardChoice.value = parts.card || 'new';
+  }
+  monitorChoice.addEventListener('change', applyMonitor);
+  cardChoice.addEventListener('change', applyMonitor);
+
   // Copying: the colours shown, and the address that opens them.
   const copied = document.getElementById('copied');
   function copy(text, what) {
@@ -616,6 +668,8 @@
   });
   window.addEventListener('hashchange', () => {
     const parts = readAddress(location.hash);
+    chooseMonitor(parts);
+    applyMonitor();
     if (parts.setting) {
       address.setting = parts.setting;
       if (tool.place === 'prompt') _domino_web_type_setting(parts.setting[0], parts.setting[1], parts.setting[2]) && wake();
@@ -635,10 +689,12 @@
     Module.instantiateWasm = function() { return {}; };
   } else {
     Object.assign(address, readAddress(location.hash));
+    chooseMonitor(address);
     // The colours that the run starts with, at once, so that the page does not move when
     // the program reports them.
     showColours(address.setting || kStartSetting);
     Module.onRuntimeInitialized = function() {
+      applyMonitor();
       startRun();
       if (toolHasKeys()) giveKeysToTool();
     };

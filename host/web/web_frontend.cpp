@@ -11,8 +11,8 @@ double domino_web_now_ms();
 // Sleeps until a key event, the Ctrl-Break button, or `timeout_ms` (negative: none).
 void domino_web_wait(double timeout_ms);
 void domino_web_show(const std::uint8_t* rgba, int width, int height, int border_rgb,
-                     int cursor_shown, int cursor_row, int cursor_column, int cursor_first_line,
-                     int cursor_last_line, int cursor_rgb);
+                     int cursor_shown, int cursor_row, int cursor_column, int cursor_columns,
+                     int cursor_first_line, int cursor_last_line, int cursor_rgb);
 void domino_web_tone(double start_ms, double end_ms, double frequency_hz);
 void domino_web_cut(double at_ms);
 }
@@ -98,6 +98,13 @@ void WebFrontend::finish() {
   finished_ = true;
 }
 
+void WebFrontend::set_monitor(const pc::Monitor& monitor) {
+  monitor_ = monitor;
+  if (!drawn_) return;  // the first frame is the program's
+  drawn_ = false;
+  draw();
+}
+
 void WebFrontend::draw() {
   const pc::ColorGraphicsAdapter& adapter = machine_.adapter();
   CursorState cursor;
@@ -111,16 +118,20 @@ void WebFrontend::draw() {
     cursor.shown = true;
     cursor.row = adapter.cursor_row();
     cursor.column = adapter.cursor_column();
+    cursor.columns = adapter.text_columns();
     cursor.first_line = (shape.start_line & 0x1F) * 8 / cell_lines;
     cursor.last_line = (shape.end_line & 0x1F) * 8 / cell_lines;
-    cursor.color = packed(pc::kColors[adapter.cell(cursor.row, cursor.column).attribute & 0x0F]);
+    const pc::LineFrame frame = pc::line_frame(adapter);
+    cursor.color = packed(monitor_.solid(
+        static_cast<std::uint8_t>(adapter.cell(cursor.row, cursor.column).attribute & 0x0F),
+        frame.burst));
   }
   if (drawn_ && adapter.generation() == drawn_generation_ && cursor == drawn_cursor_) return;
   drawn_ = true;
   drawn_generation_ = adapter.generation();
   drawn_cursor_ = cursor;
 
-  const pc::Image image = pc::render_picture(adapter);
+  const pc::Image image = pc::render_picture(adapter, monitor_);
   rgba_.resize(image.pixels.size() * 4);
   for (std::size_t i = 0; i < image.pixels.size(); ++i) {
     rgba_[4 * i] = image.pixels[i].r;
@@ -128,8 +139,9 @@ void WebFrontend::draw() {
     rgba_[4 * i + 2] = image.pixels[i].b;
     rgba_[4 * i + 3] = 0xFF;
   }
-  domino_web_show(rgba_.data(), image.width, image.height, packed(pc::border_color(adapter)),
-                  cursor.shown, cursor.row, cursor.column, cursor.first_line, cursor.last_line,
+  domino_web_show(rgba_.data(), image.width, image.height,
+                  packed(pc::border_color(adapter, monitor_)), cursor.shown, cursor.row,
+                  cursor.column, cursor.columns, cursor.first_line, cursor.last_line,
                   cursor.color);
 }
 

@@ -8,6 +8,7 @@
 
 #include "host/web/browser_keys.hpp"
 #include "pc/machine.hpp"
+#include "pc/monitor.hpp"
 
 namespace host::web {
 
@@ -43,6 +44,10 @@ class WebFrontend final : public pc::Frontend {
     return !finished_ && waiting_for_key_ && !machine_.keyboard().key_waiting();
   }
 
+  // The monitor that shows the picture: drawn again on it at once, once anything is drawn.
+  void set_monitor(const pc::Monitor& monitor);
+  const pc::Monitor& monitor() const { return monitor_; }
+
   // The run has ended: the final screen stays, and keys reach the tool no more.
   void finish();
   bool finished() const { return finished_; }
@@ -59,11 +64,12 @@ class WebFrontend final : public pc::Frontend {
   bool waiting_for_key_ = false;
   std::function<void()> on_sleep_;
 
+  pc::Monitor monitor_;
   bool drawn_ = false;
   std::uint64_t drawn_generation_ = 0;
   struct CursorState {
     bool shown = false;
-    int row = 0, column = 0, first_line = 0, last_line = 0, color = 0;
+    int row = 0, column = 0, columns = 0, first_line = 0, last_line = 0, color = 0;
     friend bool operator==(const CursorState&, const CursorState&) = default;
   };
   CursorState drawn_cursor_;

@@ -472,7 +472,8 @@ class PageTest(PageCase):
 
     def test_a_bad_address_is_ignored_with_a_note(self):
         addresses = ['#setting=16,1,3', '#setting=9,1', '#setting=9,1,0', '#setting=x',
-                     '#monitor=composite', '#setting=%E0%A4%A', '#setting=' + '9' * 5000]
+                     '#monitor=tv', '#monitor=tv&card=1982', '#setting=%E0%A4%A',
+                     '#setting=' + '9' * 5000]
         for address in addresses:
             with self.subTest(address=address[:40]):
                 self.load(address)
@@ -484,6 +485,37 @@ class PageTest(PageCase):
         self.assertIn('"card"', self.element('notes').text)
         severe = [e for e in self.driver.get_log('browser') if e['level'] == 'SEVERE']
         self.assertEqual(severe, [])
+
+    def test_the_monitor_control_shows_the_picture_as_the_headless_one(self):
+        from selenium.webdriver.support.ui import Select
+        board = 'R1{Enter}0{Enter}3{Enter}'
+        # From the address: the monitor and its card, the picture decoded dot by dot.
+        self.load('#setting=1,0,3&monitor=composite&card=old')
+        self.assert_page_is(board, ['--monitor', 'composite', '--card', 'old'])
+        self.assertEqual(self.element('notes').text, '')
+        self.assertEqual(self.element('monitor').get_attribute('value'), 'composite')
+        self.assertEqual(self.element('card').get_attribute('value'), 'old')
+        # From the control: the same screen on another monitor at once, in the address.
+        for monitor, card, more, hash in [
+                ('green', 'old', ['--monitor', 'green', '--card', 'old'],
+                 '#setting=1,0,3&monitor=green&card=old'),
+                ('green', 'new', ['--monitor', 'green', '--card', 'new'],
+                 '#setting=1,0,3&monitor=green&card=new'),
+                ('5153', None, ['--monitor', '5153'], '#setting=1,0,3&monitor=5153'),
+                ('rgbi', None, [], '#setting=1,0,3')]:
+            with self.subTest(monitor=monitor, card=card):
+                Select(self.element('monitor')).select_by_value(monitor)
+                if card:
+                    Select(self.element('card')).select_by_value(card)
+                self.assertEqual(self.element('card').get_attribute('disabled') is None,
+                                 card is not None)
+                self.assert_page_is(board, more)
+                self.assertEqual(self.driver.execute_script('return location.hash'), hash)
+        # The monitor stays for the keys typed after it, and on the help page's 80 columns.
+        Select(self.element('monitor')).select_by_value('composite')
+        self.element('screen').click()
+        self.type('H')
+        self.assert_page_is(board + 'H', ['--monitor', 'composite', '--card', 'new'])
 
     def test_tab_reaches_the_controls_and_escape_gives_the_keys_back(self):
         self.assertEqual(self.focused(), 'screen')
