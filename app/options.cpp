@@ -359,6 +359,7 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
 std::variant<host::terminal::TerminalSettings, OptionError> terminal_settings(
     const Options& options, const char* graphics_variable, const char* colors_variable) {
   host::terminal::TerminalSettings settings;
+  settings.monitor = options.monitor;
   if (options.terminal_graphics) {
     settings.graphics = *options.terminal_graphics;
   } else if (graphics_variable != nullptr && *graphics_variable != '\0') {

@@ -18,20 +18,39 @@ int ansi_index(std::uint8_t pc_color) {
 
 enum class Layer { foreground, background };
 
-void append_color(std::string& out, std::uint8_t pc_color, Layer layer, ColorDepth depth) {
+// The PC colour whose RGBI shade is nearest to `color`.
+std::uint8_t nearest_pc_color(pc::Rgb color) {
+  std::uint8_t best = 0;
+  int best_distance = 1 << 30;
+  for (std::uint8_t n = 0; n < 16; ++n) {
+    const pc::Rgb c = pc::kColors[n];
+    const int d = (c.r - color.r) * (c.r - color.r) + (c.g - color.g) * (c.g - color.g) +
+                  (c.b - color.b) * (c.b - color.b);
+    if (d < best_distance) {
+      best = n;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+void append_color(std::string& out, std::uint8_t pc_color, Layer layer, ColorDepth depth,
+                  const CellColors& colors) {
   const bool fg = layer == Layer::foreground;
+  pc_color &= 15;
   switch (depth) {
     case ColorDepth::truecolor: {
-      const pc::Rgb rgb = pc::kColors[pc_color & 15];
+      const pc::Rgb rgb = colors[pc_color];
       out += fg ? "38;2;" : "48;2;";
       out += std::to_string(rgb.r) + ';' + std::to_string(rgb.g) + ';' + std::to_string(rgb.b);
       return;
     }
     case ColorDepth::palette256:
       out += fg ? "38;5;" : "48;5;";
-      out += std::to_string(nearest_palette256(pc_color));
+      out += std::to_string(nearest_palette256(colors[pc_color]));
       return;
     case ColorDepth::ansi16: {
+      if (!(colors[pc_color] == pc::kColors[pc_color])) pc_color = nearest_pc_color(colors[pc_color]);
       const bool bright = (pc_color & 8) != 0;
       const int base = fg ? (bright ? 90 : 30) : (bright ? 100 : 40);
       out += std::to_string(base + ansi_index(pc_color));
@@ -46,7 +65,8 @@ struct Pen {
   std::optional<bool> blink;
 };
 
-void set_pen(std::string& out, Pen& pen, const TermCell& cell, ColorDepth depth) {
+void set_pen(std::string& out, Pen& pen, const TermCell& cell, ColorDepth depth,
+             const CellColors& colors) {
   const bool blank = cell.character == U' ';
   std::string parts;
   const auto add = [&](auto&& write) {
@@ -54,11 +74,11 @@ void set_pen(std::string& out, Pen& pen, const TermCell& cell, ColorDepth depth)
     write();
   };
   if (!blank && pen.fg != cell.fg) {
-    add([&] { append_color(parts, cell.fg, Layer::foreground, depth); });
+    add([&] { append_color(parts, cell.fg, Layer::foreground, depth, colors); });
     pen.fg = cell.fg;
   }
   if (pen.bg != cell.bg) {
-    add([&] { append_color(parts, cell.bg, Layer::background, depth); });
+    add([&] { append_color(parts, cell.bg, Layer::background, depth, colors); });
     pen.bg = cell.bg;
   }
   if (!blank && pen.blink != cell.blink) {
@@ -79,8 +99,11 @@ ColorDepth color_depth_from_environment(const char* colorterm, const char* term)
 }
 
 std::uint8_t nearest_palette256(std::uint8_t pc_color) {
+  return nearest_palette256(pc::kColors[pc_color & 15]);
+}
+
+std::uint8_t nearest_palette256(pc::Rgb target) {
   static constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};
-  const pc::Rgb target = pc::kColors[pc_color & 15];
   const auto distance = [&](int r, int g, int b) {
     return (r - target.r) * (r - target.r) + (g - target.g) * (g - target.g) +
            (b - target.b) * (b - target.b);
@@ -107,7 +130,7 @@ std::uint8_t nearest_palette256(std::uint8_t pc_color) {
 }
 
 std::string paint_changes(const CellGrid* before, const CellGrid& after, ColorDepth depth,
-                          const std::vector<bool>* rows) {
+                          const std::vector<bool>* rows, const CellColors& colors) {
   const bool full =
       before == nullptr || before->width() != after.width() || before->height() != after.height();
   std::string out;
@@ -122,7 +145,7 @@ std::string paint_changes(const CellGrid* before, const CellGrid& after, ColorDe
       if (cursor_y != y || cursor_x != x) {
         out += "\x1b[" + std::to_string(y + 1) + ';' + std::to_string(x + 1) + 'H';
       }
-      set_pen(out, pen, cell, depth);
+      set_pen(out, pen, cell, depth, colors);
       out += pc::utf8_encode(cell.character);
       cursor_y = y;
       // Without automatic wrap the cursor stays on the last column after writing there.

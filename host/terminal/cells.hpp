@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "pc/colors.hpp"
 
 namespace host::terminal {
 
@@ -14,8 +17,14 @@ enum class ColorDepth { ansi16, palette256, truecolor };
 // 24-bit colour, a TERM naming 256 colours for the palette, else the 16 colours.
 ColorDepth color_depth_from_environment(const char* colorterm, const char* term);
 
-// The xterm 256-colour palette entry (16-255) nearest to a PC colour.
+// The xterm 256-colour palette entry (16-255) nearest to a PC colour, or to a colour.
 std::uint8_t nearest_palette256(std::uint8_t pc_color);
+std::uint8_t nearest_palette256(pc::Rgb color);
+
+// The colours the cells' sixteen PC colours are painted in: the RGBI monitor's, or the
+// colours another monitor shows for solid areas. With 16 ANSI colours, each is painted as
+// the ANSI colour of the PC colour nearest to it.
+using CellColors = std::array<pc::Rgb, 16>;
 
 // One character cell of the terminal: a character in a PC colour (0-15) on a PC colour.
 // A blank shows only its background, so blanks keep foreground == background.
@@ -62,6 +71,7 @@ class CellGrid {
 // written. The terminal's automatic wrap must be off, so the last cell cannot scroll.
 // With `rows`, only the rows marked there are compared (the others are the same).
 std::string paint_changes(const CellGrid* before, const CellGrid& after, ColorDepth depth,
-                          const std::vector<bool>* rows = nullptr);
+                          const std::vector<bool>* rows = nullptr,
+                          const CellColors& colors = pc::kColors);
 
 }  // namespace host::terminal

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "pc/monitor.hpp"
+
 namespace host::terminal {
 
 // What the user asked for: the best rendering and colours the terminal can do, or one of
@@ -14,6 +16,7 @@ enum class ColorChoice { automatic, truecolor, palette256, ansi16 };
 struct TerminalSettings {
   GraphicsChoice graphics = GraphicsChoice::automatic;
   ColorChoice colors = ColorChoice::automatic;
+  pc::Monitor monitor;  // what shows the picture: images decoded on it, cells in its colours
 };
 
 // The choices by their names on the command line and in the environment; nothing for

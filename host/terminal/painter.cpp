@@ -213,9 +213,7 @@ PictureRendering choose_picture_rendering(GraphicsSupport support, TerminalGeome
     case GraphicsChoice::kitty:
       return PictureRendering::kitty;
     case GraphicsChoice::blocks:
-      return geometry.columns >= kHalfBlockColumns && geometry.rows >= kHalfBlockRows
-                 ? PictureRendering::half_blocks
-                 : PictureRendering::fitted;
+      return PictureRendering::half_blocks;
     case GraphicsChoice::text:
       return PictureRendering::fitted;
     case GraphicsChoice::automatic:
@@ -286,13 +284,15 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
   const CellRendering cell_rendering = rendering == PictureRendering::half_blocks
                                            ? CellRendering::half_blocks
                                            : CellRendering::fitted;
+  const CellColors& colors =
+      cell_colors_[pc::line_frame(adapter).burst == pc::BurstPhase::text80 ? 1 : 0];
   if (!shown_ || changed.all()) {
     // A new mode or new colours: everything is rendered again, and still only the cells
     // that differ are sent.
     CellGrid cells = as_image ? render_border_cells(adapter, geometry.columns, geometry.rows)
                               : render_screen_cells(adapter, geometry.columns, geometry.rows,
                                                     cell_rendering);
-    out += paint_changes(shown_ ? &*shown_ : nullptr, cells, depth_);
+    out += paint_changes(shown_ ? &*shown_ : nullptr, cells, depth_, nullptr, colors);
     // Cells written under the image wipe it there: then the whole image goes again.
     if (!shown_ || !(*shown_ == cells)) image_shown_ = false;
     next_ = cells;
@@ -301,7 +301,7 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
     // `next_` equals `shown_` between paints; the rows written here are compared and
     // then taken over.
     const std::vector<bool> written = update_screen_cells(adapter, cell_rendering, changed, next_);
-    out += paint_changes(&*shown_, next_, depth_, &written);
+    out += paint_changes(&*shown_, next_, depth_, &written, colors);
     for (int y = 0; y < next_.height(); ++y) {
       if (!written[static_cast<std::size_t>(y)]) continue;
       for (int x = 0; x < next_.width(); ++x)
@@ -326,7 +326,7 @@ std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& a
   const auto changed = marked_rows(picture_.changed_rows());
   if (intact && !changed) return {};
   const pc::Image& picture = picture_.image();
-  const pc::Rgb border = pc::border_color(adapter);
+  const pc::Rgb border = pc::border_color(adapter, monitor_);
   std::string out = "\x1b[0m";
   if (!sixel) {
     // The image at the size of its cells, so that the terminal shows it pixel for pixel;

@@ -77,8 +77,15 @@ ColorDepth choose_color_depth(ColorChoice choice, ColorDepth announced, Graphics
 class ScreenPainter {
  public:
   ScreenPainter(GraphicsSupport support, ColorDepth depth,
-                GraphicsChoice choice = GraphicsChoice::automatic)
-      : support_(support), depth_(depth), choice_(choice) {}
+                GraphicsChoice choice = GraphicsChoice::automatic,
+                const pc::Monitor& monitor = {})
+      : support_(support), depth_(depth), choice_(choice), monitor_(monitor) {
+    picture_.set_monitor(monitor);
+    for (std::uint8_t colour = 0; colour < 16; ++colour) {
+      cell_colors_[0][colour] = monitor.solid(colour, pc::BurstPhase::normal);
+      cell_colors_[1][colour] = monitor.solid(colour, pc::BurstPhase::text80);
+    }
+  }
 
   // The bytes that bring the terminal up to date with the display; empty when nothing
   // changed. A new geometry draws everything again.
@@ -99,6 +106,9 @@ class ScreenPainter {
   GraphicsSupport support_;
   ColorDepth depth_;
   GraphicsChoice choice_;
+  pc::Monitor monitor_;
+  // The monitor's colours for solid areas, by burst phase (80-column text has its own).
+  std::array<CellColors, 2> cell_colors_{};
   std::optional<CellGrid> shown_;  // the cells the terminal shows
   CellGrid next_;                  // the same between paints; rows are rendered into it
   pc::ColorGraphicsAdapter::Shown painted_;

@@ -618,6 +618,8 @@ TEST(FakeTerminal, TheRenderingAndTheColoursCanBeForced) {
        Mode::kitty},
       {"--terminal --terminal-graphics blocks", kKitty, {}, cells(320, 100), Mode::half_blocks,
        nullptr, "\x1b_G"},
+      {"--terminal --terminal-graphics blocks", kXtermSixel, {}, cells(80, 25, 800, 500),
+       Mode::half_blocks, nullptr, "\x1bP"},
       {"--terminal", kXtermSixel,
        {.more = {{"DOMINO_COLORS_TERMINAL_GRAPHICS", "text"}}}, cells(80, 25, 800, 500),
        Mode::fitted},
@@ -631,6 +633,12 @@ TEST(FakeTerminal, TheRenderingAndTheColoursCanBeForced) {
       {"--terminal", kXtermPlain,
        {.term = "xterm", .colorterm = "", .more = {{"DOMINO_COLORS_TERMINAL_COLORS", "truecolor"}}},
        cells(80, 25), Mode::fitted, "48;2;85;85;85"},
+      // On another monitor: the cells in its colours (the start-up grey on a 5153), the
+      // image decoded on it with its border (grey on the old card's composite output).
+      {"--terminal --terminal-colors truecolor --monitor 5153", kXtermPlain, {}, cells(80, 25),
+       Mode::fitted, "48;2;78;78;78", "48;2;85;85;85"},
+      {"--terminal --terminal-graphics kitty --monitor composite --card old", kXtermPlain, {},
+       cells(80, 25, 800, 500), Mode::kitty, "48;2;71;71;71", "48;2;85;85;85"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
