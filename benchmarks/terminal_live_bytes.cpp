@@ -51,11 +51,11 @@ Session start(const char* tool, const Terminal& terminal) {
   return session;
 }
 
-// Reads until the output has been quiet for kQuiet; returns what came. Answers the
-// start-up query once it is seen.
+// Reads until the output has been quiet for kQuiet; returns what came. Answers each
+// start-up query (each ends with the device attributes request) as it is seen.
 std::string read_until_quiet(const Session& session, std::string_view reply = {}) {
   std::string got;
-  bool answered = reply.empty();
+  std::size_t answered_up_to = 0;
   auto last = Clock::now();
   for (;;) {
     const auto left = kQuiet - (Clock::now() - last);
@@ -71,9 +71,10 @@ std::string read_until_quiet(const Session& session, std::string_view reply = {}
     if (n <= 0) return got;
     got.append(buffer, static_cast<std::size_t>(n));
     last = Clock::now();
-    if (!answered && got.find("\x1b[c") != std::string::npos) {
+    for (std::size_t at = got.find("\x1b[c", answered_up_to);
+         !reply.empty() && at != std::string::npos; at = got.find("\x1b[c", answered_up_to)) {
       [[maybe_unused]] const auto written = write(session.master, reply.data(), reply.size());
-      answered = true;
+      answered_up_to = at + 3;
     }
   }
 }

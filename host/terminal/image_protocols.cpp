@@ -126,7 +126,7 @@ std::string encode_kitty_picture(const pc::Image& picture, int columns, int rows
   const uLong rgb_bytes = static_cast<uLong>(picture.pixels.size() * sizeof(pc::Rgb));
   uLongf packed_bytes = compressBound(rgb_bytes);
   std::vector<unsigned char> packed(packed_bytes);
-  if (compress2(packed.data(), &packed_bytes, rgb, rgb_bytes, Z_BEST_SPEED) != Z_OK) return {};
+  if (compress2(packed.data(), &packed_bytes, rgb, rgb_bytes, Z_DEFAULT_COMPRESSION) != Z_OK) return {};
   packed.resize(packed_bytes);
   const std::string payload = base64(packed);
 

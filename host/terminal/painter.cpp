@@ -232,9 +232,7 @@ PictureRendering choose_picture_rendering(GraphicsSupport support, TerminalGeome
     case GraphicsChoice::kitty:
       return PictureRendering::kitty;
     case GraphicsChoice::blocks:
-      return geometry.columns >= kHalfBlockColumns && geometry.rows >= kHalfBlockRows
-                 ? PictureRendering::half_blocks
-                 : PictureRendering::fitted;
+      return PictureRendering::half_blocks;
     case GraphicsChoice::text:
       return PictureRendering::fitted;
     case GraphicsChoice::automatic:

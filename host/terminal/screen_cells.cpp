@@ -131,6 +131,42 @@ void render_half_blocks(const IndexedPicture& picture, const PictureLines& lines
   }
 }
 
+// The four-colour picture in half blocks brought down into a smaller terminal, at the 4:3
+// shape (cells taken to be twice as high as wide), centred. Each half cell shows the
+// most frequent colour of its share of the picture other than the background, so that
+// thin lines and text stay there, and the background where its share has nothing else.
+void render_scaled_blocks(const IndexedPicture& picture, CellGrid& grid, std::vector<bool>& written) {
+  const int width = std::max(1, std::min(grid.width(), grid.height() * 8 / 3));
+  const int rows = std::max(1, std::min(grid.height(), (width * 3 + 4) / 8));
+  const Placement at = centred(grid.width(), grid.height(), width, rows);
+  const std::uint8_t paper = picture.colors[0];
+  const auto shown = [&](int x, int y) {
+    const int x0 = x * picture.width / width, x1 = std::max(x0 + 1, (x + 1) * picture.width / width);
+    const int y0 = y * picture.height / (2 * rows),
+              y1 = std::max(y0 + 1, (y + 1) * picture.height / (2 * rows));
+    std::array<int, 16> counts{};
+    for (int py = y0; py < std::min(y1, picture.height); ++py)
+      for (int px = x0; px < std::min(x1, picture.width); ++px)
+        ++counts[picture.color(px, py)];
+    int best = -1;
+    for (int c = 0; c < 16; ++c) {
+      if (c == paper || counts[static_cast<std::size_t>(c)] == 0) continue;
+      if (best < 0 || counts[static_cast<std::size_t>(c)] > counts[static_cast<std::size_t>(best)])
+        best = c;
+    }
+    return static_cast<std::uint8_t>(best < 0 ? paper : best);
+  };
+  for (int row = 0; row < rows; ++row) {
+    written[static_cast<std::size_t>(at.top + row)] = true;
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t top = shown(x, 2 * row);
+      const std::uint8_t bottom = shown(x, 2 * row + 1);
+      grid.at(at.left + x, at.top + row) =
+          top == bottom ? blank_cell(top) : TermCell{kUpperHalfBlock, top, bottom, false};
+    }
+  }
+}
+
 pc::Glyph cell_glyph(const IndexedPicture& picture, int cell_x, int cell_y,
                      std::uint8_t lit_value) {
   pc::Glyph glyph{};
@@ -426,6 +462,8 @@ std::vector<bool> update_screen_cells(const pc::ColorGraphicsAdapter& adapter,
   if (rendering == CellRendering::half_blocks && grid.width() >= picture_width &&
       grid.height() >= pc::ColorGraphicsAdapter::kGraphicsHeight / 2) {
     render_half_blocks(indexed_picture(adapter, changed), changed, grid, written);
+  } else if (rendering == CellRendering::half_blocks && adapter.is_four_color_graphics()) {
+    render_scaled_blocks(indexed_picture(adapter), grid, written);
   } else {
     const std::vector<bool> rows = fitted_rows(changed);
     render_fitted(indexed_picture(adapter, fitted_lines_read(rows)), rows, grid, written);

@@ -12,6 +12,7 @@ namespace host::terminal {
 // How a graphics screen is drawn with characters.
 enum class CellRendering {
   half_blocks,  // one cell two pixels, upper half block in two colours: 320 x 100 cells
+                // (in a smaller terminal the picture is brought down to fit, at 4:3)
   fitted,       // font characters as characters, drawings as braille, from 80 x 25 cells
 };
 

@@ -222,7 +222,7 @@ GraphicsSupport TerminalFrontend::probe_graphics() {
   GraphicsSupport support = ask(graphics_probe_query(kitty == AskKitty::first), complete);
   if (kitty == AskKitty::after && complete && !support.sixel && !support.multiplexer) {
     const GraphicsSupport second = ask(kitty_probe_query(), complete);
-    support.kitty = second.kitty;
+    support.kitty = support.kitty || second.kitty;
   }
   return support;
 }
@@ -420,6 +420,7 @@ void TerminalFrontend::redraw() {
     opening_ = std::make_shared<Opening>();
     std::thread([opening = opening_] {
       auto player = TonePlayer::open();
+      TonePlayer::end_of_opening_thread();
       const std::lock_guard hold(opening->lock);
       opening->player = std::move(player);
       opening->done = true;

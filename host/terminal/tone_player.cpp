@@ -117,6 +117,10 @@ std::unique_ptr<TonePlayer> TonePlayer::open() {
   return std::unique_ptr<TonePlayer>(new TonePlayer(device, std::move(state)));
 }
 
+void TonePlayer::end_of_opening_thread() {
+  SDL_TLSCleanup();
+}
+
 TonePlayer::TonePlayer(std::uint32_t device, std::unique_ptr<State> state)
     : device_(device), state_(std::move(state)) {}
 

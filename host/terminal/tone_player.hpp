@@ -16,8 +16,11 @@ namespace host::terminal {
 class TonePlayer {
  public:
   // The player on the default audio device; none where the machine has no audio device
-  // (or SDL only offers its dummy driver).
+  // (or SDL only offers its dummy driver). It may be looked for on a thread of its own,
+  // which then ends with end_of_opening_thread().
   static std::unique_ptr<TonePlayer> open();
+  // Frees what SDL keeps for the calling thread, which is about to end.
+  static void end_of_opening_thread();
   ~TonePlayer();
   TonePlayer(const TonePlayer&) = delete;
   TonePlayer& operator=(const TonePlayer&) = delete;

@@ -618,6 +618,8 @@ TEST(FakeTerminal, TheRenderingAndTheColoursCanBeForced) {
        Mode::kitty},
       {"--terminal --terminal-graphics blocks", kKitty, {}, cells(320, 100), Mode::half_blocks,
        nullptr, "\x1b_G"},
+      {"--terminal --terminal-graphics blocks", kXtermSixel, {}, cells(80, 25, 800, 500),
+       Mode::half_blocks, nullptr, "\x1bP"},
       {"--terminal", kXtermSixel,
        {.more = {{"DOMINO_COLORS_TERMINAL_GRAPHICS", "text"}}}, cells(80, 25, 800, 500),
        Mode::fitted},
