@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "host/headless/screenshot.hpp"
 #include "pc/monitor.hpp"
 #include "pc/render.hpp"
 #include "sheet/contact_sheet.hpp"
@@ -78,7 +77,7 @@ BENCHMARK(BM_KeptPictureAfterAKey)->DenseRange(0, 2)->Unit(benchmark::kMicroseco
 void BM_SheetOnAMonitor(benchmark::State& state) {
   for (auto _ : state) {
     const sheet::ContactSheet sheet = sheet::make_contact_sheet(3, monitor_of(state));
-    const auto png = host::encode_png(sheet::draw_contact_sheet(sheet, 1));
+    const auto png = sheet::contact_sheet_png(sheet, 1);
     const std::string csv = sheet::records_csv(sheet.records);
     benchmark::DoNotOptimize(png.data());
     benchmark::DoNotOptimize(csv.data());

@@ -81,9 +81,9 @@ int row_of(const Setting& setting) {
 struct Item {
   enum class Kind : std::uint8_t { fill, glyph, tile };
   Kind kind = Kind::fill;
-  host::window::Rect box;   // what it covers
-  pc::Rgb colour{};         // a fill's or a glyph's
-  pc::Glyph glyph{};        // a glyph's, each of its pixels k x k
+  host::window::Rect box;  // what it covers
+  pc::Rgb colour{};        // a fill's or a glyph's
+  pc::Glyph glyph{};       // a glyph's, each of its pixels k x k
   int k = 1;
   std::size_t picture = 0;  // a tile's, in ContactSheet::pictures
 };
@@ -219,10 +219,9 @@ Plan plan_sheet(const ContactSheet& sheet, const SheetGeometry& g) {
 
   // Title and legend.
   int y = kMargin * u;
-  const int title_end =
-      canvas.text(kMargin * u, y,
-                  "domino-colors: every background (across), palette and domino colour (down)",
-                  k, kHeading);
+  const int title_end = canvas.text(
+      kMargin * u, y, "domino-colors: every background (across), palette and domino colour (down)",
+      k, kHeading);
   // Another monitor than the default says so, and what its grades go by.
   const pc::Monitor monitor = sheet.records.empty() ? pc::Monitor() : sheet.records[0].monitor;
   if (!(monitor == pc::Monitor())) {
@@ -413,7 +412,9 @@ host::window::Tap pack_rows(const pc::Image& picture, const host::window::Tap& t
                             std::vector<std::uint32_t>& pair) {
   const auto width = static_cast<std::size_t>(picture.width);
   pair.resize(2 * width);
-  const auto row = [&](int y) { return picture.pixels.begin() + static_cast<std::ptrdiff_t>(y * picture.width); };
+  const auto row = [&](int y) {
+    return picture.pixels.begin() + static_cast<std::ptrdiff_t>(y * picture.width);
+  };
   std::transform(row(tap.first), row(tap.first) + picture.width, pair.begin(), pack);
   if (tap.second_weight == 0) return {0, 0, 0};
   std::transform(row(tap.second), row(tap.second) + picture.width,
@@ -454,8 +455,10 @@ TileSource prepare_tile(const pc::Image& picture, const host::window::Rect& box)
   for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
     const std::uint32_t c = pack(pixels[i]);
     if (c != colour) {
-      seen.y = static_cast<int>(i / static_cast<std::size_t>(picture.width)) * box.h / picture.height;
-      seen.x = static_cast<int>(i % static_cast<std::size_t>(picture.width)) * box.w / picture.width;
+      seen.y =
+          static_cast<int>(i / static_cast<std::size_t>(picture.width)) * box.h / picture.height;
+      seen.x =
+          static_cast<int>(i % static_cast<std::size_t>(picture.width)) * box.w / picture.width;
       const std::size_t slot = (c * 2654435761u) >> 26;
       if (cached_colour[slot] != c) {
         cached_colour[slot] = c;
@@ -560,7 +563,8 @@ class BandWriter {
       }
       if (tile.by_number && tap.second_weight == 0) {
         // A row of the screen as it is, each pixel the value of its colour's number.
-        const std::uint8_t* source = &tile.local[static_cast<std::size_t>(tap.first) * source_width];
+        const std::uint8_t* source =
+            &tile.local[static_cast<std::size_t>(tap.first) * source_width];
         for (int x = x0; x < x1; ++x, pixel += kBytes) {
           put(pixel, tile.values[source[tile.columns[static_cast<std::size_t>(x - box.x)].first]]);
         }
@@ -571,7 +575,8 @@ class BandWriter {
         const std::uint32_t n = tile.screen_colours;
         blends.assign(n * n, kUnknown);
         const std::uint8_t* upper = &tile.local[static_cast<std::size_t>(tap.first) * source_width];
-        const std::uint8_t* lower = &tile.local[static_cast<std::size_t>(tap.second) * source_width];
+        const std::uint8_t* lower =
+            &tile.local[static_cast<std::size_t>(tap.second) * source_width];
         for (int x = x0; x < x1; ++x, pixel += kBytes) {
           const std::uint32_t column = tile.columns[static_cast<std::size_t>(x - box.x)].first;
           const std::uint32_t a = upper[column], b = lower[column];
@@ -585,8 +590,8 @@ class BandWriter {
         }
         continue;
       }
-      host::window::scale_row(pair, source_width, tile.columns,
-                              pack_rows(*tile.picture, tap, pair), row);
+      host::window::scale_row(pair, source_width, tile.columns, pack_rows(*tile.picture, tap, pair),
+                              row);
       // Neighbouring pixels are mostly one colour: the last one's value is tried first.
       std::uint32_t colour = 0xFFFFFFFF, value = 0;
       for (int x = x0; x < x1; ++x, pixel += kBytes) {
@@ -602,7 +607,8 @@ class BandWriter {
 
  private:
   std::uint8_t* at(int x, int y) const {
-    return out_ + static_cast<std::size_t>(y - first_) * stride_ + static_cast<std::size_t>(x) * kBytes;
+    return out_ + static_cast<std::size_t>(y - first_) * stride_ +
+           static_cast<std::size_t>(x) * kBytes;
   }
 
   static void put(std::uint8_t* pixel, std::uint32_t value) {
@@ -687,7 +693,8 @@ std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale
   };
   std::vector<Seen> firsts;
   for (const Item& item : items)
-    if (item.kind != Item::Kind::tile) firsts.push_back({item.box.y, item.box.x, pack(item.colour)});
+    if (item.kind != Item::Kind::tile)
+      firsts.push_back({item.box.y, item.box.x, pack(item.colour)});
   for (const std::size_t i : tile_items) {
     const TileSource& tile = tiles[items[i].picture];
     for (std::size_t n = 0; n < tile.colours.size(); ++n) {
@@ -695,9 +702,8 @@ std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale
                         items[i].box.x + tile.first_seen[n].x, tile.colours[n]});
     }
   }
-  std::stable_sort(firsts.begin(), firsts.end(), [](const Seen& a, const Seen& b) {
-    return a.y != b.y ? a.y < b.y : a.x < b.x;
-  });
+  std::stable_sort(firsts.begin(), firsts.end(),
+                   [](const Seen& a, const Seen& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
   for (const Seen& first : firsts)
     add(first.colour);
   // More colours than a colour map holds (monitors that blend many): the file is RGB.

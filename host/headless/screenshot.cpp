@@ -129,8 +129,12 @@ class Deflater {
     if (size > 0) deflateSetDictionary(&stream_, window, static_cast<uInt>(size));
   }
 
+  // The band's data, compressed into the room of the largest it could come to (kept for
+  // the next band), then copied out at its size.
   std::vector<std::uint8_t> deflate_all(const std::uint8_t* bytes, std::size_t size, bool last) {
-    std::vector<std::uint8_t> out(deflateBound(&stream_, static_cast<uLong>(size)) + 16);
+    std::vector<std::uint8_t>& out = room_;
+    out.resize(
+        std::max<std::size_t>(out.size(), deflateBound(&stream_, static_cast<uLong>(size)) + 16));
     stream_.next_in = const_cast<Bytef*>(bytes);
     stream_.avail_in = static_cast<uInt>(size);
     std::size_t produced = 0;
@@ -140,17 +144,18 @@ class Deflater {
       const int result = deflate(&stream_, last ? Z_FINISH : Z_SYNC_FLUSH);
       produced = out.size() - stream_.avail_out;
       if (result == Z_STREAM_ERROR) throw std::runtime_error("cannot compress the picture");
-      const bool done = last ? result == Z_STREAM_END
-                             : stream_.avail_in == 0 && stream_.avail_out != 0;
+      const bool done =
+          last ? result == Z_STREAM_END : stream_.avail_in == 0 && stream_.avail_out != 0;
       if (done) break;
       out.resize(out.size() * 2);
     }
-    out.resize(produced);
-    return out;
+    return std::vector<std::uint8_t>(out.begin(),
+                                     out.begin() + static_cast<std::ptrdiff_t>(produced));
   }
 
  private:
   z_stream stream_{};
+  std::vector<std::uint8_t> room_;
 };
 
 // What a thread keeps from one band to the next: its compressor and its buffer, so that
@@ -170,7 +175,8 @@ Band compress_band(Worker& worker, const BandedPicture& picture, int first, int 
   std::uint8_t* const drawn = worker.rows.draw(picture, first - context, context + rows, stride);
   std::uint8_t* const band = drawn + static_cast<std::size_t>(context) * stride;
   // Where the rows before the band start at the picture's top, its first row is filtered.
-  const std::size_t before = static_cast<std::size_t>(context - (first == context ? 0 : 1)) * stride;
+  const std::size_t before =
+      static_cast<std::size_t>(context - (first == context ? 0 : 1)) * stride;
   const std::size_t window = std::min(kWindow, before);
   worker.deflater->start(band - window, window);
   Band result;
@@ -222,7 +228,8 @@ PixelShape display_pixel_shape(const pc::Image& picture) {
   return {across / common, down / common};
 }
 
-std::vector<std::uint8_t> encode_png(const BandedPicture& picture, std::optional<PixelShape> shape) {
+std::vector<std::uint8_t> encode_png(const BandedPicture& picture,
+                                     std::optional<PixelShape> shape) {
   if (picture.width <= 0 || picture.height <= 0 || picture.colormap.size() > 256) {
     throw std::invalid_argument("a PNG needs at least one pixel and at most 256 colours a map");
   }
@@ -235,8 +242,8 @@ std::vector<std::uint8_t> encode_png(const BandedPicture& picture, std::optional
   for_each_index_on(compressed.size(), workers.size(), [&](std::size_t i, std::size_t worker) {
     const int first = static_cast<int>(i) * band_rows;
     const int rows = std::min(band_rows, picture.height - first);
-    compressed[i] = compress_band(workers[worker], picture, first, rows, stride,
-                                  i + 1 == compressed.size());
+    compressed[i] =
+        compress_band(workers[worker], picture, first, rows, stride, i + 1 == compressed.size());
   });
 
   std::size_t total = 8 + 25 + 21 + 12 + 3 * picture.colormap.size() + 12 + 6;
@@ -249,8 +256,8 @@ std::vector<std::uint8_t> encode_png(const BandedPicture& picture, std::optional
   std::uint8_t header[13];
   put_u32(header, static_cast<std::uint32_t>(picture.width));
   put_u32(header + 4, static_cast<std::uint32_t>(picture.height));
-  header[8] = 8;                 // bits a channel or an index
-  header[9] = mapped ? 3 : 2;    // colour-mapped, or RGB
+  header[8] = 8;                             // bits a channel or an index
+  header[9] = mapped ? 3 : 2;                // colour-mapped, or RGB
   header[10] = header[11] = header[12] = 0;  // deflate, the five filters, not interlaced
   append_chunk(png, "IHDR", {Bytes(header, sizeof header)});
   if (shape) {
@@ -258,8 +265,9 @@ std::vector<std::uint8_t> encode_png(const BandedPicture& picture, std::optional
     append_chunk(png, "pHYs", {Bytes(phys.data(), phys.size())});
   }
   if (mapped) {
-    append_chunk(png, "PLTE", {Bytes(reinterpret_cast<const std::uint8_t*>(picture.colormap.data()),
-                                     3 * picture.colormap.size())});
+    append_chunk(png, "PLTE",
+                 {Bytes(reinterpret_cast<const std::uint8_t*>(picture.colormap.data()),
+                        3 * picture.colormap.size())});
   }
   // The zlib stream: its header (deflate, a 32 KiB window, the default level), the bands'
   // data one after another, and the Adler-32 of all the rows.

@@ -182,8 +182,8 @@ TEST(ContactSheet, DataFilesHaveTheFieldsInOrder) {
   EXPECT_NE(csv.find("\n" + line), std::string::npos) << csv;
   EXPECT_NE(csv.find(line + "1.68,1.00,1.00,"), std::string::npos);
   EXPECT_NE(csv.find(",illegible,96,rgbi,\n"), std::string::npos);
-  const auto old_green = nlohmann::json::parse(
-      records_json(records_on(sheet(), pc::Monitor(pc::MonitorKind::green, pc::CardRevision::old_card))));
+  const auto old_green = nlohmann::json::parse(records_json(
+      records_on(sheet(), pc::Monitor(pc::MonitorKind::green, pc::CardRevision::old_card))));
   EXPECT_EQ(old_green[0]["monitor"], "green");
   EXPECT_EQ(old_green[0]["card"], "old");
 }
@@ -218,7 +218,8 @@ TEST(ContactSheet, GradesGoByTheColoursTheMonitorShows) {
       EXPECT_NE(rgbi[at].grade, Grade::illegible);
     }
     // The new card keeps them apart.
-    const std::vector<SheetRecord> newer = records_on(sheet(), pc::Monitor(kind, CardRevision::new_card));
+    const std::vector<SheetRecord> newer =
+        records_on(sheet(), pc::Monitor(kind, CardRevision::new_card));
     EXPECT_GT(contrast_ratio(newer[0].frame, newer[0].text), 1.2);
   }
   // The composite colour monitor has no brown: brown on brown is olive on olive, still
@@ -268,7 +269,8 @@ TEST(ContactSheet, ItsFileHoldsThePixelsOfTheSheetDrawnWhole) {
         // Runs of one colour, changing across rows and columns.
         const auto n = static_cast<int>((p / 3 + p / static_cast<std::size_t>(width) + i) %
                                         static_cast<std::size_t>(colours));
-        picture.pixels[p] = {static_cast<std::uint8_t>(n * 37), static_cast<std::uint8_t>(own ? i : 0),
+        picture.pixels[p] = {static_cast<std::uint8_t>(n * 37),
+                             static_cast<std::uint8_t>(own ? i : 0),
                              static_cast<std::uint8_t>(n * 11 + 5)};
       }
     }
@@ -284,10 +286,8 @@ TEST(ContactSheet, ItsFileHoldsThePixelsOfTheSheetDrawnWhole) {
     int scale;
     bool mapped;
   } cases[] = {
-      {"the tool's screens", sheet(), 1, true},
-      {"the tool's screens", sheet(), 2, true},
-      {"640 pixels wide", wide, 1, true},
-      {"40 colours a screen", colourful, 1, false},
+      {"the tool's screens", sheet(), 1, true},     {"the tool's screens", sheet(), 2, true},
+      {"640 pixels wide", wide, 1, true},           {"40 colours a screen", colourful, 1, false},
       {"a composite monitor", composite, 1, false},
   };
   for (const auto& c : cases) {

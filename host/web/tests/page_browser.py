@@ -44,14 +44,15 @@ def serve(site):
     return server, 'http://127.0.0.1:%d/' % server.server_port
 
 
-def chromium(profile, width=1000, height=800):
-    """Headless Chromium with a fresh profile in `profile`, quiet on the network."""
+def chromium(profile, width=1000, height=800, arguments=()):
+    """Headless Chromium with a fresh profile in `profile`, quiet on the network, with
+    `arguments` besides."""
     options = webdriver.ChromeOptions()
     options.binary_location = '/usr/bin/chromium'
     for argument in ['--headless', '--disable-gpu', '--no-first-run',
                      '--disable-background-networking', '--disable-component-update',
                      '--disable-sync', '--disable-quic', '--window-size=%d,%d' % (width, height),
-                     '--user-data-dir=' + profile]:
+                     '--user-data-dir=' + profile, *arguments]:
         options.add_argument(argument)
     # Chromium's sandbox cannot start for root.
     if os.geteuid() == 0:
