@@ -323,6 +323,24 @@ TEST_F(TerminalInTmux, QuitGivesTheTerminalBackAsItWas) {
   EXPECT_TRUE(shell.terminal_settings_restored());
 }
 
+// tmux takes an application string for the pane's title: the graphics queries must leave
+// the title alone, also where only tmux's own device attributes tell that it is there
+// (no TMUX in the environment, a TERM of xterm's, as through su or SSH).
+TEST_F(TerminalInTmux, TheStartUpQueriesLeaveThePaneTitleAlone) {
+  for (const std::string prefix : {"", "env -u TMUX TERM=xterm-256color "}) {
+    SCOPED_TRACE(prefix);
+    TmuxPane pane(80, 25, prefix + program() + " --terminal; sleep 30");
+    // A pane's title is its host's name until a program sets another.
+    const std::string title = pane.display("#{host}");
+    ASSERT_TRUE(pane.wait_for_text("H for help"));
+    pane.type("Q");
+    ASSERT_TRUE(pane.wait_until([](const std::string& screen) {
+      return screen.find("H for help") == std::string::npos;
+    }));
+    EXPECT_EQ(pane.display("#{pane_title}"), title);
+  }
+}
+
 TEST_F(TerminalInTmux, CtrlCAtATypedLineEndsWithBreakPrintedAfterTheRun) {
   ShellRun shell("--terminal");
   ASSERT_TRUE(shell.pane().wait_for_text("H for help"));
