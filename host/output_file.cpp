@@ -7,7 +7,9 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -213,19 +215,62 @@ bool write_all(int descriptor, std::string_view bytes) {
   return true;
 }
 
+// Writes all of `bytes` to a file that is not a regular one (a pipe, a terminal, a device),
+// whose reader may be slow or stop taking them: in pieces it has room for, waiting for room a
+// moment at a time. A reader that takes nothing for a second, once a termination signal has
+// been noted, ends the write: a run told to end (before the write or during it) is not held
+// up for ever by a reader that has stopped, while a slow one still gets it all.
+constexpr char kStopped[] = "stopped by a signal before the reader took it all";
+
+bool write_patiently(int descriptor, std::string_view bytes, bool& stopped) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+    return write_all(descriptor, bytes);
+  }
+  using Clock = std::chrono::steady_clock;
+  auto taken = Clock::now();  // when the reader last made room
+  while (!bytes.empty()) {
+    pollfd ready{descriptor, POLLOUT, 0};
+    const int polled = ::poll(&ready, 1, 100);
+    if (polled < 0 && errno != EINTR) return false;
+    if (polled <= 0) {
+      if (termination_noted() && Clock::now() - taken >= std::chrono::seconds(1)) {
+        stopped = true;
+        return false;
+      }
+      continue;
+    }
+    // A pipe with room takes PIPE_BUF bytes without blocking; an error is told by the write.
+    const ssize_t written =
+        ::write(descriptor, bytes.data(), std::min<std::size_t>(bytes.size(), PIPE_BUF));
+    if (written < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+    taken = Clock::now();
+  }
+  return true;
+}
+
 std::optional<std::string> write_straight(const Place& place, std::string_view bytes) {
   const int descriptor =
       ::openat(place.folder.get(), place.name.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) return system_reason(errno);
-  const bool written = write_all(descriptor, bytes);
+  bool stopped = false;
+  const bool written = write_patiently(descriptor, bytes, stopped);
   const int write_error = errno;
   if (::close(descriptor) != 0 && written) return system_reason(errno);
+  if (stopped) return kStopped;
   if (!written) return system_reason(write_error);
   return std::nullopt;
 }
 
 std::optional<std::string> write_to_descriptor(const Place& place, std::string_view bytes) {
-  if (!write_all(place.descriptor, bytes)) return system_reason(errno);
+  bool stopped = false;
+  if (!write_patiently(place.descriptor, bytes, stopped)) {
+    return stopped ? kStopped : system_reason(errno);
+  }
   return std::nullopt;
 }
 

@@ -110,6 +110,10 @@ void HostSignals::stop_process() {
   g_resumed = false;
 }
 
+bool termination_noted() {
+  return g_terminate.load();
+}
+
 HeldSignals::HeldSignals() {
   sigset_t held;
   sigfillset(&held);

@@ -39,6 +39,11 @@ class HostSignals {
   void stop_process();
 };
 
+// Whether the HostSignals in force has noted a SIGTERM or SIGHUP; false when none is in force,
+// as the signals then end the process themselves. For a wait outside a front-end's flow of
+// control, such as a write that a reader is slow to take.
+bool termination_noted();
+
 // Holds back the signals that come from outside (the terminal's keys, kill, a hang-up) for
 // as long as it lives, in the calling thread and in the threads it starts meanwhile; the
 // faults a thread causes itself are not held. What arrives meanwhile takes effect as it

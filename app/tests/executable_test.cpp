@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -532,17 +533,24 @@ TEST(Executable, AKillDuringTheRunLeavesNoDumpAndTheOldOneAsItWas) {
   std::remove(keys.c_str());
 }
 
-// Starts the executable with `arguments` and nothing on its standard streams, the signals
-// at their defaults whatever this process does with them.
-pid_t start_tool(const std::vector<std::string>& arguments) {
+// Starts the executable with `arguments` and nothing on its standard streams (or standard
+// output on `output`, standard error into the file `errors`), the signals at their defaults
+// whatever this process does with them.
+pid_t start_tool(const std::vector<std::string>& arguments, int output = -1,
+                 const std::string& errors = "/dev/null") {
   std::vector<char*> argv{const_cast<char*>(DOMINO_COLORS_EXECUTABLE)};
   for (const std::string& argument : arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
-  for (int fd = 0; fd <= 2; ++fd)
-    posix_spawn_file_actions_addopen(&files, fd, "/dev/null", O_RDWR, 0);
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  if (output >= 0) {
+    posix_spawn_file_actions_adddup2(&files, output, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none, defaults;
@@ -803,6 +811,58 @@ TEST(Executable, APictureIsNotWrittenToATerminal) {
   }
   ::close(held);
   ::close(terminal);
+}
+
+// A reader that stops taking the output (a stalled pipe, a FIFO nobody reads) holds the run
+// up only until a termination signal: the write ends, says so, and the status is 1.
+TEST(Executable, ATerminationSignalEndsAWriteThatNoReaderTakes) {
+  const std::string fifo = scratch("stalled-fifo");
+  const std::string errors = scratch("stalled-stderr");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "a FIFO by its name" : "standard output, a pipe");
+    int ends[2] = {-1, -1};
+    if (named) {
+      ends[0] = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } else {
+      ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    }
+    ASSERT_GE(ends[0], 0);
+    // A page of room, well under the dump's size.
+    ASSERT_GT(::fcntl(ends[0], F_SETPIPE_SZ, 4096), 0);
+    const pid_t child = start_tool({"--headless", "--keys", "Q", "--dump", named ? fifo : "-"},
+                                   ends[1], errors);
+    ASSERT_GT(child, 0);
+    if (ends[1] >= 0) ::close(ends[1]);
+    // Once the pipe is full, the tool is waiting for room that never comes.
+    int held = 0;
+    while (held < 4096 && ::waitpid(child, nullptr, WNOHANG) == 0) {
+      std::this_thread::sleep_for(10ms);
+      ::ioctl(ends[0], FIONREAD, &held);
+    }
+    EXPECT_EQ(held, 4096);
+    ::kill(child, SIGTERM);
+    // Bounded only so that a tool that hangs fails the test rather than stalling it.
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 2000 && ended == 0; ++waited) {
+      ended = ::waitpid(child, &status, WNOHANG);
+      if (ended == 0) std::this_thread::sleep_for(10ms);
+    }
+    if (ended == 0) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      ADD_FAILURE() << "still writing 20 s after SIGTERM";
+    }
+    ::close(ends[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(file_text(errors).find("stopped by a signal before the reader took it all"),
+              std::string::npos)
+        << file_text(errors);
+  }
+  std::remove(fifo.c_str());
+  std::remove(errors.c_str());
 }
 
 }  // namespace

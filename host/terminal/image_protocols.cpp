@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace host::terminal {
@@ -14,9 +15,22 @@ namespace {
 constexpr int kKittyImageId = 1;
 constexpr std::size_t kKittyChunkBytes = 4096;  // the protocol's largest payload chunk
 
+// The colour's index in `colors`, or where it is not there (an image with more colours
+// than the terminal has registers) the index of the nearest.
 std::uint8_t color_index(const std::vector<pc::Rgb>& colors, pc::Rgb rgb) {
   const auto found = std::find(colors.begin(), colors.end(), rgb);
-  return static_cast<std::uint8_t>(found == colors.end() ? 0 : found - colors.begin());
+  if (found != colors.end()) return static_cast<std::uint8_t>(found - colors.begin());
+  std::size_t best = 0;
+  int best_distance = 1 << 30;
+  for (std::size_t i = 0; i < colors.size(); ++i) {
+    const int dr = rgb.r - colors[i].r, dg = rgb.g - colors[i].g, db = rgb.b - colors[i].b;
+    const int distance = dr * dr + dg * dg + db * db;
+    if (distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return static_cast<std::uint8_t>(best);
 }
 
 std::uint8_t nearest_color(pc::Rgb rgb) {
@@ -73,11 +87,16 @@ std::string encode_sixel_image(const pc::Image& image, int first_row_px, int row
   std::vector<unsigned char> indexed(width * static_cast<std::size_t>(rows_px));
   pc::Rgb last = palette_colors.front();
   std::uint8_t last_index = 0;
+  // Each colour looked up once: a composite monitor's picture has thousands.
+  std::unordered_map<std::uint32_t, std::uint8_t> looked_up;
   for (std::size_t i = 0; i < indexed.size(); ++i) {
     const pc::Rgb pixel = image.pixels[static_cast<std::size_t>(first_row_px) * width + i];
     if (!(pixel == last)) {
       last = pixel;
-      last_index = own_colors ? color_index(palette_colors, pixel) : nearest_color(pixel);
+      const std::uint32_t key = static_cast<std::uint32_t>(pixel.r << 16 | pixel.g << 8 | pixel.b);
+      const auto [at, fresh] = looked_up.try_emplace(key, 0);
+      if (fresh) at->second = own_colors ? color_index(palette_colors, pixel) : nearest_color(pixel);
+      last_index = at->second;
     }
     indexed[i] = last_index;
   }

@@ -1,6 +1,8 @@
 #include "host/terminal/painter.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 
 #include "host/terminal/image_protocols.hpp"
@@ -124,6 +126,23 @@ std::optional<std::vector<pc::Rgb>> colors_of(const pc::Image& image, std::size_
     if (colors.size() == most) return std::nullopt;
     colors.push_back(pixel);
   }
+  return colors;
+}
+
+// The `most` colours that cover most of an image: the registers for a picture of more
+// colours than the terminal has (a composite monitor's), each pixel then shown in the
+// nearest of them.
+std::vector<pc::Rgb> commonest_colors(const pc::Image& image, std::size_t most) {
+  std::unordered_map<std::uint32_t, std::size_t> counts;
+  for (const pc::Rgb& pixel : image.pixels) ++counts[pack(pixel)];
+  std::vector<std::pair<std::size_t, std::uint32_t>> by_count;
+  by_count.reserve(counts.size());
+  for (const auto& [color, count] : counts) by_count.emplace_back(count, color);
+  const std::size_t kept = std::min(most, by_count.size());
+  std::partial_sort(by_count.begin(), by_count.begin() + static_cast<std::ptrdiff_t>(kept),
+                    by_count.end(), std::greater<>());
+  std::vector<pc::Rgb> colors;
+  for (std::size_t i = 0; i < kept; ++i) colors.push_back(unpack(by_count[i].second));
   return colors;
 }
 
@@ -346,6 +365,7 @@ std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& a
       colors = colors_of(image, registers);
       if (colors) break;
     }
+    if (!colors) colors = commonest_colors(image, registers);
     // Where the terminal tells its cell size, only the cell rows that changed are sent
     // again, as a strip of the image that starts on a cell row.
     int first_row_px = 0;

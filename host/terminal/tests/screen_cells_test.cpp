@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -179,6 +180,37 @@ TEST(Painter, ImagesGoAgainOnlyWhereThePictureChanged) {
   EXPECT_NE(kitty.paint(after, geometry).find("\x1b_Ga=T"), std::string::npos);
   // A kitty image lies over the text: it is deleted for the text screen.
   EXPECT_NE(kitty.paint(help, geometry).find("\x1b_Ga=d"), std::string::npos);
+}
+
+// The colour registers a sixel image defines ("#n;2;r;g;b").
+std::set<int> sixel_registers(const std::string& paint) {
+  std::set<int> registers;
+  for (std::size_t at = paint.find('#'); at != std::string::npos; at = paint.find('#', at + 1)) {
+    int n = 0, mode = 0;
+    if (std::sscanf(paint.c_str() + at, "#%d;%d;", &n, &mode) == 2 && mode == 2) registers.insert(n);
+  }
+  return registers;
+}
+
+// On a composite monitor the picture has far more colours than the sixteen: a terminal
+// with the registers for them gets them, one with fewer the commonest, never the RGBI set.
+TEST(Painter, AnImageOnAnotherMonitorHasItsColours) {
+  const auto board = adapter_from_dump(headless_dump(""));
+  const TerminalGeometry geometry{80, 25, 800, 500};
+  const pc::Monitor composite(pc::MonitorKind::composite, pc::CardRevision::old_card);
+  ScreenPainter rgbi(GraphicsSupport{.sixel = true, .color_registers = 256}, ColorDepth::truecolor);
+  EXPECT_LE(sixel_registers(rgbi.paint(board, geometry)).size(), 16u);
+  ScreenPainter many(GraphicsSupport{.sixel = true, .color_registers = 256}, ColorDepth::truecolor,
+                     GraphicsChoice::automatic, composite);
+  const std::string paint = many.paint(board, geometry);
+  EXPECT_GT(sixel_registers(paint).size(), 16u);
+  // The cells around the image in the monitor's grey for the start-up background.
+  EXPECT_NE(paint.find("48;2;71;71;71"), std::string::npos);
+  ScreenPainter few(GraphicsSupport{.sixel = true}, ColorDepth::truecolor,
+                    GraphicsChoice::automatic, composite);
+  const std::string sixteen = few.paint(board, geometry);
+  EXPECT_EQ(sixel_registers(sixteen).size(), 16u);
+  EXPECT_NE(sixteen, rgbi.paint(board, geometry));
 }
 
 // The size a terminal tells is bounded to what can be drawn: at most 1024 x 512 cells, cells
