@@ -635,8 +635,17 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   if (impl->window == nullptr) return escaped(SDL_GetError());
   SDL_SetWindowMinimumSize(impl->window, window::kFrameUnitsWide, window::kFrameUnitsHigh);
   set_icons(impl->window, settings.icons);
-  // On X11 the window system's own messages tell when another client destroys the window.
-  if (window::watch_x11_window(impl->window)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  // On X11 the window system's own messages tell when another client destroys the window;
+  // only that one is let through to the queue, so the others wake nothing.
+  if (window::watch_x11_window(impl->window)) {
+    SDL_SetEventFilter(
+        [](void*, SDL_Event* event) -> int {
+          return event->type != SDL_SYSWMEVENT ||
+                 (event->syswm.msg != nullptr && window::is_x11_window_destroyed(*event->syswm.msg));
+        },
+        nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
 
   // Only the events that mean something here wake the wait.
   for (const Uint32 type :
