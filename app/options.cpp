@@ -105,11 +105,11 @@ Host options:
   --scale N              window: starting size, the picture N x 320 x 240 (1-16)
   --fullscreen           window: start full screen (Alt+Enter toggles)
   --terminal-graphics auto|sixel|kitty|blocks|text
-                         terminal: how to draw the picture; auto picks the best the
-                         terminal offers (also DOMINO_COLORS_TERMINAL_GRAPHICS)
+                         terminal (implied): how to draw the picture; auto picks the
+                         best the terminal offers (also DOMINO_COLORS_TERMINAL_GRAPHICS)
   --terminal-colors auto|truecolor|256|16
-                         terminal: the colours to use; auto goes by the terminal
-                         (also DOMINO_COLORS_TERMINAL_COLORS)
+                         terminal (implied): the colours to use; auto goes by the
+                         terminal (also DOMINO_COLORS_TERMINAL_COLORS)
   -h, --help             show this help and exit
   --version              show the version and exit
 
@@ -335,7 +335,9 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
     }
     options.frontend = FrontendChoice::headless;
   }
-  // The terminal's rendering belongs to the terminal front-end alone.
+  // The terminal's rendering belongs to the terminal front-end alone, which it chooses
+  // where no front-end is named (a display beside the terminal, X over SSH, changes
+  // nothing then).
   for (const auto& [given, terminal_option] :
        {std::pair{options.terminal_graphics.has_value(), "--terminal-graphics"},
         std::pair{options.terminal_colors.has_value(), "--terminal-colors"}}) {
@@ -344,6 +346,7 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
       return OptionError{"option '" + std::string(terminal_option) + "' is for the terminal, not '" +
                          (options.frontend == FrontendChoice::window ? "--window" : "--headless") +
                          "'"};
+    options.frontend = FrontendChoice::terminal;
   }
   // Only the headless front-end stops a run where it can write the state or the picture.
   if (options.frontend != FrontendChoice::headless) {

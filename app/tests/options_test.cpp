@@ -95,6 +95,12 @@ TEST(Options, TheTerminalsRenderingComesFromTheOptionsOrTheEnvironment) {
       {{"--terminal-graphics", "blocks"}, "bogus", nullptr, GraphicsChoice::blocks,
        ColorChoice::automatic},
   };
+  // Either option chooses the terminal where no front-end is named.
+  for (const std::string_view option : {"--terminal-graphics=text", "--terminal-colors=16"}) {
+    const auto parsed = parse({option});
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << option;
+    EXPECT_EQ(std::get<Options>(parsed).frontend, FrontendChoice::terminal) << option;
+  }
   for (const auto& c : cases) {
     const auto got = settings(c.arguments, c.graphics, c.colors);
     ASSERT_TRUE(std::holds_alternative<host::terminal::TerminalSettings>(got))

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -178,6 +179,21 @@ EMSCRIPTEN_KEEPALIVE int domino_web_set_monitor(int kind, int card) {
                                pc::kCardRevisions[static_cast<std::size_t>(card)]);
   if (page != nullptr) page->frontend.set_monitor(chosen_monitor);
   return 1;
+}
+
+// The sixteen colours as the chosen monitor shows them for solid areas, as a JSON array of
+// "RRGGBB".
+EMSCRIPTEN_KEEPALIVE const char* domino_web_monitor_colors() {
+  static std::string text;
+  nlohmann::json colors = nlohmann::json::array();
+  for (std::uint8_t n = 0; n < 16; ++n) {
+    const pc::Rgb c = chosen_monitor.solid(n);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X%02X%02X", c.r, c.g, c.b);
+    colors.push_back(hex);
+  }
+  text = colors.dump();
+  return text.c_str();
 }
 
 // The machine state in the headless dump's format: as a run stopped at its wait would

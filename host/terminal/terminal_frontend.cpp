@@ -425,7 +425,7 @@ void TerminalFrontend::redraw() {
       opening->player = std::move(player);
       opening->done = true;
       const char byte = 1;
-      if (opening->done_pipe[1] >= 0) [[maybe_unused]] auto n = ::write(opening->done_pipe[1], &byte, 1);
+      [[maybe_unused]] const auto told = ::write(opening->done_pipe[1], &byte, 1);
     }).detach();
   }
 }

@@ -223,13 +223,16 @@
   function paletteColors(background, palette) {
     return kPalettes[palette].map((n) => background >= 8 ? n + 8 : n);
   }
+  // The colours as the chosen monitor shows them for solid areas (RRGGBB), for the words
+  // and swatches of the colours shown; the picker keeps the adapter's.
+  let shownHex = kColors.map((color) => color[1]);
   function colorWords(n) {
-    return n + ' ' + kColors[n][0] + ' #' + kColors[n][1];
+    return n + ' ' + kColors[n][0] + ' #' + shownHex[n];
   }
-  function swatch(n) {
+  function swatch(n, hex = shownHex[n]) {
     const box = document.createElement('span');
     box.className = 'swatch';
-    box.style.backgroundColor = '#' + kColors[n][1];
+    box.style.backgroundColor = '#' + hex;
     box.setAttribute('aria-hidden', 'true');
     return box;
   }
@@ -537,7 +540,7 @@
     input.name = group;
     input.value = String(value);
     label.append(input);
-    if (n !== undefined) label.append(swatch(n));
+    if (n !== undefined) label.append(swatch(n, kColors[n][1]));
     label.append(name);
     return label;
   }
@@ -606,6 +609,8 @@
     const monitor = monitorChoice.value;
     cardChoice.disabled = !onComposite(monitor);
     _domino_web_set_monitor(kMonitors.indexOf(monitor), kCards.indexOf(cardChoice.value));
+    shownHex = JSON.parse(UTF8ToString(_domino_web_monitor_colors()));
+    if (tool.shown || tool.lastShown) showColours(tool.shown || tool.lastShown);
     if (monitor === 'rgbi') {
       delete address.monitor;
     } else {

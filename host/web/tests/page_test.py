@@ -511,6 +511,11 @@ class PageTest(PageCase):
                                  card is not None)
                 self.assert_page_is(board, more)
                 self.assertEqual(self.driver.execute_script('return location.hash'), hash)
+                # The colours shown are the monitor's for solid areas.
+                background = {'green': {'old': '#115711', 'new': '#0B350B'},
+                              '5153': {None: '#0000C4'}, 'rgbi': {None: '#0000AA'}}
+                self.assertIn('Background 1 blue ' + background[monitor][card],
+                              self.element('colours').text)
         # The monitor stays for the keys typed after it, and on the help page's 80 columns.
         Select(self.element('monitor')).select_by_value('composite')
         self.element('screen').click()
