@@ -371,6 +371,55 @@ constexpr std::uint32_t pack(pc::Rgb c) {
   return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
 }
 
+// Colours (24 bits) and their numbers, in a table of open addressing: looked up for nearly
+// every pixel of a tile of many colours, faster than a node-based map.
+class ColourNumbers {
+ public:
+  // The colour's number, and whether it is new: then `next` becomes its number.
+  std::pair<std::uint32_t, bool> find_or_add(std::uint32_t colour, std::uint32_t next) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    Slot& slot = slots_[place(colour)];
+    if (slot.colour == colour) return {slot.number, false};
+    slot = {colour, next};
+    ++count_;
+    return {next, true};
+  }
+
+  // The number of a colour that is in the table.
+  std::uint32_t at(std::uint32_t colour) const {
+    const Slot* slot = slots_.empty() ? nullptr : &slots_[place(colour)];
+    if (slot == nullptr || slot->colour != colour) {
+      throw std::logic_error("a tile's colour has no number");
+    }
+    return slot->number;
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;  // no colour: colours are 24 bits
+  struct Slot {
+    std::uint32_t colour = kEmpty, number = 0;
+  };
+
+  // The colour's slot, or the empty one where it would go.
+  std::size_t place(std::uint32_t colour) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = (colour * 2654435761u) & mask;
+    while (slots_[at].colour != colour && slots_[at].colour != kEmpty)
+      at = (at + 1) & mask;
+    return at;
+  }
+
+  void grow() {
+    std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const Slot& slot : old)
+      if (slot.colour != kEmpty) slots_[place(slot.colour)] = slot;
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+};
+
 // A place in a tile: rows from its top, columns from its left.
 struct Spot {
   int y = 0, x = 0;
@@ -388,7 +437,7 @@ struct TileSource {
   std::vector<std::uint32_t> colours;  // the screen's first, then the blends'
   // Where in the tile each colour first shows, about.
   std::vector<Spot> first_seen;
-  std::unordered_map<std::uint32_t, std::uint32_t> numbers;  // a colour's place in `colours`
+  ColourNumbers numbers;              // a colour's place in `colours`
   std::vector<std::uint32_t> values;  // each colour's pixel value in the file, once known
   // Where the screen has few colours and no column blends two: each row worked out from
   // the colours' numbers, a blended row from the pairs of numbers above and below.
@@ -436,38 +485,43 @@ TileSource prepare_tile(const pc::Image& picture, const host::window::Rect& box)
                                    [](const host::window::Tap& t) { return t.second_weight != 0; });
   Spot seen;  // where the scan is
   const auto number = [&](std::uint32_t c) {
-    const auto [at, added] =
-        tile.numbers.try_emplace(c, static_cast<std::uint32_t>(tile.colours.size()));
+    const auto [found, added] =
+        tile.numbers.find_or_add(c, static_cast<std::uint32_t>(tile.colours.size()));
     if (added) {
       tile.colours.push_back(c);
       tile.first_seen.push_back(seen);
     }
-    return at->second;
+    return found;
   };
   // The screen's colours: few, in long runs of one, each new one looked up in a small cache
-  // before the map.
+  // before the map; a row like the one above is copied.
   tile.local = std::make_unique_for_overwrite<std::uint8_t[]>(picture.pixels.size());
   std::array<std::uint32_t, 64> cached_colour, cached_number;
   cached_colour.fill(0xFFFFFFFF);  // no colour: colours are 24 bits
   std::uint32_t colour = 0xFFFFFFFF, colour_number = 0;
+  const auto width = static_cast<std::size_t>(picture.width);
   const pc::Rgb* const pixels = picture.pixels.data();
   std::uint8_t* const local = tile.local.get();
-  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-    const std::uint32_t c = pack(pixels[i]);
-    if (c != colour) {
-      seen.y =
-          static_cast<int>(i / static_cast<std::size_t>(picture.width)) * box.h / picture.height;
-      seen.x =
-          static_cast<int>(i % static_cast<std::size_t>(picture.width)) * box.w / picture.width;
-      const std::size_t slot = (c * 2654435761u) >> 26;
-      if (cached_colour[slot] != c) {
-        cached_colour[slot] = c;
-        cached_number[slot] = number(c);
-      }
-      colour = c;
-      colour_number = cached_number[slot];
+  for (std::size_t start = 0; start < picture.pixels.size(); start += width) {
+    if (start > 0 && std::memcmp(&pixels[start], &pixels[start - width], 3 * width) == 0) {
+      std::memcpy(&local[start], &local[start - width], width);
+      continue;
     }
-    local[i] = static_cast<std::uint8_t>(colour_number);
+    for (std::size_t i = start; i < start + width; ++i) {
+      const std::uint32_t c = pack(pixels[i]);
+      if (c != colour) {
+        const std::size_t slot = (c * 2654435761u) >> 26;
+        if (cached_colour[slot] != c) {
+          seen = {static_cast<int>(i / width) * box.h / picture.height,
+                  static_cast<int>(i % width) * box.w / picture.width};
+          cached_colour[slot] = c;
+          cached_number[slot] = number(c);
+        }
+        colour = c;
+        colour_number = cached_number[slot];
+      }
+      local[i] = static_cast<std::uint8_t>(colour_number);
+    }
   }
   if (tile.colours.size() > 256) tile.local.reset();
   tile.screen_colours = static_cast<std::uint32_t>(tile.colours.size());
