@@ -38,22 +38,22 @@ constexpr std::array<Rgb, 16> kColorsNoBrown = [] {
 // by the low three bits of its colour (L) and of the next dot's (R), and its phase p, at
 // (L x 8 + R) x 4 + p.
 constexpr std::array<std::uint8_t, 256> kChroma{
-    2,   2,   2,   2,   114, 174, 4,   3,   2,   1,   133, 135, 2,   113, 150, 4,   //
-    133, 2,   1,   99,  151, 152, 2,   1,   3,   2,   96,  136, 151, 152, 151, 152,  //
-    2,   56,  62,  4,   111, 250, 118, 4,   0,   51,  207, 137, 1,   171, 209, 5,   //
-    140, 50,  54,  100, 133, 202, 57,  4,   2,   50,  153, 149, 128, 198, 198, 135,  //
-    32,  1,   36,  81,  147, 158, 1,   42,  33,  1,   210, 254, 34,  109, 169, 77,   //
-    177, 2,   0,   165, 189, 154, 3,   44,  33,  0,   91,  197, 178, 142, 144, 192,  //
-    4,   2,   61,  67,  117, 151, 112, 83,  4,   0,   249, 255, 3,   107, 249, 117,  //
-    147, 1,   50,  162, 143, 141, 52,  54,  3,   0,   145, 206, 124, 123, 192, 193,  //
-    72,  78,  2,   0,   159, 208, 4,   0,   53,  58,  164, 159, 37,  159, 171, 1,    //
-    248, 117, 4,   98,  212, 218, 5,   2,   54,  59,  93,  121, 176, 181, 134, 130,  //
-    1,   61,  31,  0,   160, 255, 34,  1,   1,   58,  197, 166, 0,   177, 194, 2,    //
-    162, 111, 34,  96,  205, 253, 32,  1,   1,   57,  123, 125, 119, 188, 150, 112,  //
-    78,  4,   0,   75,  166, 180, 20,  38,  78,  1,   143, 246, 42,  113, 156, 37,   //
-    252, 4,   1,   188, 175, 129, 1,   37,  118, 4,   88,  249, 202, 150, 145, 200,  //
-    61,  59,  60,  60,  228, 252, 117, 77,  60,  58,  248, 251, 81,  212, 254, 107,  //
-    198, 59,  58,  169, 250, 251, 81,  80,  100, 58,  154, 250, 251, 252, 252, 252,  //
+    2,   2,   2,  2,   114, 174, 4,   3,  2,   1,  133, 135, 2,   113, 150, 4,    //
+    133, 2,   1,  99,  151, 152, 2,   1,  3,   2,  96,  136, 151, 152, 151, 152,  //
+    2,   56,  62, 4,   111, 250, 118, 4,  0,   51, 207, 137, 1,   171, 209, 5,    //
+    140, 50,  54, 100, 133, 202, 57,  4,  2,   50, 153, 149, 128, 198, 198, 135,  //
+    32,  1,   36, 81,  147, 158, 1,   42, 33,  1,  210, 254, 34,  109, 169, 77,   //
+    177, 2,   0,  165, 189, 154, 3,   44, 33,  0,  91,  197, 178, 142, 144, 192,  //
+    4,   2,   61, 67,  117, 151, 112, 83, 4,   0,  249, 255, 3,   107, 249, 117,  //
+    147, 1,   50, 162, 143, 141, 52,  54, 3,   0,  145, 206, 124, 123, 192, 193,  //
+    72,  78,  2,  0,   159, 208, 4,   0,  53,  58, 164, 159, 37,  159, 171, 1,    //
+    248, 117, 4,  98,  212, 218, 5,   2,  54,  59, 93,  121, 176, 181, 134, 130,  //
+    1,   61,  31, 0,   160, 255, 34,  1,  1,   58, 197, 166, 0,   177, 194, 2,    //
+    162, 111, 34, 96,  205, 253, 32,  1,  1,   57, 123, 125, 119, 188, 150, 112,  //
+    78,  4,   0,  75,  166, 180, 20,  38, 78,  1,  143, 246, 42,  113, 156, 37,   //
+    252, 4,   1,  188, 175, 129, 1,   37, 118, 4,  88,  249, 202, 150, 145, 200,  //
+    61,  59,  60, 60,  228, 252, 117, 77, 60,  58, 248, 251, 81,  212, 254, 107,  //
+    198, 59,  58, 169, 250, 251, 81,  80, 100, 58, 154, 250, 251, 252, 252, 252,  //
 };
 
 // The levels of a bit of the dot and the next dot: neither, the dot's, the next's, both.
@@ -69,9 +69,7 @@ double signal(CardRevision card, std::uint8_t left, std::uint8_t right, int phas
       kChroma[static_cast<std::size_t>((left & 7) * 32 + (right & 7) * 4 + phase)];
   const double intensity = level_of(left >> 3, right >> 3);
   if (card == CardRevision::old_card) return chroma + intensity;
-  const auto bit = [&](int shift) {
-    return level_of((left >> shift) & 1, (right >> shift) & 1);
-  };
+  const auto bit = [&](int shift) { return level_of((left >> shift) & 1, (right >> shift) & 1); };
   return chroma / 0.72 * 0.29 + intensity / 0.28 * 0.32 + bit(2) / 0.28 * 0.10 +
          bit(1) / 0.28 * 0.22 + bit(0) / 0.28 * 0.07;
 }
@@ -83,8 +81,8 @@ constexpr std::size_t sample_index(std::uint8_t left, std::uint8_t right, int ph
 // What one card revision puts out, worked out once: every sample it can send, and the
 // weights with which a colour monitor turns the decoded signal into red, green and blue.
 struct CompositeCard {
-  std::array<double, 1024> signal{};  // by sample_index
-  std::array<int, 1024> scaled{};     // the same, scaled so black is 0 and white 256
+  std::array<double, 1024> signal{};      // by sample_index
+  std::array<int, 1024> scaled{};         // the same, scaled so black is 0 and white 256
   double black_mean = 0, white_mean = 0;  // the signal of colours 0 and 15 over a cycle
   // By burst phase and channel (red, green, blue): the weights of I and Q.
   std::array<std::array<std::array<int, 2>, 3>, 2> weights{};
@@ -215,9 +213,7 @@ void decode_colour_line(const CompositeCard& card, const PaddedDots& dots, LineF
   const auto chroma_a = [&](int i) {
     return at(i - 4) - 2 * (at(i - 2) - at(i) + at(i + 2)) + at(i + 4);
   };
-  const auto chroma_b = [&](int i) {
-    return 2 * (at(i - 3) - at(i - 1) + at(i + 1) - at(i + 3));
-  };
+  const auto chroma_b = [&](int i) { return 2 * (at(i - 3) - at(i - 1) + at(i + 1) - at(i + 3)); };
   const auto& weights = card.weights[static_cast<std::size_t>(frame.burst)];
   int a_here = chroma_a(kMargin);
   int u_before = 8 * at(kMargin - 1) - chroma_a(kMargin - 1);
@@ -348,8 +344,8 @@ Monitor::Monitor(MonitorKind kind, CardRevision card) : kind_(kind), card_(card)
           for (int phase = 0; phase < 4; ++phase)
             s[static_cast<std::size_t>(phase)] = c.scaled[sample_index(colour, colour, phase)];
           solid_[static_cast<std::size_t>(burst)][colour] =
-              decoded(c.weights[static_cast<std::size_t>(burst)], 2048 * (s[0] + s[1] + s[2] + s[3]),
-                      4 * (s[0] - s[2]), 4 * (s[1] - s[3]));
+              decoded(c.weights[static_cast<std::size_t>(burst)],
+                      2048 * (s[0] + s[1] + s[2] + s[3]), 4 * (s[0] - s[2]), 4 * (s[1] - s[3]));
         }
       }
       return;
@@ -376,9 +372,8 @@ Monitor next_monitor(const Monitor& monitor) {
 }
 
 Monitor other_card(const Monitor& monitor) {
-  return Monitor(monitor.kind(), monitor.card() == CardRevision::old_card
-                                     ? CardRevision::new_card
-                                     : CardRevision::old_card);
+  return Monitor(monitor.kind(), monitor.card() == CardRevision::old_card ? CardRevision::new_card
+                                                                          : CardRevision::old_card);
 }
 
 void Monitor::show_line(std::span<const std::uint8_t> colours, LineFrame frame,

@@ -98,8 +98,7 @@ class Monitor {
 
   // A scan line as the monitor shows it: `colours` are the line's pixels as colour
   // numbers (320 or 640 of them, two dots or one a pixel), `out` picture_width of them.
-  void show_line(std::span<const std::uint8_t> colours, LineFrame frame,
-                 std::span<Rgb> out) const;
+  void show_line(std::span<const std::uint8_t> colours, LineFrame frame, std::span<Rgb> out) const;
 
   friend bool operator==(const Monitor& a, const Monitor& b) {
     return a.kind_ == b.kind_ && a.card_ == b.card_;

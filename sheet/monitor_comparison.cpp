@@ -148,9 +148,10 @@ pc::Image draw_monitor_comparison(const pc::ColorGraphicsAdapter& adapter, int d
   const int x = notes.x;
   int y = notes.y + g.line;
   for (const std::string_view note :
-       {"Grades: contrast of the text", "and the dominoes against the", "background, from the colours",
-        "each monitor shows for solid", "areas. The colour fringes at", "a composite monitor's edges",
-        "are not in the grades.", "", "readable: text 4.5, dominoes 3", "illegible: either below 1.5"}) {
+       {"Grades: contrast of the text", "and the dominoes against the",
+        "background, from the colours", "each monitor shows for solid",
+        "areas. The colour fringes at", "a composite monitor's edges", "are not in the grades.", "",
+        "readable: text 4.5, dominoes 3", "illegible: either below 1.5"}) {
     write(image, x, y, note, s, kNote);
     y += g.line;
   }

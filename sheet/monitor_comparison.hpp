@@ -21,8 +21,8 @@ using pc::monitor_label;
 struct ComparisonGeometry {
   int scale = 1;
   int width = 0, height = 0;
-  int border = 0;             // around each screen, in its border colour
-  int line = 0;               // the label's band above the screen, the grade's below
+  int border = 0;  // around each screen, in its border colour
+  int line = 0;    // the label's band above the screen, the grade's below
   // The screen of panel i, without its border.
   host::window::Rect screen(std::size_t i) const;
   host::window::Rect panel(std::size_t i) const;

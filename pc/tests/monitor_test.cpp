@@ -41,10 +41,9 @@ constexpr std::uint32_t kRgbi[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xA
 constexpr std::uint32_t k5153[16] = {0x000000, 0x0000C4, 0x00C400, 0x00C4C4, 0xC40000, 0xC400C4,
                                      0xC47E00, 0xC4C4C4, 0x4E4E4E, 0x4E4EDC, 0x4EDC4E, 0x4EF3F3,
                                      0xDC4E4E, 0xF34EF3, 0xF3F34E, 0xFFFFFF};
-constexpr std::uint32_t kNoBrown[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000,
-                                        0xAA00AA, 0xAAAA00, 0xAAAAAA, 0x555555, 0x5555FF,
-                                        0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55,
-                                        0xFFFFFF};
+constexpr std::uint32_t kNoBrown[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                        0xAAAA00, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 // The monochrome screens' brightness of solid areas.
 constexpr int kMonoLevels[2][16] = {
     {0, 87, 90, 86, 84, 89, 83, 184, 71, 159, 161, 157, 156, 160, 154, 255},
@@ -64,20 +63,23 @@ constexpr std::uint32_t kComposite[2][2][16] = {
 
 // The chroma of the composite signal, as measured.
 constexpr int kChroma[256] = {
-    2,   2,   2,   2,   114, 174, 4,   3,   2,   1,   133, 135, 2,   113, 150, 4,   133, 2,   1,
-    99,  151, 152, 2,   1,   3,   2,   96,  136, 151, 152, 151, 152, 2,   56,  62,  4,   111, 250,
-    118, 4,   0,   51,  207, 137, 1,   171, 209, 5,   140, 50,  54,  100, 133, 202, 57,  4,   2,
-    50,  153, 149, 128, 198, 198, 135, 32,  1,   36,  81,  147, 158, 1,   42,  33,  1,   210, 254,
-    34,  109, 169, 77,  177, 2,   0,   165, 189, 154, 3,   44,  33,  0,   91,  197, 178, 142, 144,
-    192, 4,   2,   61,  67,  117, 151, 112, 83,  4,   0,   249, 255, 3,   107, 249, 117, 147, 1,
-    50,  162, 143, 141, 52,  54,  3,   0,   145, 206, 124, 123, 192, 193, 72,  78,  2,   0,   159,
-    208, 4,   0,   53,  58,  164, 159, 37,  159, 171, 1,   248, 117, 4,   98,  212, 218, 5,   2,
-    54,  59,  93,  121, 176, 181, 134, 130, 1,   61,  31,  0,   160, 255, 34,  1,   1,   58,  197,
-    166, 0,   177, 194, 2,   162, 111, 34,  96,  205, 253, 32,  1,   1,   57,  123, 125, 119, 188,
-    150, 112, 78,  4,   0,   75,  166, 180, 20,  38,  78,  1,   143, 246, 42,  113, 156, 37,  252,
-    4,   1,   188, 175, 129, 1,   37,  118, 4,   88,  249, 202, 150, 145, 200, 61,  59,  60,  60,
-    228, 252, 117, 77,  60,  58,  248, 251, 81,  212, 254, 107, 198, 59,  58,  169, 250, 251, 81,
-    80,  100, 58,  154, 250, 251, 252, 252, 252};
+    2,   2,   2,  2,   114, 174, 4,   3,  2,   1,  133, 135, 2,   113, 150, 4,    //
+    133, 2,   1,  99,  151, 152, 2,   1,  3,   2,  96,  136, 151, 152, 151, 152,  //
+    2,   56,  62, 4,   111, 250, 118, 4,  0,   51, 207, 137, 1,   171, 209, 5,    //
+    140, 50,  54, 100, 133, 202, 57,  4,  2,   50, 153, 149, 128, 198, 198, 135,  //
+    32,  1,   36, 81,  147, 158, 1,   42, 33,  1,  210, 254, 34,  109, 169, 77,   //
+    177, 2,   0,  165, 189, 154, 3,   44, 33,  0,  91,  197, 178, 142, 144, 192,  //
+    4,   2,   61, 67,  117, 151, 112, 83, 4,   0,  249, 255, 3,   107, 249, 117,  //
+    147, 1,   50, 162, 143, 141, 52,  54, 3,   0,  145, 206, 124, 123, 192, 193,  //
+    72,  78,  2,  0,   159, 208, 4,   0,  53,  58, 164, 159, 37,  159, 171, 1,    //
+    248, 117, 4,  98,  212, 218, 5,   2,  54,  59, 93,  121, 176, 181, 134, 130,  //
+    1,   61,  31, 0,   160, 255, 34,  1,  1,   58, 197, 166, 0,   177, 194, 2,    //
+    162, 111, 34, 96,  205, 253, 32,  1,  1,   57, 123, 125, 119, 188, 150, 112,  //
+    78,  4,   0,  75,  166, 180, 20,  38, 78,  1,  143, 246, 42,  113, 156, 37,   //
+    252, 4,   1,  188, 175, 129, 1,   37, 118, 4,  88,  249, 202, 150, 145, 200,  //
+    61,  59,  60, 60,  228, 252, 117, 77, 60,  58, 248, 251, 81,  212, 254, 107,  //
+    198, 59,  58, 169, 250, 251, 81,  80, 100, 58, 154, 250, 251, 252, 252, 252,  //
+};
 constexpr double kLevels[4] = {77.175381, 88.654656, 166.564623, 174.228438};
 
 // ---- The decoding, dot by dot, straight from its description ----
@@ -284,13 +286,13 @@ struct LineCase {
 std::vector<LineCase> line_cases() {
   std::vector<LineCase> cases;
   // A one-pixel white stroke on black, at both phases of a pixel pair.
-  cases.push_back({"strokes", graphics(0x30, [](int x, int) { return x == 100 || x == 201 ? 3 : 0; }),
-                   0});
+  cases.push_back(
+      {"strokes", graphics(0x30, [](int x, int) { return x == 100 || x == 201 ? 3 : 0; }), 0});
   // An edge between palette 0's green and red, on a blue background.
   cases.push_back({"edge", graphics(0x01, [](int x, int) { return x < 150 ? 1 : 2; }), 5});
   // Dominoes' white meeting a magenta border at both ends of the line.
-  cases.push_back({"border", graphics(0x25, [](int x, int) { return x < 3 || x > 316 ? 3 : 0; }),
-                   7});
+  cases.push_back(
+      {"border", graphics(0x25, [](int x, int) { return x < 3 || x > 316 ? 3 : 0; }), 7});
   // The two-colour mode, one dot a pixel.
   pc::ColorGraphicsAdapter two;
   two.set_mode_register(6);
@@ -307,9 +309,8 @@ std::vector<LineCase> line_cases() {
   const std::string words = "Background 0-15, palette 0-1, domino colour 1-3: ENTER to accept.";
   for (int column = 0; column < 80; ++column) {
     const auto at = static_cast<std::size_t>(2 * (3 * 80 + column));
-    cells[at] = static_cast<std::uint8_t>(column < static_cast<int>(words.size())
-                                              ? words[static_cast<std::size_t>(column)]
-                                              : ' ');
+    cells[at] = static_cast<std::uint8_t>(
+        column < static_cast<int>(words.size()) ? words[static_cast<std::size_t>(column)] : ' ');
     cells[at + 1] = static_cast<std::uint8_t>((column / 10) << 4 | (15 - column % 16));
   }
   cases.push_back({"80-column text", letters, 3 * 8 + 3});
@@ -328,7 +329,8 @@ TEST(Monitor, WholeLinesAreTheDecodingOfTheirDots) {
                                  ? colour_dot(decoding, line, n)
                                  : mono_dot(decoding, monitor.kind(), line, n);
         ASSERT_TRUE(picture.at(n, c.y) == expected)
-            << text(picture.at(n, c.y)) << ", not " << text(expected) << ": " << c.name << " on " << monitor_text(monitor) << ", dot " << n;
+            << text(picture.at(n, c.y)) << ", not " << text(expected) << ": " << c.name << " on "
+            << monitor_text(monitor) << ", dot " << n;
       }
     }
   }
