@@ -91,8 +91,9 @@ stop_busy() {
   busy=()
 }
 trap 'stop_busy; cleanup' EXIT
+# Each loop ends by itself after a minute, should the test itself be killed.
 for _ in $(seq "$(nproc)"); do
-  (while :; do :; done) &
+  (stop=$((SECONDS + 60)); while [ "$SECONDS" -lt "$stop" ]; do :; done) &
   busy+=($!)
 done
 for round in $(seq 12); do
