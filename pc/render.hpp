@@ -87,7 +87,6 @@ std::optional<CursorBar> cursor_bar(const ColorGraphicsAdapter& adapter);
 template <typename Pixel>
 class BasicKeptPicture {
  public:
-
   // Brings the picture up to date with the display; returns whether any line changed.
   bool update(const ColorGraphicsAdapter& adapter, bool with_cursor);
   // The next update renders every line and counts each as changed.

@@ -151,7 +151,8 @@ pc::Image draw_monitor_comparison(const pc::ColorGraphicsAdapter& adapter, int d
        {"Grades: contrast of the text", "and the dominoes against the",
         "background, from the colours", "each monitor shows for solid",
         "areas. The colour fringes at", "a composite monitor's edges", "are not in the grades.", "",
-        "readable: text 4.5, dominoes 3", "illegible: either below 1.5"}) {
+        "readable: text at least 4.5", "and dominoes at least 3;", "illegible: either below 1.5;",
+        "poor: in between."}) {
     write(image, x, y, note, s, kNote);
     y += g.line;
   }

@@ -27,7 +27,7 @@ for data in contact-sheet.csv contact-sheet.json; do
     fail "docs/$data is not what the tool makes now: run scripts/contact-sheet docs"
 done
 [ "$(wc -l <"$work/made/contact-sheet.csv")" -eq 97 ] || fail "not 96 records and a header"
-for picture in contact-sheet.png window.png; do
+for picture in contact-sheet.png window.png compare-monitors.png; do
   differ=$(compare -metric AE "$work/made/$picture" "$source_dir/docs/$picture" null: 2>&1) ||
     fail "docs/$picture differs from what the tool makes now ($differ pixels)"
 done

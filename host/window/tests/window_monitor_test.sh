@@ -12,7 +12,7 @@ mkdir -p "$HOME/Pictures" "$XDG_CONFIG_HOME"
 echo 'XDG_PICTURES_DIR="$HOME/Pictures"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 
 board='R1{Enter}0{Enter}3{Enter}'
-for monitor in 'amber --card new' 'composite --card new' 'composite --card old'; do
+for monitor in 'white --card new' 'amber --card new' 'composite --card new' 'composite --card old'; do
   name=${monitor// /}
   # shellcheck disable=SC2086
   "$tool" --headless --keys "$board" --monitor $monitor --screenshot "$work/$name.png" \
@@ -43,6 +43,8 @@ await_picture_on() {
   fail "the window never showed $(basename "$1")"
 }
 
+# The window starts on the monitor of --monitor.
+await_picture_on "$work/white--cardnew.png"
 # white -> rgbi -> 5153 -> no-brown -> composite
 xdotool key ctrl+alt+m
 await_title 'domino-colors - monitor: RGBI'
