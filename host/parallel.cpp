@@ -25,6 +25,13 @@ std::size_t usable_cores() {
   return std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
 }
 
+void allocate_in_large_steps() {
+#if defined(M_MMAP_THRESHOLD) && defined(M_TOP_PAD)
+  ::mallopt(M_MMAP_THRESHOLD, 8 << 20);
+  ::mallopt(M_TOP_PAD, 16 << 20);
+#endif
+}
+
 namespace parallel_detail {
 
 void prepare_threads() {

@@ -15,6 +15,13 @@ namespace host {
 // container's cpuset leave it), at least 1.
 std::size_t usable_cores();
 
+// For a short run that makes and frees much memory on many threads (the contact sheet):
+// the C library's allocator then takes memory from the system in large steps and keeps
+// blocks of up to 8 MiB in its heaps, rather than mapping and unmapping each large block
+// and growing its heaps a page at a time. Every one of those calls locks the process's
+// memory map against all its threads' page faults; they took half of the sheet's time.
+void allocate_in_large_steps();
+
 namespace parallel_detail {
 // Readies the process for more threads than the one it has (see parallel.cpp).
 void prepare_threads();
