@@ -4,10 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
-#include <new>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <functional>
 
 namespace host {
 
@@ -23,8 +20,11 @@ std::size_t usable_cores();
 void allocate_in_large_steps();
 
 namespace parallel_detail {
-// Readies the process for more threads than the one it has (see parallel.cpp).
-void prepare_threads();
+// Runs `task(worker)` on the calling thread as worker 0 and on up to `threads` - 1 helper
+// threads as workers 1 and up, and returns when every one has returned. The helpers are
+// kept, parked, for the next call (starting threads costs as much as a short job) and end
+// after a second without work. A call from a helper runs `task(0)` alone.
+void run_on_threads(std::size_t threads, const std::function<void(std::size_t)>& task);
 }  // namespace parallel_detail
 
 // How many threads for_each_index sets to work on `count` items: as many as the process has
@@ -44,7 +44,7 @@ void for_each_index_on(std::size_t count, std::size_t threads, const Work& work)
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::atomic_flag failed = ATOMIC_FLAG_INIT;
-  const auto run = [&](std::size_t worker) {
+  const std::function<void(std::size_t)> run = [&](std::size_t worker) {
     for (std::size_t i; (i = next.fetch_add(1)) < count;) {
       try {
         work(i, worker);
@@ -53,18 +53,7 @@ void for_each_index_on(std::size_t count, std::size_t threads, const Work& work)
       }
     }
   };
-  {
-    std::vector<std::jthread> pool;
-    if (threads > 1) parallel_detail::prepare_threads();
-    try {
-      pool.reserve(threads - 1);
-      for (std::size_t t = 1; t < threads; ++t)
-        pool.emplace_back(run, t);
-    } catch (const std::system_error&) {  // the system starts no more threads
-    } catch (const std::bad_alloc&) {
-    }
-    run(0);
-  }
+  parallel_detail::run_on_threads(threads, run);
   if (failure) std::rethrow_exception(failure);
 }
 
