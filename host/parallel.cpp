@@ -1,7 +1,9 @@
 #include "host/parallel.hpp"
 
 #include <malloc.h>
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <cerrno>
@@ -125,6 +127,11 @@ class Helpers {
 
   // A helper's life: each new job it is part of, until a second passes without one.
   void serve(std::size_t id, std::uint64_t seen) {
+    // A helper only computes: the process's signals go to its other threads, as they would
+    // without it.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     on_helper = true;
     std::unique_lock lock(mutex_);
     for (;;) {
