@@ -359,29 +359,43 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
   return options;
 }
 
+namespace {
+
+// A terminal choice from its option, else from its environment variable when that is set,
+// else left as it is; an error for a variable that names no choice.
+template <typename Choice>
+std::optional<OptionError> take_choice(const std::optional<Choice>& option,
+                                       const char* variable_value, std::string_view variable,
+                                       std::optional<Choice> (*named)(std::string_view),
+                                       std::string_view names, Choice& choice) {
+  if (option) {
+    choice = *option;
+  } else if (variable_value != nullptr && *variable_value != '\0') {
+    const auto from_variable = named(variable_value);
+    if (!from_variable) {
+      return OptionError{std::string(variable) + " takes " + std::string(names) + ", not " +
+                         host::quoted(variable_value)};
+    }
+    choice = *from_variable;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::variant<host::terminal::TerminalSettings, OptionError> terminal_settings(
     const Options& options, const char* graphics_variable, const char* colors_variable) {
   host::terminal::TerminalSettings settings;
   settings.monitor = options.monitor;
-  if (options.terminal_graphics) {
-    settings.graphics = *options.terminal_graphics;
-  } else if (graphics_variable != nullptr && *graphics_variable != '\0') {
-    const auto choice = host::terminal::graphics_choice_named(graphics_variable);
-    if (!choice)
-      return OptionError{std::string(kTerminalGraphicsVariable) + " takes " +
-                         std::string(host::terminal::kGraphicsChoiceNames) + ", not " +
-                         host::quoted(graphics_variable)};
-    settings.graphics = *choice;
+  if (auto error = take_choice(options.terminal_graphics, graphics_variable,
+                               kTerminalGraphicsVariable, host::terminal::graphics_choice_named,
+                               host::terminal::kGraphicsChoiceNames, settings.graphics)) {
+    return *error;
   }
-  if (options.terminal_colors) {
-    settings.colors = *options.terminal_colors;
-  } else if (colors_variable != nullptr && *colors_variable != '\0') {
-    const auto choice = host::terminal::color_choice_named(colors_variable);
-    if (!choice)
-      return OptionError{std::string(kTerminalColorsVariable) + " takes " +
-                         std::string(host::terminal::kColorChoiceNames) + ", not " +
-                         host::quoted(colors_variable)};
-    settings.colors = *choice;
+  if (auto error = take_choice(options.terminal_colors, colors_variable, kTerminalColorsVariable,
+                               host::terminal::color_choice_named,
+                               host::terminal::kColorChoiceNames, settings.colors)) {
+    return *error;
   }
   return settings;
 }

@@ -3,21 +3,18 @@
 #include <array>
 #include <charconv>
 
+#include "pc/colors.hpp"
+#include "sheet/contact_sheet.hpp"
+
 namespace app {
 namespace {
 
-// The colours as the tool's help page names them.
-constexpr std::array<std::string_view, 16> kColorNames = {
-    "black",     "blue",          "green",       "cyan",
-    "red",       "magenta",       "brown",       "white",
-    "gray",      "light blue",    "light green", "light cyan",
-    "light red", "light magenta", "yellow",      "high intensity white"};
-
-// The colour of pixel value 1-3 in a palette: its normal set, or the bright set while the
-// background is 8 or more.
-int palette_color(int palette, int value, int background) {
-  const int normal = palette == 0 ? 2 * value : 2 * value + 1;
-  return background >= 8 ? normal + 8 : normal;
+// The colour of pixel value 1-3 in a palette as the board shows it: its normal set, or the
+// bright set while the background is 8 or more.
+std::uint8_t palette_color(int palette, int value, int background) {
+  const pc::ColorSelect select{
+      static_cast<std::uint8_t>(background | (background >= 8 ? 0x10 : 0) | (palette << 5))};
+  return pc::graphics_color(select, static_cast<std::uint8_t>(value));
 }
 
 std::optional<int> number_in(std::string_view text, int lowest, int highest) {
@@ -51,14 +48,15 @@ std::optional<preview::Setting> parse_setting(std::string_view text) {
 }
 
 std::string setting_keys(const preview::Setting& setting) {
-  return "R" + std::to_string(setting.background) + "{Enter}" + std::to_string(setting.palette) +
-         "{Enter}" + std::to_string(setting.domino_color) + "{Enter}";
+  return sheet::entry_keys({setting.background, setting.palette, setting.domino_color});
 }
 
 std::optional<std::string> setting_line(const preview::Setting& setting) {
   if (!holds_setting(setting)) return std::nullopt;
   const int b = setting.background, p = setting.palette, d = setting.domino_color;
-  const auto name = [](int color) { return std::string(kColorNames[static_cast<std::size_t>(color)]); };
+  const auto name = [](int color) {
+    return std::string(pc::kColorNames[static_cast<std::size_t>(color)]);
+  };
   const std::string option =
       std::to_string(b) + "," + std::to_string(p) + "," + std::to_string(d);
   return "Last setting: background " + std::to_string(b) + " (" + name(b) + "), palette " +

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace pc {
 
@@ -31,6 +32,13 @@ inline constexpr std::array<Rgb, 16> kColors{{
     {0xFF, 0xFF, 0x55},
     {0xFF, 0xFF, 0xFF},
 }};
+
+// The sixteen colours' names, as the tool's help page gives them.
+inline constexpr std::array<std::string_view, 16> kColorNames{
+    "black",     "blue",          "green",       "cyan",
+    "red",       "magenta",       "brown",       "white",
+    "gray",      "light blue",    "light green", "light cyan",
+    "light red", "light magenta", "yellow",      "high intensity white"};
 
 // The colour select register: bits 0-3 the background (graphics) or border (text)
 // colour, bit 4 the bright set of graphics mode, bit 5 the palette of graphics mode.

@@ -80,6 +80,18 @@ std::string entry_keys(const Setting& setting) {
          "{Enter}" + std::to_string(setting.domino_color) + "{Enter}";
 }
 
+pc::Rgb grade_color(Grade grade) {
+  switch (grade) {
+    case Grade::readable:
+      return pc::kColors[10];
+    case Grade::poor:
+      return pc::kColors[14];
+    case Grade::illegible:
+      break;
+  }
+  return pc::kColors[12];
+}
+
 std::string_view grade_name(Grade grade) {
   switch (grade) {
     case Grade::readable:

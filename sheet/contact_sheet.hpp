@@ -28,6 +28,8 @@ std::string entry_keys(const Setting& setting);
 
 enum class Grade { readable, poor, illegible };
 std::string_view grade_name(Grade grade);
+// The colour a grade is shown in on the pictures: those people read as go, caution and stop.
+pc::Rgb grade_color(Grade grade);
 
 // Readable: text at least 4.5 and dominoes at least 3.0; illegible: either below 1.5.
 Grade grade_for(double text_contrast, double domino_contrast);

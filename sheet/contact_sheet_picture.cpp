@@ -27,13 +27,6 @@ constexpr int kBackgrounds = 16;
 constexpr int kRows = 6;  // palette 0 and 1, domino colour 1 to 3
 constexpr int kMarkedBest = 10;
 
-// The colours as the tool's help page names them.
-constexpr std::string_view kColorNames[16] = {
-    "black",     "blue",          "green",       "cyan",
-    "red",       "magenta",       "brown",       "white",
-    "gray",      "light blue",    "light green", "light cyan",
-    "light red", "light magenta", "yellow",      "high intensity white"};
-
 // The sheet's own colours: a dark ground that none of the sixteen is, so every tile stands
 // out from it, and the grades in the colours people read as go, caution and stop.
 constexpr pc::Rgb kGround{0x1C, 0x1C, 0x1C};
@@ -41,18 +34,6 @@ constexpr pc::Rgb kHeading = pc::kColors[15];
 constexpr pc::Rgb kSubheading = pc::kColors[7];
 constexpr pc::Rgb kBadge = pc::kColors[14];
 constexpr pc::Rgb kBadgeText = pc::kColors[0];
-
-pc::Rgb grade_color(Grade grade) {
-  switch (grade) {
-    case Grade::readable:
-      return pc::kColors[10];
-    case Grade::poor:
-      return pc::kColors[14];
-    case Grade::illegible:
-      break;
-  }
-  return pc::kColors[12];
-}
 
 // Each grade's mark, in the ring's colour a tab below it, so that the grade shows without
 // telling the colours apart (to a protanope the green and yellow rings are nearly one): a
@@ -260,7 +241,7 @@ Plan plan_sheet(const ContactSheet& sheet, const SheetGeometry& g) {
   for (int column = 0; column < kBackgrounds; ++column) {
     const int column_x = g.ring_rect(column, 0).x;
     canvas.text(column_x, heading_y, "background " + std::to_string(column), k, kHeading);
-    canvas.text(column_x, heading_y + line + 4 * u, kColorNames[column], k, kSubheading);
+    canvas.text(column_x, heading_y + line + 4 * u, pc::kColorNames[column], k, kSubheading);
   }
 
   // Row headings: palette, domino colour, and the colour's names in the normal and the
@@ -271,7 +252,7 @@ Plan plan_sheet(const ContactSheet& sheet, const SheetGeometry& g) {
     const int row_y = g.ring_rect(0, row).y;
     const auto name = [&](bool bright) {
       const pc::ColorSelect select{static_cast<std::uint8_t>(palette << 5 | (bright ? 0x10 : 0))};
-      return kColorNames[pc::graphics_color(select, static_cast<std::uint8_t>(domino))];
+      return pc::kColorNames[pc::graphics_color(select, static_cast<std::uint8_t>(domino))];
     };
     canvas.text(kMargin * u, row_y, "palette " + std::to_string(palette), k, kHeading);
     canvas.text(kMargin * u, row_y + line + 4 * u, "colour " + std::to_string(domino), k, kHeading);

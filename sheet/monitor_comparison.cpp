@@ -20,18 +20,6 @@ constexpr pc::Rgb kLabel = pc::kColors[15];
 constexpr pc::Rgb kNote = pc::kColors[7];
 constexpr int kColumns = 4;
 
-pc::Rgb grade_color(Grade grade) {
-  switch (grade) {
-    case Grade::readable:
-      return pc::kColors[10];
-    case Grade::poor:
-      return pc::kColors[14];
-    case Grade::illegible:
-      break;
-  }
-  return pc::kColors[12];
-}
-
 void fill(pc::Image& image, int x, int y, int w, int h, pc::Rgb colour) {
   const int x0 = std::max(x, 0), x1 = std::min(x + w, image.width);
   const int y0 = std::max(y, 0), y1 = std::min(y + h, image.height);

@@ -56,14 +56,7 @@ xdotool key ctrl+alt+c
 await_title 'domino-colors - monitor: composite, old card'
 await_picture_on "$work/composite--cardold.png"
 
-xdotool key Print
-saved=
-for _ in $(seq 50); do
-  saved=$(find "$HOME/Pictures" -name 'domino-colors-*.png' | head -1)
-  [ -n "$saved" ] && grep -q 'saved the screen' "$work/stderr" && break
-  sleep 0.2
-done
-[ -n "$saved" ] || fail "PrintScreen wrote no picture"
+print_screen
 differ=$(compare -metric AE "$saved" "$work/composite--cardold.png" null: 2>&1) ||
   fail "the saved picture is not the screen on the monitor ($differ pixels differ)"
 

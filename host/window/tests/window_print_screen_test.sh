@@ -21,14 +21,7 @@ xdotool key shift+h
 await_picture "$work/help.png"
 
 # The help page waits for any key: one that reached the tool would end it.
-xdotool key Print
-saved=
-for _ in $(seq 50); do
-  saved=$(find "$HOME/Pictures" -name 'domino-colors-*.png' | head -1)
-  [ -n "$saved" ] && grep -q 'saved the screen' "$work/stderr" && break
-  sleep 0.2
-done
-[ -n "$saved" ] || fail "PrintScreen wrote no picture"
+print_screen
 [[ "$(basename "$saved")" =~ ^domino-colors-[0-9]{8}-[0-9]{6}\.png$ ]] ||
   fail "the picture's name $(basename "$saved")"
 [ "$(identify -format '%wx%h' "$saved")" = 1600x1200 ] || fail "the picture is not 1600 x 1200"

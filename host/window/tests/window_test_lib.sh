@@ -99,3 +99,16 @@ headless_shot() {
   "$tool" --headless --keys "$2" --screenshot "$work/$1.png" ||
     fail "headless run of '$2' failed"
 }
+
+# Presses PrintScreen and waits for the picture it saves in $HOME/Pictures; its path is
+# left in $saved.
+print_screen() {
+  xdotool key Print
+  saved=
+  for _ in $(seq 50); do
+    saved=$(find "$HOME/Pictures" -name 'domino-colors-*.png' | head -1)
+    [ -n "$saved" ] && grep -q 'saved the screen' "$work/stderr" && break
+    sleep 0.2
+  done
+  [ -n "$saved" ] || fail "PrintScreen wrote no picture"
+}
