@@ -1,4 +1,4 @@
-#include "packaging/icon.hpp"
+#include "app/icon.hpp"
 
 #include <algorithm>
 #include <array>

@@ -16,16 +16,16 @@
 #include "app/options.hpp"
 #include "app/session.hpp"
 #include "app/setting.hpp"
-#include "host/headless/screenshot.hpp"
+#include "host/picture/png.hpp"
 #include "host/key_script.hpp"
 #include "host/output_file.hpp"
 #include "host/parallel.hpp"
 #include "host/quoted.hpp"
 #include "host/signals.hpp"
 #include "host/terminal/terminal_frontend.hpp"
-#include "host/window/scaled_picture.hpp"
+#include "host/picture/scaled_picture.hpp"
 #include "host/window/window_frontend.hpp"
-#include "packaging/icon.hpp"
+#include "app/icon.hpp"
 #include "sheet/contact_sheet.hpp"
 #include "sheet/monitor_comparison.hpp"
 
@@ -168,7 +168,7 @@ int run_headless(const app::Options& options, host::KeyScript script) {
     // file tells.
     const bool written =
         options.scale > 0
-            ? host::write_png(host::window::scale_picture(session.picture, options.scale),
+            ? host::write_png(host::picture::scale_picture(session.picture, options.scale),
                               *options.screenshot_path, error)
             : host::write_png(session.picture, *options.screenshot_path, error,
                               host::display_pixel_shape(session.picture));

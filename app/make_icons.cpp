@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/session.hpp"
-#include "host/headless/screenshot.hpp"
-#include "packaging/icon.hpp"
+#include "app/headless_session.hpp"
+#include "host/picture/png.hpp"
+#include "app/icon.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -1,7 +1,5 @@
 #include "app/session.hpp"
 
-#include "app/dump.hpp"
-#include "host/headless/headless_frontend.hpp"
 #include "host/terminal/terminal_frontend.hpp"
 #include "host/window/window_frontend.hpp"
 #include "pc/machine.hpp"
@@ -9,21 +7,6 @@
 #include "screen/screen.hpp"
 
 namespace app {
-
-HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch_mode,
-                                     ToneRecord tones, host::HostSignals* signals,
-                                     const pc::Monitor& monitor) {
-  pc::Machine machine(launch_mode);
-  host::HeadlessFrontend frontend(machine, std::move(script), signals);
-  machine.attach(frontend);
-  machine.speaker().keep_record(tones == ToneRecord::on);
-  screen::Screen screen(machine);
-  std::int16_t domino_color = 0;
-  const pc::Halt::Cause cause = preview::run_tool(screen, &domino_color);
-  return {machine_dump(machine, screen, cause, monitor),
-          pc::render_picture(machine.adapter(), monitor),
-          std::make_unique<pc::ColorGraphicsAdapter>(machine.adapter()), domino_color};
-}
 
 int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode,
                          preview::Setting* last, host::terminal::TerminalSettings settings) {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/headless/screenshot.hpp"
+#include "host/picture/png.hpp"
 #include "sheet/contact_sheet.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/window/layout.hpp"
+#include "host/picture/layout.hpp"
 #include "pc/colors.hpp"
 #include "pc/monitor.hpp"
 #include "pc/render.hpp"
@@ -86,10 +86,10 @@ struct SheetGeometry {
   int text_scale = 2;            // font pixels a glyph pixel
 
   // The tile of background `column`, row `row` (palette x 3 + domino colour - 1).
-  host::window::Rect tile(int column, int row) const;
-  host::window::Rect ring_rect(int column, int row) const;
+  host::picture::Rect tile(int column, int row) const;
+  host::picture::Rect ring_rect(int column, int row) const;
   // The tab below the ring's lower left corner that carries the grade's mark.
-  host::window::Rect mark_rect(int column, int row) const;
+  host::picture::Rect mark_rect(int column, int row) const;
 };
 SheetGeometry sheet_geometry(int scale);
 

@@ -12,10 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/headless/screenshot.hpp"
+#include "host/picture/png.hpp"
 #include "host/parallel.hpp"
-#include "host/window/layout.hpp"
-#include "host/window/scaled_picture.hpp"
+#include "host/picture/layout.hpp"
+#include "host/picture/scaled_picture.hpp"
 #include "pc/font.hpp"
 #include "sheet/contact_sheet.hpp"
 #include "sheet/monitor_comparison.hpp"
@@ -62,7 +62,7 @@ int row_of(const Setting& setting) {
 struct Item {
   enum class Kind : std::uint8_t { fill, glyph, tile };
   Kind kind = Kind::fill;
-  host::window::Rect box;  // what it covers
+  host::picture::Rect box;  // what it covers
   pc::Rgb colour{};        // a fill's or a glyph's
   pc::Glyph glyph{};       // a glyph's, each of its pixels k x k
   int k = 1;
@@ -71,7 +71,7 @@ struct Item {
 
 class Plan {
  public:
-  void fill(const host::window::Rect& rect, pc::Rgb colour) {
+  void fill(const host::picture::Rect& rect, pc::Rgb colour) {
     if (rect.w <= 0 || rect.h <= 0) return;
     Item item;
     item.box = rect;
@@ -80,7 +80,7 @@ class Plan {
   }
 
   // A ring of `width` pixels just inside `rect`.
-  void ring(const host::window::Rect& rect, int width, pc::Rgb colour) {
+  void ring(const host::picture::Rect& rect, int width, pc::Rgb colour) {
     fill({rect.x, rect.y, rect.w, width}, colour);
     fill({rect.x, rect.y + rect.h - width, rect.w, width}, colour);
     fill({rect.x, rect.y + width, width, rect.h - 2 * width}, colour);
@@ -111,7 +111,7 @@ class Plan {
     return x;
   }
 
-  void tile(std::size_t picture, const host::window::Rect& rect) {
+  void tile(std::size_t picture, const host::picture::Rect& rect) {
     Item item;
     item.kind = Item::Kind::tile;
     item.box = rect;
@@ -152,21 +152,21 @@ constexpr int kColumnHeadingHigh = 16 + 4 + 16 + 12;
 
 }  // namespace
 
-host::window::Rect SheetGeometry::ring_rect(int column, int row) const {
+host::picture::Rect SheetGeometry::ring_rect(int column, int row) const {
   const int border = ring + inset;
   return {grid_x + column * pitch_x, grid_y + row * pitch_y,
-          host::window::kPictureUnitsWide * scale + 2 * border,
-          host::window::kPictureUnitsHigh * scale + 2 * border};
+          host::picture::kPictureUnitsWide * scale + 2 * border,
+          host::picture::kPictureUnitsHigh * scale + 2 * border};
 }
 
-host::window::Rect SheetGeometry::mark_rect(int column, int row) const {
-  const host::window::Rect outer = ring_rect(column, row);
+host::picture::Rect SheetGeometry::mark_rect(int column, int row) const {
+  const host::picture::Rect outer = ring_rect(column, row);
   return {outer.x, outer.y + outer.h, kMarkSide * scale, kMarkSide * scale};
 }
 
-host::window::Rect SheetGeometry::tile(int column, int row) const {
+host::picture::Rect SheetGeometry::tile(int column, int row) const {
   const int border = ring + inset;
-  const host::window::Rect outer = ring_rect(column, row);
+  const host::picture::Rect outer = ring_rect(column, row);
   return {outer.x + border, outer.y + border, outer.w - 2 * border, outer.h - 2 * border};
 }
 
@@ -177,8 +177,8 @@ SheetGeometry sheet_geometry(int scale) {
   g.text_scale = 2 * u;
   g.ring = kRing * u;
   g.inset = kInset * u;
-  const int cell_w = host::window::kPictureUnitsWide * u + 2 * (g.ring + g.inset);
-  const int cell_h = host::window::kPictureUnitsHigh * u + 2 * (g.ring + g.inset);
+  const int cell_w = host::picture::kPictureUnitsWide * u + 2 * (g.ring + g.inset);
+  const int cell_h = host::picture::kPictureUnitsHigh * u + 2 * (g.ring + g.inset);
   g.pitch_x = cell_w + kGapX * u;
   g.pitch_y = cell_h + kLabelHigh * u + kGapY * u;
   g.grid_x = kMargin * u + kRowHeadingChars * 8 * g.text_scale + kGapX * u;
@@ -270,14 +270,14 @@ Plan plan_sheet(const ContactSheet& sheet, const SheetGeometry& g) {
     const SheetRecord& record = sheet.records[i];
     const int column = record.setting.background;
     const int row = row_of(record.setting);
-    const host::window::Rect outer = g.ring_rect(column, row);
+    const host::picture::Rect outer = g.ring_rect(column, row);
     canvas.ring(outer, g.ring, grade_color(record.grade));
-    const host::window::Rect tile = g.tile(column, row);
+    const host::picture::Rect tile = g.tile(column, row);
     canvas.tile(i, tile);
 
     const int label_y = outer.y + outer.h + 4 * u;
     // The grade's mark hangs from the ring's lower left corner, the label beside it.
-    const host::window::Rect tab = g.mark_rect(column, row);
+    const host::picture::Rect tab = g.mark_rect(column, row);
     canvas.fill(tab, grade_color(record.grade));
     canvas.glyph(tab.x + 4 * u, tab.y + 4 * u, grade_mark(record.grade), k, kBadgeText);
     const std::string setting = std::to_string(record.setting.background) + " " +
@@ -305,7 +305,7 @@ pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale) {
   image.width = g.width;
   image.height = g.height;
   image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-  const auto fill = [&](const host::window::Rect& rect, pc::Rgb colour) {
+  const auto fill = [&](const host::picture::Rect& rect, pc::Rgb colour) {
     const int x0 = std::max(rect.x, 0), x1 = std::min(rect.x + rect.w, image.width);
     const int y0 = std::max(rect.y, 0), y1 = std::min(rect.y + rect.h, image.height);
     for (int y = y0; y < y1; ++y) {
@@ -329,7 +329,7 @@ pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale) {
         }
         break;
       case Item::Kind::tile: {
-        const pc::Image scaled = host::window::scale_picture(sheet.pictures[item.picture], g.scale);
+        const pc::Image scaled = host::picture::scale_picture(sheet.pictures[item.picture], g.scale);
         for (int row = 0; row < scaled.height; ++row) {
           const int y = item.box.y + row;
           if (y < 0 || y >= image.height) continue;
@@ -407,10 +407,10 @@ struct Spot {
 };
 
 // A tile as the bands draw it: the tool's screen scaled a row at a time where a band needs
-// it, as host::window::scale_picture scales it whole, with every colour it can show.
+// it, as host::picture::scale_picture scales it whole, with every colour it can show.
 struct TileSource {
   const pc::Image* picture = nullptr;
-  std::vector<host::window::Tap> columns, rows;
+  std::vector<host::picture::Tap> columns, rows;
   bool columns_blend = false;  // some column shows two source columns
   // Each of the screen's pixels as the number of its colour in `colours`, where the screen
   // has at most 256 of them; else none, and each row is scaled and looked up pixel by pixel.
@@ -427,7 +427,7 @@ struct TileSource {
 
   // The number of the colour that screen colours `a` (above) and `b` (below) blend to.
   std::uint32_t blend(std::uint32_t a, std::uint32_t b, int weight) const {
-    return numbers.at(host::window::blend_pixels(colours[a], colours[b], weight));
+    return numbers.at(host::picture::blend_pixels(colours[a], colours[b], weight));
   }
 };
 
@@ -438,7 +438,7 @@ constexpr std::uint32_t kUnknown = 0xFFFFFFFF;  // no pixel value: values are 24
 
 // Rows `first` and `second` of the screen packed as the scaler takes them, in `pair`; the
 // row's tap as it applies to them.
-host::window::Tap pack_rows(const pc::Image& picture, const host::window::Tap& tap,
+host::picture::Tap pack_rows(const pc::Image& picture, const host::picture::Tap& tap,
                             std::vector<std::uint32_t>& pair) {
   const auto width = static_cast<std::size_t>(picture.width);
   pair.resize(2 * width);
@@ -452,7 +452,7 @@ host::window::Tap pack_rows(const pc::Image& picture, const host::window::Tap& t
   return {0, 1, tap.second_weight};
 }
 
-TileSource prepare_tile(const pc::Image& picture, const host::window::Rect& box) {
+TileSource prepare_tile(const pc::Image& picture, const host::picture::Rect& box) {
   TileSource tile;
   tile.picture = &picture;
   if (picture.pixels.empty()) {
@@ -460,10 +460,10 @@ TileSource prepare_tile(const pc::Image& picture, const host::window::Rect& box)
     tile.first_seen.push_back({});
     return tile;
   }
-  tile.columns = host::window::sharp_taps(picture.width, box.w);
-  tile.rows = host::window::sharp_taps(picture.height, box.h);
+  tile.columns = host::picture::sharp_taps(picture.width, box.w);
+  tile.rows = host::picture::sharp_taps(picture.height, box.h);
   tile.columns_blend = std::any_of(tile.columns.begin(), tile.columns.end(),
-                                   [](const host::window::Tap& t) { return t.second_weight != 0; });
+                                   [](const host::picture::Tap& t) { return t.second_weight != 0; });
   Spot seen;  // where the scan is
   const auto number = [&](std::uint32_t c) {
     const auto [found, added] =
@@ -512,7 +512,7 @@ TileSource prepare_tile(const pc::Image& picture, const host::window::Rect& box)
   std::vector<std::uint32_t> pair, row(tile.columns.size());
   std::vector<bool> seen_pairs;
   for (std::size_t y = 0; y < tile.rows.size(); ++y) {
-    const host::window::Tap& tap = tile.rows[y];
+    const host::picture::Tap& tap = tile.rows[y];
     if (y > 0 && tap == tile.rows[y - 1]) continue;
     if (!tile.columns_blend && tap.second_weight == 0) continue;
     if (tile.by_number) {
@@ -522,16 +522,16 @@ TileSource prepare_tile(const pc::Image& picture, const host::window::Rect& box)
       const std::uint8_t* upper = &tile.local[static_cast<std::size_t>(tap.first) * picture.width];
       const std::uint8_t* lower = &tile.local[static_cast<std::size_t>(tap.second) * picture.width];
       seen = {static_cast<int>(y), 0};
-      for (const host::window::Tap& column : tile.columns) {
+      for (const host::picture::Tap& column : tile.columns) {
         const std::uint32_t a = upper[column.first], b = lower[column.first];
         if (a == b || seen_pairs[a * n + b]) continue;
         seen_pairs[a * n + b] = true;
         seen.x = static_cast<int>(&column - tile.columns.data());
-        number(host::window::blend_pixels(tile.colours[a], tile.colours[b], tap.second_weight));
+        number(host::picture::blend_pixels(tile.colours[a], tile.colours[b], tap.second_weight));
       }
       continue;
     }
-    host::window::scale_row(pair, picture.width, tile.columns, pack_rows(picture, tap, pair), row);
+    host::picture::scale_row(pair, picture.width, tile.columns, pack_rows(picture, tap, pair), row);
     seen = {static_cast<int>(y), 0};
     std::uint32_t last = 0xFFFFFFFF;
     for (const std::uint32_t c : row) {
@@ -550,11 +550,11 @@ class BandWriter {
   BandWriter(std::uint8_t* out, std::size_t stride, int first, int rows, int width)
       : out_(out), stride_(stride), first_(first), end_(first + rows), width_(width) {}
 
-  bool crosses(const host::window::Rect& box) const {
+  bool crosses(const host::picture::Rect& box) const {
     return box.y < end_ && box.y + box.h > first_;
   }
 
-  void fill(const host::window::Rect& rect, std::uint32_t value) {
+  void fill(const host::picture::Rect& rect, std::uint32_t value) {
     const int x0 = std::max(rect.x, 0), x1 = std::min(rect.x + rect.w, width_);
     const int y0 = std::max(rect.y, first_), y1 = std::min(rect.y + rect.h, end_);
     if (x0 >= x1) return;
@@ -576,7 +576,7 @@ class BandWriter {
   }
 
   // The rows of a tile in the band; `pair`, `row` and `blends` are room for the work.
-  void tile(const TileSource& tile, const host::window::Rect& box, std::vector<std::uint32_t>& pair,
+  void tile(const TileSource& tile, const host::picture::Rect& box, std::vector<std::uint32_t>& pair,
             std::vector<std::uint32_t>& row, std::vector<std::uint32_t>& blends) {
     if (tile.picture->pixels.empty()) {
       fill(box, tile.values.front());
@@ -589,7 +589,7 @@ class BandWriter {
     row.resize(tile.columns.size());
     for (int y = y0; y < y1; ++y) {
       const auto ty = static_cast<std::size_t>(y - box.y);
-      const host::window::Tap& tap = tile.rows[ty];
+      const host::picture::Tap& tap = tile.rows[ty];
       std::uint8_t* pixel = at(x0, y);
       // Most rows repeat the one above: copied where that one is in the band.
       if (y > y0 && tap == tile.rows[ty - 1]) {
@@ -625,7 +625,7 @@ class BandWriter {
         }
         continue;
       }
-      host::window::scale_row(pair, source_width, tile.columns, pack_rows(*tile.picture, tap, pair),
+      host::picture::scale_row(pair, source_width, tile.columns, pack_rows(*tile.picture, tap, pair),
                               row);
       // Neighbouring pixels are mostly one colour: the last one's value is tried first.
       std::uint32_t colour = 0xFFFFFFFF, value = 0;

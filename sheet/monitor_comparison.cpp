@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "host/window/layout.hpp"
-#include "host/window/scaled_picture.hpp"
+#include "host/picture/layout.hpp"
+#include "host/picture/scaled_picture.hpp"
 #include "pc/font.hpp"
 #include "sheet/contact_sheet.hpp"
 
@@ -75,7 +75,7 @@ ComparisonGeometry comparison_geometry(int scale) {
   g.scale = std::clamp(scale, 1, 4);
   g.border = 8 * g.scale;
   g.line = 12 * g.scale;
-  const host::window::Rect first = g.panel(0);
+  const host::picture::Rect first = g.panel(0);
   const int panels = static_cast<int>(compared_monitors().size()) + 1;
   const int rows = (panels + kColumns - 1) / kColumns;
   g.width = kColumns * first.w + (kColumns + 1) * first.x;
@@ -83,18 +83,18 @@ ComparisonGeometry comparison_geometry(int scale) {
   return g;
 }
 
-host::window::Rect ComparisonGeometry::panel(std::size_t i) const {
+host::picture::Rect ComparisonGeometry::panel(std::size_t i) const {
   const int gap = 8 * scale;
-  const int w = host::window::kPictureUnitsWide * scale + 2 * border;
-  const int h = line + host::window::kPictureUnitsHigh * scale + 2 * border + line;
+  const int w = host::picture::kPictureUnitsWide * scale + 2 * border;
+  const int h = line + host::picture::kPictureUnitsHigh * scale + 2 * border + line;
   return {gap + static_cast<int>(i % kColumns) * (w + gap),
           gap + static_cast<int>(i / kColumns) * (h + gap), w, h};
 }
 
-host::window::Rect ComparisonGeometry::screen(std::size_t i) const {
-  const host::window::Rect p = panel(i);
-  return {p.x + border, p.y + line + border, host::window::kPictureUnitsWide * scale,
-          host::window::kPictureUnitsHigh * scale};
+host::picture::Rect ComparisonGeometry::screen(std::size_t i) const {
+  const host::picture::Rect p = panel(i);
+  return {p.x + border, p.y + line + border, host::picture::kPictureUnitsWide * scale,
+          host::picture::kPictureUnitsHigh * scale};
 }
 
 pc::Image draw_monitor_comparison(const pc::ColorGraphicsAdapter& adapter, int domino_color,
@@ -112,12 +112,12 @@ pc::Image draw_monitor_comparison(const pc::ColorGraphicsAdapter& adapter, int d
   const Setting setting{colors.background(), colors.palette(), domino_color};
   for (std::size_t i = 0; i < monitors.size(); ++i) {
     const pc::Monitor& monitor = monitors[i];
-    const host::window::Rect panel = g.panel(i);
-    const host::window::Rect screen = g.screen(i);
+    const host::picture::Rect panel = g.panel(i);
+    const host::picture::Rect screen = g.screen(i);
     write(image, panel.x, panel.y + 2 * s, monitor_label(monitor), s, kLabel);
     fill(image, panel.x, panel.y + g.line, panel.w, screen.h + 2 * g.border,
          pc::border_color(adapter, monitor));
-    place(image, host::window::scale_picture(pc::render_picture(adapter, monitor), s), screen.x,
+    place(image, host::picture::scale_picture(pc::render_picture(adapter, monitor), s), screen.x,
           screen.y);
     const int x = panel.x;
     const int below = screen.y + screen.h + g.border + 2 * s;
@@ -132,7 +132,7 @@ pc::Image draw_monitor_comparison(const pc::ColorGraphicsAdapter& adapter, int d
     }
   }
   // The last panel says what the grades go by.
-  const host::window::Rect notes = g.panel(monitors.size());
+  const host::picture::Rect notes = g.panel(monitors.size());
   const int x = notes.x;
   int y = notes.y + g.line;
   for (const std::string_view note :

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/window/layout.hpp"
+#include "host/picture/layout.hpp"
 #include "pc/adapter.hpp"
 #include "pc/monitor.hpp"
 #include "pc/render.hpp"
@@ -24,8 +24,8 @@ struct ComparisonGeometry {
   int border = 0;  // around each screen, in its border colour
   int line = 0;    // the label's band above the screen, the grade's below
   // The screen of panel i, without its border.
-  host::window::Rect screen(std::size_t i) const;
-  host::window::Rect panel(std::size_t i) const;
+  host::picture::Rect screen(std::size_t i) const;
+  host::picture::Rect panel(std::size_t i) const;
 };
 ComparisonGeometry comparison_geometry(int scale);
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "app/session.hpp"
+#include "app/headless_session.hpp"
 #include "app/soak/random_script.hpp"
 #include "host/key_script.hpp"
 

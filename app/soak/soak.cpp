@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/session.hpp"
+#include "app/headless_session.hpp"
 #include "app/soak/dump_check.hpp"
 #include "app/soak/random_script.hpp"
 #include "host/key_script.hpp"

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/session.hpp"
+#include "app/headless_session.hpp"
 #include "host/key_script.hpp"
 
 namespace app::testing {

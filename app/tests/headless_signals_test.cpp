@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "app/session.hpp"
+#include "app/headless_session.hpp"
 #include "host/headless/headless_frontend.hpp"
 #include "host/signals.hpp"
 #include "pc/machine.hpp"

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/session.hpp"
-#include "packaging/icon.hpp"
+#include "app/headless_session.hpp"
+#include "app/icon.hpp"
 
 namespace {
 

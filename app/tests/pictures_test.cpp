@@ -23,8 +23,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "host/tests/png_reader.hpp"
-#include "host/window/scaled_picture.hpp"
+#include "host/picture/tests/png_reader.hpp"
+#include "host/picture/scaled_picture.hpp"
 #include "sheet/contact_sheet.hpp"
 #include "sheet/monitor_comparison.hpp"
 
@@ -381,7 +381,7 @@ std::uint32_t packed(pc::Rgb c) {
 }
 
 // The pixels where a part of the big picture differs from the small one.
-int differences(const Png& big, const host::window::Rect& part, const pc::Image& small) {
+int differences(const Png& big, const host::picture::Rect& part, const pc::Image& small) {
   int differ = 0;
   for (int y = 0; y < part.h; ++y)
     for (int x = 0; x < part.w; ++x)
@@ -424,7 +424,7 @@ TEST(Pictures, ScreenshotsOnEveryMonitor) {
       EXPECT_EQ(big_endian(phys, 4), 5u);
       // With it: the window's picture of the same.
       const Png scaled = screenshot(keys, more + " --scale 2");
-      const pc::Image expected = host::window::scale_picture(image_of(plain), 2);
+      const pc::Image expected = host::picture::scale_picture(image_of(plain), 2);
       ASSERT_EQ(scaled.width, expected.width);
       ASSERT_EQ(scaled.height, expected.height);
       EXPECT_EQ(differences(scaled, {0, 0, scaled.width, scaled.height}, expected), 0);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/session.hpp"
+#include "app/headless_session.hpp"
 #include "host/key_script.hpp"
 #include "pc/font.hpp"
 

@@ -1,9 +1,9 @@
-#include "host/window/layout.hpp"
+#include "host/picture/layout.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace host::window {
+namespace host::picture {
 
 ScreenLayout layout_screen(int output_width, int output_height) {
   const double unit = std::min(static_cast<double>(output_width) / kFrameUnitsWide,
@@ -72,4 +72,4 @@ void scale_row(std::span<const std::uint32_t> source, int source_width,
   }
 }
 
-}  // namespace host::window
+}  // namespace host::picture

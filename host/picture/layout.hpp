@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-namespace host::window {
+namespace host::picture {
 
 // The face of a PC monitor: the picture stretched to 320 x 240 units, the 4:3 shape of the
 // tube, with a band of the border colour around it, 352 x 264 units in all.
@@ -77,4 +77,4 @@ constexpr std::uint32_t blend_pixels(std::uint32_t a, std::uint32_t b, int weigh
   return even | odd;
 }
 
-}  // namespace host::window
+}  // namespace host::picture

@@ -1,4 +1,4 @@
-#include "host/headless/screenshot.hpp"
+#include "host/picture/png.hpp"
 
 #include <zlib.h>
 

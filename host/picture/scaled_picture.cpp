@@ -1,11 +1,11 @@
-#include "host/window/scaled_picture.hpp"
+#include "host/picture/scaled_picture.hpp"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "host/window/layout.hpp"
+#include "host/picture/layout.hpp"
 
-namespace host::window {
+namespace host::picture {
 namespace {
 
 constexpr std::uint32_t pack(pc::Rgb c) {
@@ -44,4 +44,4 @@ pc::Image scale_picture(const pc::Image& picture, int scale) {
   return scaled;
 }
 
-}  // namespace host::window
+}  // namespace host::picture

@@ -2,7 +2,7 @@
 
 #include "pc/render.hpp"
 
-namespace host::window {
+namespace host::picture {
 
 // The picture as the window shows it, without the border: stretched to the 4:3 shape of
 // the tube at `scale` x 320 by `scale` x 240 pixels (scale at least 1), with the window's
@@ -10,4 +10,4 @@ namespace host::window {
 // one row or column of pixels blend them.
 pc::Image scale_picture(const pc::Image& picture, int scale);
 
-}  // namespace host::window
+}  // namespace host::picture

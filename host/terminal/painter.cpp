@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "host/terminal/image_protocols.hpp"
-#include "host/window/layout.hpp"
+#include "host/picture/layout.hpp"
 #include "pc/render.hpp"
 
 namespace host::terminal {
@@ -68,8 +68,8 @@ constexpr pc::Rgb unpack(std::uint32_t c) {
 // not at all.
 enum class Blends { allowed, quarters, rounded };
 
-std::vector<host::window::Tap> taps(int source_size, int output_size, Blends blends) {
-  std::vector<host::window::Tap> all = host::window::sharp_taps(source_size, output_size);
+std::vector<host::picture::Tap> taps(int source_size, int output_size, Blends blends) {
+  std::vector<host::picture::Tap> all = host::picture::sharp_taps(source_size, output_size);
   if (blends == Blends::quarters) {
     for (auto& tap : all) {
       tap.second_weight = (tap.second_weight + 32) / 64 * 64;
@@ -105,7 +105,7 @@ pc::Image boxed_picture(const pc::Image& picture, pc::Rgb border, const ImageBox
   for (int y = 0; y < box.picture_height_px; ++y) {
     const auto& tap = rows[static_cast<std::size_t>(y)];
     if (y == 0 || !(tap == rows[static_cast<std::size_t>(y - 1)]))
-      host::window::scale_row(source, picture.width, columns, tap, row);
+      host::picture::scale_row(source, picture.width, columns, tap, row);
     const auto at = static_cast<std::size_t>(box.picture_y + y) * static_cast<std::size_t>(image.width) +
                     static_cast<std::size_t>(box.picture_x);
     std::transform(row.begin(), row.end(), image.pixels.begin() + static_cast<std::ptrdiff_t>(at),
@@ -147,7 +147,7 @@ std::vector<pc::Rgb> commonest_colors(const pc::Image& image, std::size_t most) 
 }
 
 // The picture's scan lines that the image rows from `first` to `last` show.
-bool shows_changed_line(const std::vector<host::window::Tap>& rows, const std::vector<bool>& changed,
+bool shows_changed_line(const std::vector<host::picture::Tap>& rows, const std::vector<bool>& changed,
                         int image_row) {
   if (image_row < 0 || image_row >= static_cast<int>(rows.size())) return false;
   const auto& tap = rows[static_cast<std::size_t>(image_row)];
@@ -371,7 +371,7 @@ std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& a
     int first_row_px = 0;
     int rows_px = box.height_px;
     if (intact && cell.known) {
-      const auto rows = host::window::sharp_taps(picture.height, box.picture_height_px);
+      const auto rows = host::picture::sharp_taps(picture.height, box.picture_height_px);
       int top = -1, bottom = -1;
       for (int y = 0; y < box.picture_height_px; ++y) {
         if (!shows_changed_line(rows, picture_.changed_rows(), y)) continue;

@@ -14,9 +14,9 @@
 #include <system_error>
 #include <vector>
 
-#include "host/headless/screenshot.hpp"
+#include "host/picture/png.hpp"
 #include "host/quoted.hpp"
-#include "host/window/scaled_picture.hpp"
+#include "host/picture/scaled_picture.hpp"
 
 namespace host::window {
 namespace {
@@ -210,7 +210,7 @@ PrintScreen save_print_screen(const pc::Image& picture, int scale,
   PrintScreen result;
   std::vector<std::uint8_t> bytes;
   try {
-    bytes = encode_png(scale_picture(picture, scale));
+    bytes = encode_png(picture::scale_picture(picture, scale));
   } catch (const std::exception& failure) {
     result.message = std::string("cannot save the screen: ") + failure.what();
     return result;

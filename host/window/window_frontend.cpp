@@ -19,7 +19,7 @@
 #include "host/quoted.hpp"
 #include "host/signals.hpp"
 #include "host/window/key_map.hpp"
-#include "host/window/layout.hpp"
+#include "host/picture/layout.hpp"
 #include "host/window/print_screen.hpp"
 #include "host/window/speaker_audio.hpp"
 #include "host/window/x11_window.hpp"
@@ -178,10 +178,10 @@ struct WindowFrontend::Impl {
   bool cursor_on(pc::MachineTime t) const;
   pc::MachineTime next_blink(pc::MachineTime t) const;
   void draw(pc::MachineTime t);
-  void paint_frame(SDL_Surface& surface, pc::Rgb border, const window::ScreenLayout& layout);
+  void paint_frame(SDL_Surface& surface, pc::Rgb border, const picture::ScreenLayout& layout);
   // Paints the output rows that show the picture's changed lines; returns the band of the
   // surface painted, if any.
-  std::optional<SDL_Rect> paint_picture(SDL_Surface& surface, const window::Rect& area);
+  std::optional<SDL_Rect> paint_picture(SDL_Surface& surface, const picture::Rect& area);
 
   pc::Machine& machine;
   const std::chrono::steady_clock::time_point started;
@@ -213,10 +213,10 @@ struct WindowFrontend::Impl {
   pc::BasicKeptPicture<std::uint32_t> picture;
   bool packed_in_place = false;
   pc::Rgb last_border{};
-  window::ScreenLayout last_layout;
-  std::vector<window::Tap> column_taps, row_taps;
+  picture::ScreenLayout last_layout;
+  std::vector<picture::Tap> column_taps, row_taps;
   int taps_width = 0;
-  window::Rect taps_picture;
+  picture::Rect taps_picture;
   std::vector<std::uint32_t> row;
 };
 
@@ -386,8 +386,8 @@ void WindowFrontend::Impl::print_screen() {
   std::tm local{};
   ::localtime_r(&now, &local);
   // As large as the window shows it, at the nearest whole scale.
-  const int scale = std::max(1, (last_layout.picture.h + window::kPictureUnitsHigh / 2) /
-                                    window::kPictureUnitsHigh);
+  const int scale = std::max(1, (last_layout.picture.h + picture::kPictureUnitsHigh / 2) /
+                                    picture::kPictureUnitsHigh);
   const window::PrintScreen result =
       window::save_print_screen(pc::render_picture(machine.adapter(), monitor), scale,
                                 window::pictures_folder(window::process_environment()), local);
@@ -449,7 +449,7 @@ void WindowFrontend::Impl::draw(pc::MachineTime t) {
     repaint = true;  // tried again at the next wait
     return;
   }
-  const window::ScreenLayout layout = window::layout_screen(surface->w, surface->h);
+  const picture::ScreenLayout layout = picture::layout_screen(surface->w, surface->h);
   const SDL_PixelFormat& format = *surface->format;
   const bool whole = repaint || layout != last_layout || border != last_border ||
                      picture_width(adapter, monitor) != picture.image().width;
@@ -491,7 +491,7 @@ void fill(SDL_Surface& surface, int x, int y, int w, int h, Uint32 pixel) {
 }
 
 // Fills the band between an outer and an inner rectangle.
-void fill_around(SDL_Surface& surface, const window::Rect& outer, const window::Rect& inner,
+void fill_around(SDL_Surface& surface, const picture::Rect& outer, const picture::Rect& inner,
                  Uint32 pixel) {
   fill(surface, outer.x, outer.y, outer.w, inner.y - outer.y, pixel);
   fill(surface, outer.x, inner.y + inner.h, outer.w, outer.y + outer.h - inner.y - inner.h, pixel);
@@ -502,20 +502,20 @@ void fill_around(SDL_Surface& surface, const window::Rect& outer, const window::
 }  // namespace
 
 void WindowFrontend::Impl::paint_frame(SDL_Surface& surface, pc::Rgb border,
-                                       const window::ScreenLayout& layout) {
-  const window::Rect whole{0, 0, surface.w, surface.h};
+                                       const picture::ScreenLayout& layout) {
+  const picture::Rect whole{0, 0, surface.w, surface.h};
   fill_around(surface, whole, layout.frame, SDL_MapRGB(surface.format, 0, 0, 0));
   fill_around(surface, layout.frame, layout.picture,
               SDL_MapRGB(surface.format, border.r, border.g, border.b));
 }
 
 std::optional<SDL_Rect> WindowFrontend::Impl::paint_picture(SDL_Surface& surface,
-                                                            const window::Rect& area) {
+                                                            const picture::Rect& area) {
   const pc::PixelImage<std::uint32_t>& image = picture.image();
   const auto& changed_rows = picture.changed_rows();
   if (image.width != taps_width || area != taps_picture || column_taps.empty()) {
-    column_taps = window::sharp_taps(image.width, area.w);
-    row_taps = window::sharp_taps(image.height, area.h);
+    column_taps = picture::sharp_taps(image.width, area.w);
+    row_taps = picture::sharp_taps(image.height, area.h);
     row.assign(static_cast<std::size_t>(area.w), 0);
     taps_width = image.width;
     taps_picture = area;
@@ -533,7 +533,7 @@ std::optional<SDL_Rect> WindowFrontend::Impl::paint_picture(SDL_Surface& surface
   int first_row = -1, last_row = -1;
   for (int y = 0; y < area.h; ++y) {
     const int out_y = area.y + y;
-    const window::Tap& tap = row_taps[static_cast<std::size_t>(y)];
+    const picture::Tap& tap = row_taps[static_cast<std::size_t>(y)];
     const bool dirty = changed_rows[static_cast<std::size_t>(tap.first)] ||
                        (tap.second_weight != 0 && changed_rows[static_cast<std::size_t>(tap.second)]);
     if (out_y < 0 || out_y >= surface.h || !dirty) continue;
@@ -544,11 +544,11 @@ std::optional<SDL_Rect> WindowFrontend::Impl::paint_picture(SDL_Surface& surface
       if (last_row == out_y - 1 && y > 0 && tap == row_taps[static_cast<std::size_t>(y - 1)]) {
         std::memcpy(line, line - surface.pitch, static_cast<std::size_t>(right - left) * 4);
       } else {
-        window::scale_row(image.pixels, image.width, columns, tap,
+        picture::scale_row(image.pixels, image.width, columns, tap,
                           std::span(reinterpret_cast<std::uint32_t*>(line), columns.size()));
       }
     } else {
-      window::scale_row(image.pixels, image.width, columns, tap,
+      picture::scale_row(image.pixels, image.width, columns, tap,
                         std::span(row).first(columns.size()));
       for (std::size_t x = 0; x < columns.size(); ++x) {
         const std::uint32_t c = row[x];
@@ -625,15 +625,15 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   if (scale <= 0) {
     SDL_Rect usable{};
     scale =
-        SDL_GetDisplayUsableBounds(0, &usable) == 0 ? window::default_scale(usable.w, usable.h) : 2;
+        SDL_GetDisplayUsableBounds(0, &usable) == 0 ? picture::default_scale(usable.w, usable.h) : 2;
   }
-  const window::Size size = window::window_size_for_scale(scale);
+  const picture::Size size = picture::window_size_for_scale(scale);
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen == Fullscreen::on) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   impl->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                   size.w, size.h, flags);
   if (impl->window == nullptr) return escaped(SDL_GetError());
-  SDL_SetWindowMinimumSize(impl->window, window::kFrameUnitsWide, window::kFrameUnitsHigh);
+  SDL_SetWindowMinimumSize(impl->window, picture::kFrameUnitsWide, picture::kFrameUnitsHigh);
   set_icons(impl->window, settings.icons);
   // On X11 the window system's own messages tell when another client destroys the window;
   // only that one is let through to the queue, so the others wake nothing.

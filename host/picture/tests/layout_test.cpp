@@ -1,10 +1,10 @@
-#include "host/window/layout.hpp"
+#include "host/picture/layout.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace host::window {
+namespace host::picture {
 namespace {
 
 TEST(Layout, ThePictureKeepsTheMonitorsShapeWithTheBorderAround) {
@@ -114,4 +114,4 @@ TEST(Layout, BlendsMixEachChannelOnItsOwn) {
 }
 
 }  // namespace
-}  // namespace host::window
+}  // namespace host::picture

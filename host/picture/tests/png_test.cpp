@@ -1,6 +1,6 @@
 // The screenshot: the picture written as a PNG and read back.
 
-#include "host/headless/screenshot.hpp"
+#include "host/picture/png.hpp"
 
 #include <png.h>
 #include <zlib.h>
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/tests/png_reader.hpp"
+#include "host/picture/tests/png_reader.hpp"
 #include "pc/adapter.hpp"
 #include "pc/render.hpp"
 #include "pc/video_bios.hpp"

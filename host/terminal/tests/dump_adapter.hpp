@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/session.hpp"
+#include "app/headless_session.hpp"
 #include "pc/adapter.hpp"
 
 namespace host::terminal::testing {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "host/terminal/painter.hpp"
-#include "host/window/layout.hpp"
+#include "host/picture/layout.hpp"
 
 namespace {
 
@@ -62,8 +62,8 @@ struct Check {
 Check check_at(const Picture& shot, const Picture& picture, const host::terminal::ImageBox& box,
                int left, int top, const unsigned char* border, int tolerance, int room_w,
                int room_h, bool quick) {
-  const auto columns = host::window::sharp_taps(picture.width, box.picture_width_px);
-  const auto rows = host::window::sharp_taps(picture.height, box.picture_height_px);
+  const auto columns = host::picture::sharp_taps(picture.width, box.picture_width_px);
+  const auto rows = host::picture::sharp_taps(picture.height, box.picture_height_px);
   Check check;
   const int step = quick ? 7 : 1;
   for (int y = 0; y < box.height_px; y += step) {
