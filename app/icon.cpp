@@ -52,10 +52,10 @@ pc::Image domino_icon(int size, pc::Rgb ground, pc::Rgb face) {
   pc::Image icon{size, size,
                  std::vector<pc::Rgb>(static_cast<std::size_t>(size) * static_cast<std::size_t>(size),
                                       ground)};
-  const auto fill = [&](int x, int y, int width, int height, pc::Rgb colour) {
+  const auto fill = [&](int x, int y, int width, int height, pc::Rgb color) {
     for (int row = std::max(y, 0); row < std::min(y + height, size); ++row)
       for (int column = std::max(x, 0); column < std::min(x + width, size); ++column)
-        icon.pixels[static_cast<std::size_t>(row * size + column)] = colour;
+        icon.pixels[static_cast<std::size_t>(row * size + column)] = color;
   };
   const int width = 2 * design.half_width + design.groove;
   const int left = (size - width) / 2;

@@ -33,12 +33,12 @@ pc::ColorGraphicsAdapter striped_adapter() {
 
 void BM_ShowLine(benchmark::State& state) {
   const pc::ColorGraphicsAdapter adapter = striped_adapter();
-  std::vector<std::uint8_t> colours(320);
-  pc::render_picture_line(adapter, 7, colours);
+  std::vector<std::uint8_t> colors(320);
+  pc::render_picture_line(adapter, 7, colors);
   std::vector<pc::Rgb> out(640);
   const pc::Monitor& monitor = monitor_of(state);
   for (auto _ : state) {
-    monitor.show_line(colours, pc::line_frame(adapter), out);
+    monitor.show_line(colors, pc::line_frame(adapter), out);
     benchmark::DoNotOptimize(out.data());
   }
 }

@@ -66,7 +66,7 @@ void BM_TypedDigit(benchmark::State& state) {
 }
 
 // The last Enter of an entry: a new background colour, the whole board drawn again.
-void BM_NewColours(benchmark::State& state) {
+void BM_NewColors(benchmark::State& state) {
   paint_change(state, "R12{Enter}0{Enter}", "R12{Enter}0{Enter}2{Enter}");
 }
 
@@ -83,7 +83,7 @@ void BM_WholeRedraw(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TypedDigit)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NewColours)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewColors)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeRedraw)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

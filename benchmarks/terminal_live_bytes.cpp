@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     type(session, "2\r");
     type(session, "0\r");
     type(session, "2");
-    const std::size_t colours = type(session, "\r");
+    const std::size_t colors = type(session, "\r");
     // A change of size draws everything again.
     winsize other{static_cast<unsigned short>(terminal.rows + 1), terminal.columns,
                   terminal.width_px, terminal.height_px};
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     const std::size_t resize = read_until_quiet(session).size();
     stop(session);
     std::printf("%-36s %12s %12s %12s %12s\n", terminal.name, kb(start_bytes).c_str(),
-                kb(digit).c_str(), kb(colours).c_str(), kb(resize).c_str());
+                kb(digit).c_str(), kb(colors).c_str(), kb(resize).c_str());
   }
   return 0;
 }

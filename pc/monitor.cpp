@@ -186,12 +186,12 @@ constexpr int kMargin = 8;
 constexpr int kPaddedDots = kDotsPerLine + 2 * kMargin;
 using PaddedDots = std::array<std::uint8_t, kPaddedDots>;
 
-void pad_dots(std::span<const std::uint8_t> colours, std::uint8_t border, PaddedDots& dots) {
+void pad_dots(std::span<const std::uint8_t> colors, std::uint8_t border, PaddedDots& dots) {
   std::fill(dots.begin(), dots.end(), border);
-  const std::size_t per_colour = colours.empty() ? 1 : kDotsPerLine / colours.size();
+  const std::size_t per_color = colors.empty() ? 1 : kDotsPerLine / colors.size();
   auto out = dots.begin() + kMargin;
-  for (const std::uint8_t colour : colours) {
-    out = std::fill_n(out, per_colour, static_cast<std::uint8_t>(colour & 15));
+  for (const std::uint8_t color : colors) {
+    out = std::fill_n(out, per_color, static_cast<std::uint8_t>(color & 15));
   }
 }
 
@@ -202,7 +202,7 @@ std::size_t padded_sample(const PaddedDots& dots, std::uint8_t border, int i) {
   return sample_index(dots[static_cast<std::size_t>(i)], right, i & 3);
 }
 
-void decode_colour_line(const CompositeCard& card, const PaddedDots& dots, LineFrame frame,
+void decode_color_line(const CompositeCard& card, const PaddedDots& dots, LineFrame frame,
                         std::span<Rgb> out) {
   std::array<int, kPaddedDots> s{};
   for (int i = 0; i < kPaddedDots; ++i)
@@ -339,11 +339,11 @@ Monitor::Monitor(MonitorKind kind, CardRevision card) : kind_(kind), card_(card)
       // reduces to their sum and two differences.
       const CompositeCard& c = composite_card(card);
       for (const BurstPhase burst : {BurstPhase::normal, BurstPhase::text80}) {
-        for (std::uint8_t colour = 0; colour < 16; ++colour) {
+        for (std::uint8_t color = 0; color < 16; ++color) {
           std::array<int, 4> s{};
           for (int phase = 0; phase < 4; ++phase)
-            s[static_cast<std::size_t>(phase)] = c.scaled[sample_index(colour, colour, phase)];
-          solid_[static_cast<std::size_t>(burst)][colour] =
+            s[static_cast<std::size_t>(phase)] = c.scaled[sample_index(color, color, phase)];
+          solid_[static_cast<std::size_t>(burst)][color] =
               decoded(c.weights[static_cast<std::size_t>(burst)],
                       2048 * (s[0] + s[1] + s[2] + s[3]), 4 * (s[0] - s[2]), 4 * (s[1] - s[3]));
         }
@@ -354,11 +354,11 @@ Monitor::Monitor(MonitorKind kind, CardRevision card) : kind_(kind), card_(card)
     case MonitorKind::amber:
     case MonitorKind::white: {
       const CompositeCard& c = composite_card(card);
-      for (std::uint8_t colour = 0; colour < 16; ++colour) {
+      for (std::uint8_t color = 0; color < 16; ++color) {
         double mean = 0;
         for (int phase = 0; phase < 4; ++phase)
-          mean += c.signal[sample_index(colour, colour, phase)] / 4;
-        solid_[0][colour] = solid_[1][colour] = tinted(phosphor(kind), mono_level(c, mean));
+          mean += c.signal[sample_index(color, color, phase)] / 4;
+        solid_[0][color] = solid_[1][color] = tinted(phosphor(kind), mono_level(c, mean));
       }
       return;
     }
@@ -376,20 +376,20 @@ Monitor other_card(const Monitor& monitor) {
                                                                           : CardRevision::old_card);
 }
 
-void Monitor::show_line(std::span<const std::uint8_t> colours, LineFrame frame,
+void Monitor::show_line(std::span<const std::uint8_t> colors, LineFrame frame,
                         std::span<Rgb> out) const {
   if (!decodes_dots()) {
     const auto& shades = solid_[0];
-    std::transform(colours.begin(), colours.end(), out.begin(),
-                   [&](std::uint8_t colour) { return shades[colour & 15]; });
+    std::transform(colors.begin(), colors.end(), out.begin(),
+                   [&](std::uint8_t color) { return shades[color & 15]; });
     return;
   }
   PaddedDots dots;
   frame.border &= 15;
-  pad_dots(colours, frame.border, dots);
+  pad_dots(colors, frame.border, dots);
   const CompositeCard& card = composite_card(card_);
   if (kind_ == MonitorKind::composite) {
-    decode_colour_line(card, dots, frame, out);
+    decode_color_line(card, dots, frame, out);
   } else {
     decode_mono_line(card, phosphor(kind_), dots, frame.border, out);
   }

@@ -92,13 +92,13 @@ class Monitor {
   }
 
   // The colour that a solid area of one colour number shows in.
-  Rgb solid(std::uint8_t colour, BurstPhase burst = BurstPhase::normal) const {
-    return solid_[burst == BurstPhase::text80 ? 1 : 0][colour & 15];
+  Rgb solid(std::uint8_t color, BurstPhase burst = BurstPhase::normal) const {
+    return solid_[burst == BurstPhase::text80 ? 1 : 0][color & 15];
   }
 
   // A scan line as the monitor shows it: `colours` are the line's pixels as colour
   // numbers (320 or 640 of them, two dots or one a pixel), `out` picture_width of them.
-  void show_line(std::span<const std::uint8_t> colours, LineFrame frame, std::span<Rgb> out) const;
+  void show_line(std::span<const std::uint8_t> colors, LineFrame frame, std::span<Rgb> out) const;
 
   friend bool operator==(const Monitor& a, const Monitor& b) {
     return a.kind_ == b.kind_ && a.card_ == b.card_;

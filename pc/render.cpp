@@ -75,11 +75,11 @@ Image render_picture(const ColorGraphicsAdapter& adapter, const Monitor& monitor
   image.width = picture_width(adapter, monitor);
   image.height = kPictureHeight;
   image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
-  std::vector<std::uint8_t> colours(static_cast<std::size_t>(picture_width(adapter)));
+  std::vector<std::uint8_t> colors(static_cast<std::size_t>(picture_width(adapter)));
   const LineFrame frame = line_frame(adapter);
   for (int y = 0; y < image.height; ++y) {
-    render_picture_line(adapter, y, colours);
-    monitor.show_line(colours, frame, image.row(y));
+    render_picture_line(adapter, y, colors);
+    monitor.show_line(colors, frame, image.row(y));
   }
   return image;
 }
@@ -99,7 +99,7 @@ std::optional<CursorBar> cursor_bar(const ColorGraphicsAdapter& adapter) {
       bar.column >= adapter.text_columns()) {
     return std::nullopt;
   }
-  bar.colour = static_cast<std::uint8_t>(adapter.cell(bar.row, bar.column).attribute & 0x0F);
+  bar.color = static_cast<std::uint8_t>(adapter.cell(bar.row, bar.column).attribute & 0x0F);
   const int start = shape.start_line & 0x1F;
   const int end = shape.end_line & 0x1F;
   for (int line = 0; line < cell_lines; ++line) {
@@ -138,7 +138,7 @@ bool BasicKeptPicture<Pixel>::update(const ColorGraphicsAdapter& adapter, bool w
     image_.pixels.assign(static_cast<std::size_t>(image_.width * image_.height), Pixel{});
   }
   changed_.assign(static_cast<std::size_t>(image_.height), false);
-  colours_.resize(static_cast<std::size_t>(picture_width(adapter)));
+  colors_.resize(static_cast<std::size_t>(picture_width(adapter)));
   line_.resize(static_cast<std::size_t>(image_.width));
   // An RGBI monitor shows each colour number as one pixel; a composite-fed one decodes
   // the line's dots.
@@ -147,24 +147,24 @@ bool BasicKeptPicture<Pixel>::update(const ColorGraphicsAdapter& adapter, bool w
   if (decoding) {
     shown_line_.resize(static_cast<std::size_t>(image_.width));
   } else {
-    for (std::uint8_t colour = 0; colour < 16; ++colour)
-      palette[colour] = pixel(monitor_.solid(colour));
+    for (std::uint8_t color = 0; color < 16; ++color)
+      palette[color] = pixel(monitor_.solid(color));
   }
   const LineFrame frame = line_frame(adapter);
   bool any = false;
   for (int y = 0; y < image_.height; ++y) {
     if (!lines.test(static_cast<std::size_t>(y))) continue;
-    render_picture_line(adapter, y, colours_);
+    render_picture_line(adapter, y, colors_);
     if (cursor && y / kCell == cursor->row && cursor->lit[static_cast<std::size_t>(y % kCell)]) {
-      std::fill_n(colours_.begin() + cursor->column * kCell, kCell, cursor->colour);
+      std::fill_n(colors_.begin() + cursor->column * kCell, kCell, cursor->color);
     }
     if (decoding) {
-      monitor_.show_line(colours_, frame, shown_line_);
+      monitor_.show_line(colors_, frame, shown_line_);
       std::transform(shown_line_.begin(), shown_line_.end(), line_.begin(),
                      [this](Rgb c) { return pixel(c); });
     } else {
-      std::transform(colours_.begin(), colours_.end(), line_.begin(),
-                     [&](std::uint8_t colour) { return palette[colour]; });
+      std::transform(colors_.begin(), colors_.end(), line_.begin(),
+                     [&](std::uint8_t color) { return palette[color]; });
     }
     const std::span<Pixel> kept = image_.row(y);
     if (!whole && std::equal(line_.begin(), line_.end(), kept.begin())) continue;

@@ -74,7 +74,7 @@ Rgb border_color(const ColorGraphicsAdapter& adapter, const Monitor& monitor = {
 // here. None where the cursor is off the grid.
 struct CursorBar {
   int row = 0, column = 0;
-  std::uint8_t colour = 0;
+  std::uint8_t color = 0;
   std::array<bool, ColorGraphicsAdapter::kLinesPerTextRow> lit{};
 };
 std::optional<CursorBar> cursor_bar(const ColorGraphicsAdapter& adapter);
@@ -121,7 +121,7 @@ class BasicKeptPicture {
   bool with_cursor_ = false;
   std::optional<int> cursor_row_;  // the text row the cursor is drawn on
   bool whole_ = true;
-  std::vector<std::uint8_t> colours_;  // a scan line as rendered now
+  std::vector<std::uint8_t> colors_;  // a scan line as rendered now
   std::vector<Rgb> shown_line_;        // the same as the monitor shows it
   std::vector<Pixel> line_;            // the same in pixels
   std::vector<bool> changed_;

@@ -63,7 +63,7 @@ struct Item {
   enum class Kind : std::uint8_t { fill, glyph, tile };
   Kind kind = Kind::fill;
   host::picture::Rect box;  // what it covers
-  pc::Rgb colour{};        // a fill's or a glyph's
+  pc::Rgb color{};        // a fill's or a glyph's
   pc::Glyph glyph{};       // a glyph's, each of its pixels k x k
   int k = 1;
   std::size_t picture = 0;  // a tile's, in ContactSheet::pictures
@@ -71,41 +71,41 @@ struct Item {
 
 class Plan {
  public:
-  void fill(const host::picture::Rect& rect, pc::Rgb colour) {
+  void fill(const host::picture::Rect& rect, pc::Rgb color) {
     if (rect.w <= 0 || rect.h <= 0) return;
     Item item;
     item.box = rect;
-    item.colour = colour;
+    item.color = color;
     items_.push_back(item);
   }
 
   // A ring of `width` pixels just inside `rect`.
-  void ring(const host::picture::Rect& rect, int width, pc::Rgb colour) {
-    fill({rect.x, rect.y, rect.w, width}, colour);
-    fill({rect.x, rect.y + rect.h - width, rect.w, width}, colour);
-    fill({rect.x, rect.y + width, width, rect.h - 2 * width}, colour);
-    fill({rect.x + rect.w - width, rect.y + width, width, rect.h - 2 * width}, colour);
+  void ring(const host::picture::Rect& rect, int width, pc::Rgb color) {
+    fill({rect.x, rect.y, rect.w, width}, color);
+    fill({rect.x, rect.y + rect.h - width, rect.w, width}, color);
+    fill({rect.x, rect.y + width, width, rect.h - 2 * width}, color);
+    fill({rect.x + rect.w - width, rect.y + width, width, rect.h - 2 * width}, color);
   }
 
   // One glyph, each of its pixels `k` x `k`.
-  void glyph(int x, int y, const pc::Glyph& glyph, int k, pc::Rgb colour) {
+  void glyph(int x, int y, const pc::Glyph& glyph, int k, pc::Rgb color) {
     if (std::all_of(glyph.begin(), glyph.end(), [](std::uint8_t bits) { return bits == 0; })) {
       return;
     }
     Item item;
     item.kind = Item::Kind::glyph;
     item.box = {x, y, 8 * k, 8 * k};
-    item.colour = colour;
+    item.color = color;
     item.glyph = glyph;
     item.k = k;
     items_.push_back(item);
   }
 
   // Text in the machine's font, each glyph pixel `k` x `k`; returns the x after it.
-  int text(int x, int y, std::string_view text, int k, pc::Rgb colour) {
+  int text(int x, int y, std::string_view text, int k, pc::Rgb color) {
     const pc::Font& font = pc::character_font();
     for (const char c : text) {
-      glyph(x, y, font[static_cast<std::uint8_t>(c)], k, colour);
+      glyph(x, y, font[static_cast<std::uint8_t>(c)], k, color);
       x += 8 * k;
     }
     return x;
@@ -305,25 +305,25 @@ pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale) {
   image.width = g.width;
   image.height = g.height;
   image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-  const auto fill = [&](const host::picture::Rect& rect, pc::Rgb colour) {
+  const auto fill = [&](const host::picture::Rect& rect, pc::Rgb color) {
     const int x0 = std::max(rect.x, 0), x1 = std::min(rect.x + rect.w, image.width);
     const int y0 = std::max(rect.y, 0), y1 = std::min(rect.y + rect.h, image.height);
     for (int y = y0; y < y1; ++y) {
       auto* row = &image.pixels[static_cast<std::size_t>(y) * image.width];
-      std::fill(row + x0, row + x1, colour);
+      std::fill(row + x0, row + x1, color);
     }
   };
   for (const Item& item : plan.items()) {
     switch (item.kind) {
       case Item::Kind::fill:
-        fill(item.box, item.colour);
+        fill(item.box, item.color);
         break;
       case Item::Kind::glyph:
         for (int gy = 0; gy < 8; ++gy) {
           for (int gx = 0; gx < 8; ++gx) {
             if ((item.glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0) {
               fill({item.box.x + gx * item.k, item.box.y + gy * item.k, item.k, item.k},
-                   item.colour);
+                   item.color);
             }
           }
         }
@@ -354,22 +354,22 @@ constexpr std::uint32_t pack(pc::Rgb c) {
 
 // Colours (24 bits) and their numbers, in a table of open addressing: looked up for nearly
 // every pixel of a tile of many colours, faster than a node-based map.
-class ColourNumbers {
+class ColorNumbers {
  public:
   // The colour's number, and whether it is new: then `next` becomes its number.
-  std::pair<std::uint32_t, bool> find_or_add(std::uint32_t colour, std::uint32_t next) {
+  std::pair<std::uint32_t, bool> find_or_add(std::uint32_t color, std::uint32_t next) {
     if (2 * (count_ + 1) > slots_.size()) grow();
-    Slot& slot = slots_[place(colour)];
-    if (slot.colour == colour) return {slot.number, false};
-    slot = {colour, next};
+    Slot& slot = slots_[place(color)];
+    if (slot.color == color) return {slot.number, false};
+    slot = {color, next};
     ++count_;
     return {next, true};
   }
 
   // The number of a colour that is in the table.
-  std::uint32_t at(std::uint32_t colour) const {
-    const Slot* slot = slots_.empty() ? nullptr : &slots_[place(colour)];
-    if (slot == nullptr || slot->colour != colour) {
+  std::uint32_t at(std::uint32_t color) const {
+    const Slot* slot = slots_.empty() ? nullptr : &slots_[place(color)];
+    if (slot == nullptr || slot->color != color) {
       throw std::logic_error("a tile's colour has no number");
     }
     return slot->number;
@@ -378,14 +378,14 @@ class ColourNumbers {
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;  // no colour: colours are 24 bits
   struct Slot {
-    std::uint32_t colour = kEmpty, number = 0;
+    std::uint32_t color = kEmpty, number = 0;
   };
 
   // The colour's slot, or the empty one where it would go.
-  std::size_t place(std::uint32_t colour) const {
+  std::size_t place(std::uint32_t color) const {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t at = (colour * 2654435761u) & mask;
-    while (slots_[at].colour != colour && slots_[at].colour != kEmpty)
+    std::size_t at = (color * 2654435761u) & mask;
+    while (slots_[at].color != color && slots_[at].color != kEmpty)
       at = (at + 1) & mask;
     return at;
   }
@@ -394,7 +394,7 @@ class ColourNumbers {
     std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()));
     old.swap(slots_);
     for (const Slot& slot : old)
-      if (slot.colour != kEmpty) slots_[place(slot.colour)] = slot;
+      if (slot.color != kEmpty) slots_[place(slot.color)] = slot;
   }
 
   std::vector<Slot> slots_;
@@ -415,25 +415,25 @@ struct TileSource {
   // Each of the screen's pixels as the number of its colour in `colours`, where the screen
   // has at most 256 of them; else none, and each row is scaled and looked up pixel by pixel.
   std::unique_ptr<std::uint8_t[]> local;
-  std::vector<std::uint32_t> colours;  // the screen's first, then the blends'
+  std::vector<std::uint32_t> colors;  // the screen's first, then the blends'
   // Where in the tile each colour first shows, about.
   std::vector<Spot> first_seen;
-  ColourNumbers numbers;              // a colour's place in `colours`
+  ColorNumbers numbers;              // a colour's place in `colours`
   std::vector<std::uint32_t> values;  // each colour's pixel value in the file, once known
   // Where the screen has few colours and no column blends two: each row worked out from
   // the colours' numbers, a blended row from the pairs of numbers above and below.
   bool by_number = false;
-  std::uint32_t screen_colours = 0;  // the first of `colours`, the screen's own
+  std::uint32_t screen_colors = 0;  // the first of `colours`, the screen's own
 
   // The number of the colour that screen colours `a` (above) and `b` (below) blend to.
   std::uint32_t blend(std::uint32_t a, std::uint32_t b, int weight) const {
-    return numbers.at(host::picture::blend_pixels(colours[a], colours[b], weight));
+    return numbers.at(host::picture::blend_pixels(colors[a], colors[b], weight));
   }
 };
 
 // At most this many screen colours for a tile to be drawn by the numbers: a table of their
 // pairs is then small enough to set up for each blended row.
-constexpr std::uint32_t kPairedColours = 16;
+constexpr std::uint32_t kPairedColors = 16;
 constexpr std::uint32_t kUnknown = 0xFFFFFFFF;  // no pixel value: values are 24 bits
 
 // Rows `first` and `second` of the screen packed as the scaler takes them, in `pair`; the
@@ -456,7 +456,7 @@ TileSource prepare_tile(const pc::Image& picture, const host::picture::Rect& box
   TileSource tile;
   tile.picture = &picture;
   if (picture.pixels.empty()) {
-    tile.colours.push_back(pack({0, 0, 0}));  // an empty screen scales to black
+    tile.colors.push_back(pack({0, 0, 0}));  // an empty screen scales to black
     tile.first_seen.push_back({});
     return tile;
   }
@@ -467,9 +467,9 @@ TileSource prepare_tile(const pc::Image& picture, const host::picture::Rect& box
   Spot seen;  // where the scan is
   const auto number = [&](std::uint32_t c) {
     const auto [found, added] =
-        tile.numbers.find_or_add(c, static_cast<std::uint32_t>(tile.colours.size()));
+        tile.numbers.find_or_add(c, static_cast<std::uint32_t>(tile.colors.size()));
     if (added) {
-      tile.colours.push_back(c);
+      tile.colors.push_back(c);
       tile.first_seen.push_back(seen);
     }
     return found;
@@ -477,9 +477,9 @@ TileSource prepare_tile(const pc::Image& picture, const host::picture::Rect& box
   // The screen's colours: few, in long runs of one, each new one looked up in a small cache
   // before the map; a row like the one above is copied.
   tile.local = std::make_unique_for_overwrite<std::uint8_t[]>(picture.pixels.size());
-  std::array<std::uint32_t, 64> cached_colour, cached_number;
-  cached_colour.fill(0xFFFFFFFF);  // no colour: colours are 24 bits
-  std::uint32_t colour = 0xFFFFFFFF, colour_number = 0;
+  std::array<std::uint32_t, 64> cached_color, cached_number;
+  cached_color.fill(0xFFFFFFFF);  // no colour: colours are 24 bits
+  std::uint32_t color = 0xFFFFFFFF, color_number = 0;
   const auto width = static_cast<std::size_t>(picture.width);
   const pc::Rgb* const pixels = picture.pixels.data();
   std::uint8_t* const local = tile.local.get();
@@ -490,23 +490,23 @@ TileSource prepare_tile(const pc::Image& picture, const host::picture::Rect& box
     }
     for (std::size_t i = start; i < start + width; ++i) {
       const std::uint32_t c = pack(pixels[i]);
-      if (c != colour) {
+      if (c != color) {
         const std::size_t slot = (c * 2654435761u) >> 26;
-        if (cached_colour[slot] != c) {
+        if (cached_color[slot] != c) {
           seen = {static_cast<int>(i / width) * box.h / picture.height,
                   static_cast<int>(i % width) * box.w / picture.width};
-          cached_colour[slot] = c;
+          cached_color[slot] = c;
           cached_number[slot] = number(c);
         }
-        colour = c;
-        colour_number = cached_number[slot];
+        color = c;
+        color_number = cached_number[slot];
       }
-      local[i] = static_cast<std::uint8_t>(colour_number);
+      local[i] = static_cast<std::uint8_t>(color_number);
     }
   }
-  if (tile.colours.size() > 256) tile.local.reset();
-  tile.screen_colours = static_cast<std::uint32_t>(tile.colours.size());
-  tile.by_number = tile.local && !tile.columns_blend && tile.screen_colours <= kPairedColours;
+  if (tile.colors.size() > 256) tile.local.reset();
+  tile.screen_colors = static_cast<std::uint32_t>(tile.colors.size());
+  tile.by_number = tile.local && !tile.columns_blend && tile.screen_colors <= kPairedColors;
   // A row or column that shows one source pixel whole shows its colour; only the blends
   // make new ones.
   std::vector<std::uint32_t> pair, row(tile.columns.size());
@@ -517,7 +517,7 @@ TileSource prepare_tile(const pc::Image& picture, const host::picture::Rect& box
     if (!tile.columns_blend && tap.second_weight == 0) continue;
     if (tile.by_number) {
       // The pairs of colours above and below that the row shows, each blend once.
-      const std::uint32_t n = tile.screen_colours;
+      const std::uint32_t n = tile.screen_colors;
       seen_pairs.assign(n * n, false);
       const std::uint8_t* upper = &tile.local[static_cast<std::size_t>(tap.first) * picture.width];
       const std::uint8_t* lower = &tile.local[static_cast<std::size_t>(tap.second) * picture.width];
@@ -527,7 +527,7 @@ TileSource prepare_tile(const pc::Image& picture, const host::picture::Rect& box
         if (a == b || seen_pairs[a * n + b]) continue;
         seen_pairs[a * n + b] = true;
         seen.x = static_cast<int>(&column - tile.columns.data());
-        number(host::picture::blend_pixels(tile.colours[a], tile.colours[b], tap.second_weight));
+        number(host::picture::blend_pixels(tile.colors[a], tile.colors[b], tap.second_weight));
       }
       continue;
     }
@@ -607,7 +607,7 @@ class BandWriter {
       }
       if (tile.by_number) {
         // Two rows of the screen blended: each pair of colours' value found once a row.
-        const std::uint32_t n = tile.screen_colours;
+        const std::uint32_t n = tile.screen_colors;
         blends.assign(n * n, kUnknown);
         const std::uint8_t* upper = &tile.local[static_cast<std::size_t>(tap.first) * source_width];
         const std::uint8_t* lower =
@@ -628,11 +628,11 @@ class BandWriter {
       host::picture::scale_row(pair, source_width, tile.columns, pack_rows(*tile.picture, tap, pair),
                               row);
       // Neighbouring pixels are mostly one colour: the last one's value is tried first.
-      std::uint32_t colour = 0xFFFFFFFF, value = 0;
+      std::uint32_t color = 0xFFFFFFFF, value = 0;
       for (int x = x0; x < x1; ++x, pixel += kBytes) {
         const std::uint32_t c = row[static_cast<std::size_t>(x - box.x)];
-        if (c != colour) {
-          colour = c;
+        if (c != color) {
+          color = c;
           value = tile.values[tile.numbers.at(c)];
         }
         put(pixel, value);
@@ -713,42 +713,42 @@ std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale
   });
 
   // The colour map: the sheet's own colours and the tiles'.
-  std::vector<std::uint32_t> colours;
+  std::vector<std::uint32_t> colors;
   std::unordered_map<std::uint32_t, std::uint32_t> index;
   const auto add = [&](std::uint32_t c) {
-    if (index.try_emplace(c, static_cast<std::uint32_t>(colours.size())).second) {
-      colours.push_back(c);
+    if (index.try_emplace(c, static_cast<std::uint32_t>(colors.size())).second) {
+      colors.push_back(c);
     }
   };
   // In the order the sheet's rows show them, about: indices that follow each other from
   // one row to the next, as the rows are stored less the row above, compress better.
   struct Seen {
     int y, x;
-    std::uint32_t colour;
+    std::uint32_t color;
   };
   std::vector<Seen> firsts;
   for (const Item& item : items)
     if (item.kind != Item::Kind::tile)
-      firsts.push_back({item.box.y, item.box.x, pack(item.colour)});
+      firsts.push_back({item.box.y, item.box.x, pack(item.color)});
   for (const std::size_t i : tile_items) {
     const TileSource& tile = tiles[items[i].picture];
-    for (std::size_t n = 0; n < tile.colours.size(); ++n) {
+    for (std::size_t n = 0; n < tile.colors.size(); ++n) {
       firsts.push_back({items[i].box.y + tile.first_seen[n].y,
-                        items[i].box.x + tile.first_seen[n].x, tile.colours[n]});
+                        items[i].box.x + tile.first_seen[n].x, tile.colors[n]});
     }
   }
   std::stable_sort(firsts.begin(), firsts.end(),
                    [](const Seen& a, const Seen& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
   for (const Seen& first : firsts)
-    add(first.colour);
+    add(first.color);
   // More colours than a colour map holds (monitors that blend many): the file is RGB.
-  const bool mapped = colours.size() <= 256;
+  const bool mapped = colors.size() <= 256;
   const auto value = [&](std::uint32_t c) { return mapped ? index.at(c) : c; };
   std::vector<std::uint32_t> item_values(items.size());
   for (std::size_t i = 0; i < items.size(); ++i)
-    if (items[i].kind != Item::Kind::tile) item_values[i] = value(pack(items[i].colour));
+    if (items[i].kind != Item::Kind::tile) item_values[i] = value(pack(items[i].color));
   for (TileSource& tile : tiles) {
-    for (const std::uint32_t c : tile.colours)
+    for (const std::uint32_t c : tile.colors)
       tile.values.push_back(value(c));
   }
 
@@ -756,7 +756,7 @@ std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale
   picture.width = g.width;
   picture.height = g.height;
   if (mapped) {
-    for (const std::uint32_t c : colours) {
+    for (const std::uint32_t c : colors) {
       picture.colormap.push_back({static_cast<std::uint8_t>(c >> 16),
                                   static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)});
     }

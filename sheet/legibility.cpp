@@ -43,8 +43,8 @@ const Matrix* simulation(Vision vision) {
 
 }  // namespace
 
-double relative_luminance(pc::Rgb colour, Vision vision) {
-  std::array<double, 3> rgb{linear(colour.r), linear(colour.g), linear(colour.b)};
+double relative_luminance(pc::Rgb color, Vision vision) {
+  std::array<double, 3> rgb{linear(color.r), linear(color.g), linear(color.b)};
   if (const Matrix* m = simulation(vision)) {
     std::array<double, 3> seen{};
     for (std::size_t i = 0; i < 3; ++i) {

@@ -10,7 +10,7 @@ namespace sheet {
 enum class Vision { normal, protanopia, deuteranopia, tritanopia };
 
 // The WCAG 2 relative luminance (0 to 1) of an sRGB colour as `vision` sees it.
-double relative_luminance(pc::Rgb colour, Vision vision = Vision::normal);
+double relative_luminance(pc::Rgb color, Vision vision = Vision::normal);
 
 // The WCAG 2 contrast ratio of two colours, (L1 + 0.05) / (L2 + 0.05) with L1 the lighter:
 // 1 (the same luminance) to 21 (black and white).

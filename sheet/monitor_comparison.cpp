@@ -20,24 +20,24 @@ constexpr pc::Rgb kLabel = pc::kColors[15];
 constexpr pc::Rgb kNote = pc::kColors[7];
 constexpr int kColumns = 4;
 
-void fill(pc::Image& image, int x, int y, int w, int h, pc::Rgb colour) {
+void fill(pc::Image& image, int x, int y, int w, int h, pc::Rgb color) {
   const int x0 = std::max(x, 0), x1 = std::min(x + w, image.width);
   const int y0 = std::max(y, 0), y1 = std::min(y + h, image.height);
   for (int row = y0; row < y1; ++row) {
     const auto line = image.row(row);
-    std::fill(line.begin() + x0, line.begin() + x1, colour);
+    std::fill(line.begin() + x0, line.begin() + x1, color);
   }
 }
 
 // Text in the machine's font, each glyph pixel k x k.
-void write(pc::Image& image, int x, int y, std::string_view text, int k, pc::Rgb colour) {
+void write(pc::Image& image, int x, int y, std::string_view text, int k, pc::Rgb color) {
   const pc::Font& font = pc::character_font();
   for (const char c : text) {
     const pc::Glyph& glyph = font[static_cast<std::uint8_t>(c)];
     for (int gy = 0; gy < 8; ++gy)
       for (int gx = 0; gx < 8; ++gx)
         if ((glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0)
-          fill(image, x + gx * k, y + gy * k, k, k, colour);
+          fill(image, x + gx * k, y + gy * k, k, k, color);
     x += 8 * k;
   }
 }

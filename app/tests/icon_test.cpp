@@ -24,7 +24,7 @@ pc::Image picture(Rgb background, Paint paint) {
   return image;
 }
 
-TEST(Icon, AnEvenColourStaysExactlyThatColourAtEverySize) {
+TEST(Icon, AnEvenColorStaysExactlyThatColorAtEverySize) {
   for (const Rgb color : pc::kColors) {
     const auto board = picture(color, [](int, int) { return false; });
     for (const int size : {1, 16, 22, 48, 512}) {

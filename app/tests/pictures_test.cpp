@@ -172,7 +172,7 @@ TEST(Pictures, TheSheetsFileHasThePixelsOfItsPlainDrawingInNoMoreBytes) {
   }
 }
 
-TEST(Pictures, EachGradeHasAMarkOfItsOwnShapeBesideItsColour) {
+TEST(Pictures, EachGradeHasAMarkOfItsOwnShapeBesideItsColor) {
   const std::string path = scratch("marked.png");
   std::string csv;
   ASSERT_EQ(run_tool("--contact-sheet " + path + " --contact-sheet-data -", &csv), 0);
@@ -181,7 +181,7 @@ TEST(Pictures, EachGradeHasAMarkOfItsOwnShapeBesideItsColour) {
   const sheet::SheetGeometry geometry = sheet::sheet_geometry(1);
   // The mark's pixels as a pattern: '#' where they differ from the tab's own colour.
   std::map<std::string, std::set<std::string>> patterns;  // by grade
-  std::map<std::string, std::set<std::uint32_t>> colours;
+  std::map<std::string, std::set<std::uint32_t>> colors;
   std::istringstream lines(csv);
   std::string line;
   std::getline(lines, line);
@@ -199,7 +199,7 @@ TEST(Pictures, EachGradeHasAMarkOfItsOwnShapeBesideItsColour) {
       for (int x = 0; x < tab.w; ++x)
         pattern += sheet.at(tab.x + x, tab.y + y) == ground ? '.' : '#';
     patterns[cells[14]].insert(pattern);
-    colours[cells[14]].insert(ground);
+    colors[cells[14]].insert(ground);
   }
   ASSERT_EQ(patterns.size(), 3u);
   std::set<std::string> marks;
@@ -207,7 +207,7 @@ TEST(Pictures, EachGradeHasAMarkOfItsOwnShapeBesideItsColour) {
     SCOPED_TRACE(grade);
     ASSERT_EQ(seen.size(), 1u) << "one mark a grade";
     EXPECT_NE(seen.begin()->find('#'), std::string::npos);
-    EXPECT_EQ(colours[grade].size(), 1u);
+    EXPECT_EQ(colors[grade].size(), 1u);
     marks.insert(*seen.begin());
   }
   EXPECT_EQ(marks.size(), 3u) << "a mark for each grade";
@@ -432,7 +432,7 @@ TEST(Pictures, ScreenshotsOnEveryMonitor) {
   }
 }
 
-TEST(Pictures, TheDumpNamesTheMonitorAndKeepsTheAdaptersColours) {
+TEST(Pictures, TheDumpNamesTheMonitorAndKeepsTheAdaptersColors) {
   const std::string keys = "R12{Enter}1{Enter}3{Enter}";
   const auto dump_on = [&](const std::string& more) {
     const std::string path = scratch("dump.json");

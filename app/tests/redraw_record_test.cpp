@@ -31,13 +31,13 @@ pc::Image full_picture(const pc::ColorGraphicsAdapter& adapter, bool with_cursor
   pc::Image image = pc::render_picture(adapter, monitor);
   if (!with_cursor || adapter.is_graphics()) return image;
   if (const auto bar = pc::cursor_bar(adapter)) {
-    std::vector<std::uint8_t> colours(static_cast<std::size_t>(pc::picture_width(adapter)));
+    std::vector<std::uint8_t> colors(static_cast<std::size_t>(pc::picture_width(adapter)));
     for (int line = 0; line < 8; ++line) {
       if (!bar->lit[static_cast<std::size_t>(line)]) continue;
       const int y = bar->row * 8 + line;
-      pc::render_picture_line(adapter, y, colours);
-      std::fill_n(colours.begin() + bar->column * 8, 8, bar->colour);
-      monitor.show_line(colours, pc::line_frame(adapter), image.row(y));
+      pc::render_picture_line(adapter, y, colors);
+      std::fill_n(colors.begin() + bar->column * 8, 8, bar->color);
+      monitor.show_line(colors, pc::line_frame(adapter), image.row(y));
     }
   }
   return image;

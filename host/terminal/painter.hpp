@@ -81,9 +81,9 @@ class ScreenPainter {
                 const pc::Monitor& monitor = {})
       : support_(support), depth_(depth), choice_(choice), monitor_(monitor) {
     picture_.set_monitor(monitor);
-    for (std::uint8_t colour = 0; colour < 16; ++colour) {
-      cell_colors_[0][colour] = monitor.solid(colour, pc::BurstPhase::normal);
-      cell_colors_[1][colour] = monitor.solid(colour, pc::BurstPhase::text80);
+    for (std::uint8_t color = 0; color < 16; ++color) {
+      cell_colors_[0][color] = monitor.solid(color, pc::BurstPhase::normal);
+      cell_colors_[1][color] = monitor.solid(color, pc::BurstPhase::text80);
     }
   }
 

@@ -442,7 +442,7 @@
 
   // What the tool shows, as the program reports it at each of its waits.
   const textMirror = document.getElementById('screen-text');
-  const coloursLine = document.getElementById('colours');
+  const colorsLine = document.getElementById('colours');
   const pickerNote = document.getElementById('picker-note');
   const tryButton = document.getElementById('try');
   let tool = {place: 'busy', text: [], shown: null};
@@ -462,25 +462,25 @@
         '; domino colour ' + domino + ': ' + colorWords(colors[domino - 1]);
   }
 
-  function showColours(shown) {
-    coloursLine.textContent = '';
+  function showColors(shown) {
+    colorsLine.textContent = '';
     if (!shown) {
-      coloursLine.textContent = tool.place === 'help' ? 'The help page is shown.' : 'None yet.';
+      colorsLine.textContent = tool.place === 'help' ? 'The help page is shown.' : 'None yet.';
       return;
     }
     const background = shown[0], palette = shown[1], domino = shown[2];
     const colors = paletteColors(background, palette);
     const add = (label, n) => {
-      coloursLine.append(label, swatch(n), colorWords(n));
+      colorsLine.append(label, swatch(n), colorWords(n));
     };
     add('Background ', background);
-    coloursLine.append('. Palette ' + palette + (background >= 8 ? ' (bright): ' : ': '));
+    colorsLine.append('. Palette ' + palette + (background >= 8 ? ' (bright): ' : ': '));
     colors.forEach((n, i) => {
-      if (i > 0) coloursLine.append(', ');
-      coloursLine.append(swatch(n), colorWords(n));
+      if (i > 0) colorsLine.append(', ');
+      colorsLine.append(swatch(n), colorWords(n));
     });
     add('. Domino colour ' + domino + ': ', colors[domino - 1]);
-    coloursLine.append('.');
+    colorsLine.append('.');
   }
 
   function updatePicker() {
@@ -524,7 +524,7 @@
       canvas.setAttribute('aria-label', state.place === 'help'
           ? 'The tool\'s help page' : 'The tool\'s screen');
     }
-    showColours(state.shown || (state.place === 'help' ? null : tool.lastShown));
+    showColors(state.shown || (state.place === 'help' ? null : tool.lastShown));
     if (state.shown) tool.lastShown = state.shown;
     updatePicker();
   }
@@ -610,7 +610,7 @@
     cardChoice.disabled = !onComposite(monitor);
     _domino_web_set_monitor(kMonitors.indexOf(monitor), kCards.indexOf(cardChoice.value));
     shownHex = JSON.parse(UTF8ToString(_domino_web_monitor_colors()));
-    if (tool.shown || tool.lastShown) showColours(tool.shown || tool.lastShown);
+    if (tool.shown || tool.lastShown) showColors(tool.shown || tool.lastShown);
     if (monitor === 'rgbi') {
       delete address.monitor;
     } else {
@@ -690,14 +690,14 @@
         '<code>http://localhost:8000/</code> (from the source tree: ' +
         '<code>scripts/dev web-serve</code>).';
     note.hidden = false;
-    coloursLine.textContent = 'The tool has not started.';
+    colorsLine.textContent = 'The tool has not started.';
     Module.instantiateWasm = function() { return {}; };
   } else {
     Object.assign(address, readAddress(location.hash));
     chooseMonitor(address);
     // The colours that the run starts with, at once, so that the page does not move when
     // the program reports them.
-    showColours(address.setting || kStartSetting);
+    showColors(address.setting || kStartSetting);
     Module.onRuntimeInitialized = function() {
       applyMonitor();
       startRun();

@@ -115,7 +115,7 @@ int phase_of(int n) {
   return ((n % 4) + 4) % 4;
 }
 
-Rgb colour_dot(const Decoding& d, const DotLine& line, int n) {
+Rgb color_dot(const Decoding& d, const DotLine& line, int n) {
   const auto s = [&](int m) { return d.scaled(line.at(m), line.at(m + 1), phase_of(m)); };
   const auto a = [&](int m) { return s(m - 4) - 2 * (s(m - 2) - s(m) + s(m + 2)) + s(m + 4); };
   const auto b = [&](int m) { return 2 * (s(m - 3) - s(m - 1) + s(m + 1) - s(m + 3)); };
@@ -181,11 +181,11 @@ pc::ColorGraphicsAdapter graphics(std::uint8_t select, const std::function<int(i
 
 // The dots of line y as the adapter sends them.
 DotLine dots_of(const pc::ColorGraphicsAdapter& adapter, int y) {
-  std::vector<std::uint8_t> colours(static_cast<std::size_t>(pc::picture_width(adapter)));
-  pc::render_picture_line(adapter, y, colours);
+  std::vector<std::uint8_t> colors(static_cast<std::size_t>(pc::picture_width(adapter)));
+  pc::render_picture_line(adapter, y, colors);
   DotLine line{{}, pc::line_frame(adapter).border};
-  const std::size_t per = 640 / colours.size();
-  for (const std::uint8_t c : colours)
+  const std::size_t per = 640 / colors.size();
+  for (const std::uint8_t c : colors)
     line.dots.insert(line.dots.end(), per, c);
   return line;
 }
@@ -222,7 +222,7 @@ Rgb expected_solid(const Monitor& monitor, int n, bool text80) {
   }
 }
 
-TEST(Monitor, SolidFillsOfEveryColourOnEveryModelAreTheTables) {
+TEST(Monitor, SolidFillsOfEveryColorOnEveryModelAreTheTables) {
   for (const MonitorKind kind : pc::kMonitorKinds) {
     for (const CardRevision card : pc::kCardRevisions) {
       const Monitor monitor(kind, card);
@@ -264,14 +264,14 @@ TEST(Monitor, SolidFillsOfEveryColourOnEveryModelAreTheTables) {
   }
 }
 
-TEST(Monitor, TheDefaultPictureIsTheAdaptersColours) {
+TEST(Monitor, TheDefaultPictureIsTheAdaptersColors) {
   const auto adapter = graphics(0x31, [](int x, int y) { return (x / 7 + y / 3) % 4; });
   const pc::Image picture = pc::render_picture(adapter);
-  std::vector<std::uint8_t> colours(320);
+  std::vector<std::uint8_t> colors(320);
   for (int y = 0; y < 200; ++y) {
-    pc::render_picture_line(adapter, y, colours);
+    pc::render_picture_line(adapter, y, colors);
     for (int x = 0; x < 320; ++x)
-      ASSERT_EQ(picture.at(x, y), pc::kColors[colours[static_cast<std::size_t>(x)]]);
+      ASSERT_EQ(picture.at(x, y), pc::kColors[colors[static_cast<std::size_t>(x)]]);
   }
 }
 
@@ -326,7 +326,7 @@ TEST(Monitor, WholeLinesAreTheDecodingOfTheirDots) {
       const pc::Image picture = pc::render_picture(c.adapter, monitor);
       for (int n = 0; n < 640; ++n) {
         const Rgb expected = monitor.kind() == MonitorKind::composite
-                                 ? colour_dot(decoding, line, n)
+                                 ? color_dot(decoding, line, n)
                                  : mono_dot(decoding, monitor.kind(), line, n);
         ASSERT_TRUE(picture.at(n, c.y) == expected)
             << text(picture.at(n, c.y)) << ", not " << text(expected) << ": " << c.name << " on "
@@ -336,7 +336,7 @@ TEST(Monitor, WholeLinesAreTheDecodingOfTheirDots) {
   }
 }
 
-TEST(Monitor, AStrokeOnAColourMonitorHasFringesByItsPhase) {
+TEST(Monitor, AStrokeOnAColorMonitorHasFringesByItsPhase) {
   // A one-pixel white stroke on black at an even and at an odd pixel: the colour of its
   // fringe goes by its phase, warm at one and cool at the other.
   const auto adapter = graphics(0x30, [](int x, int) { return x == 100 || x == 201 ? 3 : 0; });

@@ -67,7 +67,7 @@ TEST(StartUp, ShowsThePanelAndWaitsAtTheCommandPrompt) {
 // An entry redraws the dominoes only when their colour on the screen changes. V puts the
 // domino colour back to 3 without drawing, so the next entry draws them in 3 even when
 // it keeps that colour.
-TEST(Board, RedrawsTheDominoesOnlyWhenTheirColourChanged) {
+TEST(Board, RedrawsTheDominoesOnlyWhenTheirColorChanged) {
   struct Case {
     const char* keys;
     int domino_value;  // in which value the dominoes stand on the screen
@@ -99,7 +99,7 @@ TEST(Board, RedrawsTheDominoesOnlyWhenTheirColourChanged) {
 
 // Rejected lines scroll the board up; an entry that keeps the domino colour then redraws
 // frame, boxes and scores in place but leaves the dominoes as the scroll left them.
-TEST(Board, AnEntryKeepingTheColourDoesNotRedrawTheDominoes) {
+TEST(Board, AnEntryKeepingTheColorDoesNotRedrawTheDominoes) {
   std::string rejections;
   for (int i = 0; i < 12; ++i)
     rejections += "1,2{Enter}";
@@ -124,7 +124,7 @@ TEST(Board, AnEntryKeepingTheColourDoesNotRedrawTheDominoes) {
 
 // An entry of new colours draws the board in them: the background and palette at once,
 // the dominoes in the new pixel value, and frame, boxes and text in the values they had.
-TEST(Board, ShowsANewBackgroundPaletteAndDominoColour) {
+TEST(Board, ShowsANewBackgroundPaletteAndDominoColor) {
   const Json dump = run_keys("R5{Enter}0{Enter}2{Enter}");
   const ScreenView screen(dump);
   const Picture expected = board_picture(screen.font(), 2, {5, 0, 2});

@@ -54,7 +54,7 @@ TEST(VisibilityReset, BlackensTheBackgroundAndKeepsThePicture) {
 
 // The reset sets palette 1 and domino colour 3 without showing them; the next entry
 // shows them at its fields.
-TEST(VisibilityReset, TheNextEntryShowsPalette1AndDominoColour3) {
+TEST(VisibilityReset, TheNextEntryShowsPalette1AndDominoColor3) {
   const std::string keys = "R5{Enter}0{Enter}2{Enter}VR";
   struct Case {
     std::string more;

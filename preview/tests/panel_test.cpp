@@ -108,7 +108,7 @@ TEST(Entry, AcceptsOrRefusesEachFieldsValues) {
   }
 }
 
-TEST(Entry, AWholeEntrySetsTheColours) {
+TEST(Entry, AWholeEntrySetsTheColors) {
   const Json dump = run_keys("R15{Enter}0{Enter}1{Enter}");
   EXPECT_EQ(dump["screen_background"], 15);
   EXPECT_EQ(dump["screen_palette"], 0);
@@ -139,7 +139,7 @@ TEST(Entry, ALineWithTwoItemsIsTypedAgainBelowTheField) {
 // A command key typed as a field's whole line acts as at the command prompt; blanks
 // around it are dropped, but a quoted "Q " or qq is a number, 0.
 TEST(Entry, ACommandKeyTypedAsALineActsAsTheKey) {
-  enum class Then { quits, shows_help, resets_colours, reads_zero };
+  enum class Then { quits, shows_help, resets_colors, reads_zero };
   struct Case {
     const char* keys;
     Then then;
@@ -151,9 +151,9 @@ TEST(Entry, ACommandKeyTypedAsALineActsAsTheKey) {
       {"R h {Enter}", Then::shows_help},
       {"R{Enter}H {Enter}", Then::shows_help},
       {"R{Enter}{Enter} h{Enter}", Then::shows_help},
-      {"R v {Enter}", Then::resets_colours},
-      {"R{Enter} V{Enter}", Then::resets_colours},
-      {"R{Enter}{Enter}v {Enter}", Then::resets_colours},
+      {"R v {Enter}", Then::resets_colors},
+      {"R{Enter} V{Enter}", Then::resets_colors},
+      {"R{Enter}{Enter}v {Enter}", Then::resets_colors},
       {"R\"Q \"{Enter}", Then::reads_zero},
       {"Rqq{Enter}", Then::reads_zero},
       {"R \"q\"{Enter}", Then::quits},  // quotes alone keep no blank: the text is q
@@ -172,7 +172,7 @@ TEST(Entry, ACommandKeyTypedAsALineActsAsTheKey) {
         EXPECT_EQ(screen.row_text(25, 1, 25), "Press any key to continue");
         break;
       }
-      case Then::resets_colours:
+      case Then::resets_colors:
         EXPECT_EQ(dump["screen_background"], 0);
         EXPECT_EQ(dump["bright_colors"], false);
         EXPECT_EQ(waiting_row(dump), kPromptRow);

@@ -79,7 +79,7 @@ TEST(DrawBox, SetsExactlyTheOutlineBetweenTheClampedCorners) {
   }
 }
 
-TEST(DrawBox, DrawingAgainInAnotherColourRecoloursTheOutline) {
+TEST(DrawBox, DrawingAgainInAnotherColorRecolorsTheOutline) {
   Layer layer;
   layer.enter_graphics();
   layer.screen.draw_box(100, 50, 111, 61, 3);

@@ -162,7 +162,7 @@ struct TextColorCase {
   std::uint8_t attribute;
 };
 
-TEST(TextColors, AttributeFromCharacterColourBackgroundAndBlink) {
+TEST(TextColors, AttributeFromCharacterColorBackgroundAndBlink) {
   const std::vector<TextColorCase> cases = {
       {15, 1, 1, 0x1F}, {7, 0, 0, 0x07},  {0, 7, 2, 0x70},
       {16, 0, 0, 0x80}, {20, 9, 2, 0x94}, {31, 15, 15, 0xFF},

@@ -91,7 +91,7 @@ TEST(ContactSheet, BrownOnBrownIsOneToOneAndIllegible) {
   EXPECT_NEAR(start.text_contrast, 7.46, 0.005);
 }
 
-TEST(ContactSheet, EveryRecordIsTheColoursOfItsScreen) {
+TEST(ContactSheet, EveryRecordIsTheColorsOfItsScreen) {
   const auto& records = sheet().records;
   ASSERT_EQ(records.size(), 96u);
   std::set<std::tuple<int, int, int>> settings;
@@ -188,7 +188,7 @@ TEST(ContactSheet, DataFilesHaveTheFieldsInOrder) {
   EXPECT_EQ(old_green[0]["card"], "old");
 }
 
-TEST(ContactSheet, GradesGoByTheColoursTheMonitorShows) {
+TEST(ContactSheet, GradesGoByTheColorsTheMonitorShows) {
   using pc::CardRevision;
   using pc::MonitorKind;
   // On the default monitor the records are the sheet's own.
@@ -259,7 +259,7 @@ pc::Image decoded(const std::vector<std::uint8_t>& bytes, bool& mapped) {
 // of other shapes and of many colours, as other monitors show them.
 TEST(ContactSheet, ItsFileHoldsThePixelsOfTheSheetDrawnWhole) {
   // Each tile `colours` colours of its own, or the same ones in every tile.
-  const auto many_coloured = [](int width, int colours, bool own) {
+  const auto many_colored = [](int width, int colors, bool own) {
     ContactSheet made = sheet();
     for (std::size_t i = 0; i < made.pictures.size(); ++i) {
       pc::Image& picture = made.pictures[i];
@@ -268,7 +268,7 @@ TEST(ContactSheet, ItsFileHoldsThePixelsOfTheSheetDrawnWhole) {
       for (std::size_t p = 0; p < picture.pixels.size(); ++p) {
         // Runs of one colour, changing across rows and columns.
         const auto n = static_cast<int>((p / 3 + p / static_cast<std::size_t>(width) + i) %
-                                        static_cast<std::size_t>(colours));
+                                        static_cast<std::size_t>(colors));
         picture.pixels[p] = {static_cast<std::uint8_t>(n * 37),
                              static_cast<std::uint8_t>(own ? i : 0),
                              static_cast<std::uint8_t>(n * 11 + 5)};
@@ -277,8 +277,8 @@ TEST(ContactSheet, ItsFileHoldsThePixelsOfTheSheetDrawnWhole) {
     made.pictures[5] = pc::Image{};  // a screen with no picture shows black
     return made;
   };
-  const ContactSheet wide = many_coloured(640, 3, false);  // columns blended two to one
-  const ContactSheet colourful = many_coloured(320, 40, true);
+  const ContactSheet wide = many_colored(640, 3, false);  // columns blended two to one
+  const ContactSheet colorful = many_colored(320, 40, true);
   const ContactSheet composite = make_contact_sheet(3, pc::Monitor(pc::MonitorKind::composite));
   const struct {
     const char* what;
@@ -287,7 +287,7 @@ TEST(ContactSheet, ItsFileHoldsThePixelsOfTheSheetDrawnWhole) {
     bool mapped;
   } cases[] = {
       {"the tool's screens", sheet(), 1, true},     {"the tool's screens", sheet(), 2, true},
-      {"640 pixels wide", wide, 1, true},           {"40 colours a screen", colourful, 1, false},
+      {"640 pixels wide", wide, 1, true},           {"40 colours a screen", colorful, 1, false},
       {"a composite monitor", composite, 1, false},
   };
   for (const auto& c : cases) {

@@ -36,7 +36,7 @@ Png written(const pc::ColorGraphicsAdapter& adapter) {
   return png;
 }
 
-TEST(Screenshot, GraphicsModeIsThePictureInItsColours) {
+TEST(Screenshot, GraphicsModeIsThePictureInItsColors) {
   pc::ColorGraphicsAdapter adapter;
   pc::VideoBios video(adapter);
   video.set_mode(4);
@@ -119,22 +119,22 @@ std::vector<std::uint8_t> image_data(const std::vector<std::uint8_t>& png, int& 
 // Pictures of many colours are written as 8-bit RGB, those of 256 or fewer with a colour
 // map; either way the pixels read back as they were. Large ones are compressed in bands,
 // each its own IDAT chunk, and the bands make one zlib stream.
-TEST(Screenshot, EveryColourComesBackWithOrWithoutAColourMap) {
+TEST(Screenshot, EveryColorComesBackWithOrWithoutAColorMap) {
   const struct {
-    int colours, width, height;
+    int colors, width, height;
     bool banded;
   } cases[] = {
       {2, 128, 64, false},   {256, 128, 64, false},  {257, 128, 64, false},
       {4096, 128, 64, false}, {200, 2000, 700, true}, {100000, 1000, 700, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.colours << " colours, " << c.width << " x " << c.height);
+    SCOPED_TRACE(testing::Message() << c.colors << " colours, " << c.width << " x " << c.height);
     pc::Image image;
     image.width = c.width;
     image.height = c.height;
     for (int i = 0; i < image.width * image.height; ++i) {
       // Every colour, not in order, in runs of one or more.
-      const int n = i / (1 + i % 5) * 7 % c.colours;
+      const int n = i / (1 + i % 5) * 7 % c.colors;
       image.pixels.push_back({static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
                               static_cast<std::uint8_t>(255 - (n >> 16))});
     }
@@ -143,7 +143,7 @@ TEST(Screenshot, EveryColourComesBackWithOrWithoutAColourMap) {
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     ASSERT_NE(png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()), 0);
-    EXPECT_EQ((png.format & PNG_FORMAT_FLAG_COLORMAP) != 0, c.colours <= 256);
+    EXPECT_EQ((png.format & PNG_FORMAT_FLAG_COLORMAP) != 0, c.colors <= 256);
     png.format = PNG_FORMAT_RGB;
     std::vector<pc::Rgb> read(static_cast<std::size_t>(image.width * image.height));
     ASSERT_NE(png_image_finish_read(&png, nullptr, read.data(), 0, nullptr), 0) << png.message;
@@ -153,7 +153,7 @@ TEST(Screenshot, EveryColourComesBackWithOrWithoutAColourMap) {
     int chunks = 0;
     const std::vector<std::uint8_t> data = image_data(bytes, chunks);
     EXPECT_EQ(chunks > 1, c.banded);
-    const std::size_t row = 1 + static_cast<std::size_t>(c.width) * (c.colours <= 256 ? 1 : 3);
+    const std::size_t row = 1 + static_cast<std::size_t>(c.width) * (c.colors <= 256 ? 1 : 3);
     std::vector<std::uint8_t> rows(row * static_cast<std::size_t>(c.height) + 1);
     uLongf size = rows.size();
     EXPECT_EQ(uncompress(rows.data(), &size, data.data(), data.size()), Z_OK);

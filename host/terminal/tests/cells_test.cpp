@@ -5,7 +5,7 @@
 namespace host::terminal {
 namespace {
 
-TEST(Colors, TheEnvironmentDecidesTheColourDepth) {
+TEST(Colors, TheEnvironmentDecidesTheColorDepth) {
   const struct {
     const char* colorterm;
     const char* term;
@@ -25,14 +25,14 @@ TEST(Colors, TheEnvironmentDecidesTheColourDepth) {
 
 // The PC's levels 00, 55, AA, FF against the xterm cube's 0, 95, 135, 175, 215, 255 and its
 // grey ramp 8 + 10 n: the nearest entries, worked out by hand.
-TEST(Colors, EachPcColourHasItsNearestOf256) {
+TEST(Colors, EachPcColorHasItsNearestOf256) {
   const std::uint8_t expected[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                                      240, 63, 83, 87, 203, 207, 227, 231};
   for (std::uint8_t color = 0; color < 16; ++color)
     EXPECT_EQ(nearest_palette256(color), expected[color]) << "colour " << int(color);
 }
 
-TEST(Colors, TheSixteenAnsiColoursMapOneToOne) {
+TEST(Colors, TheSixteenAnsiColorsMapOneToOne) {
   // Blue 1, green 2, cyan 3, red 4, ... with the bright ones from 90 and 100.
   const struct {
     std::uint8_t fg, bg;

@@ -600,7 +600,7 @@ TEST(FakeTerminal, EachTerminalGetsTheBestRenderingItCanShowAndNothingElse) {
 
 // What the user asks for is drawn, whatever the terminal says of itself; on the command
 // line or through the environment.
-TEST(FakeTerminal, TheRenderingAndTheColoursCanBeForced) {
+TEST(FakeTerminal, TheRenderingAndTheColorsCanBeForced) {
   const struct {
     const char* options;
     Answers answers;

@@ -82,7 +82,7 @@ TEST(FittedRendering, ALargerTerminalScalesTheLayoutUpWhole) {
   EXPECT_EQ(grid.at(0, 0), blank_cell(8));  // the border
 }
 
-TEST(HalfBlockRendering, EveryCellShowsTwoPixelsInTheirColours) {
+TEST(HalfBlockRendering, EveryCellShowsTwoPixelsInTheirColors) {
   const auto dump = headless_dump("R12{Enter}0{Enter}2{Enter}");
   const auto adapter = adapter_from_dump(dump);
   const CellGrid grid = render_screen_cells(adapter, 320, 100, CellRendering::half_blocks);
@@ -194,7 +194,7 @@ std::set<int> sixel_registers(const std::string& paint) {
 
 // On a composite monitor the picture has far more colours than the sixteen: a terminal
 // with the registers for them gets them, one with fewer the commonest, never the RGBI set.
-TEST(Painter, AnImageOnAnotherMonitorHasItsColours) {
+TEST(Painter, AnImageOnAnotherMonitorHasItsColors) {
   const auto board = adapter_from_dump(headless_dump(""));
   const TerminalGeometry geometry{80, 25, 800, 500};
   const pc::Monitor composite(pc::MonitorKind::composite, pc::CardRevision::old_card);

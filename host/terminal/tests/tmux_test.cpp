@@ -231,7 +231,7 @@ TEST_F(TerminalInTmux, NewValuesAreShownAfterTheirEntry) {
   })) << pane.capture();
 }
 
-TEST_F(TerminalInTmux, TheHelpPageIsShownExactlyInItsColours) {
+TEST_F(TerminalInTmux, TheHelpPageIsShownExactlyInItsColors) {
   TmuxPane pane(80, 25, program() + " --terminal");
   ASSERT_TRUE(pane.wait_for_text("H for help"));
   pane.type("H");
