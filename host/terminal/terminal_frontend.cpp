@@ -26,29 +26,13 @@ constexpr auto kProbeTimeout = std::chrono::milliseconds(1000);
 // How long the end after a termination signal (or a suspension) still tries to give the
 // terminal back when it does not read: the signal must end the run at once.
 constexpr auto kBriefDrain = std::chrono::milliseconds(400);
-constexpr std::int64_t kMachineTimePerMs = pc::kTimerClockHz;  // see pc/time.hpp
 
 // Enter: the alternate screen (saving the cursor), the cursor hidden, no automatic wrap.
 constexpr std::string_view kTakeOver = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 // Leave: default colours, wrap and cursor back, the normal screen with its cursor.
 constexpr std::string_view kGiveBack = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
-pc::MachineTime machine_time(Clock::duration elapsed) {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
-  // 1,193,180,000 machine time units a second: 1.19318 a nanosecond.
-  const std::int64_t seconds = ns / 1'000'000'000;
-  const std::int64_t rest_ns = ns % 1'000'000'000;
-  return seconds * pc::kTimerClockHz * 1000 + rest_ns * 119'318 / 100'000;
-}
-
-// The poll timeout in whole milliseconds, rounded up so the wait never ends early.
-int timeout_ms_until(pc::MachineTime from, pc::MachineTime until) {
-  if (until == pc::kNever) return -1;
-  if (until <= from) return 0;
-  const std::int64_t ms = (until - from + kMachineTimePerMs - 1) / kMachineTimePerMs;
-  return static_cast<int>(std::min<std::int64_t>(ms, 1'000'000));
-}
-
+// The poll timeout in whole milliseconds: the shorter, -1 being none.
 int min_timeout(int a, int b) {
   if (a < 0) return b;
   if (b < 0) return a;
@@ -166,17 +150,8 @@ TerminalFrontend::~TerminalFrontend() {
   if (own_out_fd_) ::close(out_fd_);
 }
 
-pc::MachineTime TerminalFrontend::real_now() const {
-  return machine_time(Clock::now() - start_);
-}
-
 pc::MachineTime TerminalFrontend::now() const {
-  return pinned_ ? *pinned_ : std::max(real_now(), clock_floor_);
-}
-
-void TerminalFrontend::pin(pc::MachineTime deadline) {
-  pinned_ = deadline;
-  clock_floor_ = std::max(clock_floor_, deadline);
+  return clock_.now();
 }
 
 GraphicsSupport TerminalFrontend::ask(std::string_view query, bool& complete) {
@@ -357,25 +332,6 @@ void TerminalFrontend::take_signals() {
     machine_.keyboard().break_call();
 }
 
-bool TerminalFrontend::type_from_script() {
-  if (script_wait_until_) {
-    if (now() < *script_wait_until_) return false;
-    script_wait_until_.reset();
-  }
-  if (script_.done()) return false;
-  const ScriptEvent event = script_.take();
-  if (const auto* key = std::get_if<pc::Key>(&event)) {
-    machine_.keyboard().push(*key);
-    return true;
-  }
-  if (std::holds_alternative<BreakEvent>(event)) {
-    machine_.keyboard().break_call();
-    return true;
-  }
-  script_wait_until_ = now() + pc::time_from_ms(std::get<WaitEvent>(event).ms);
-  return false;
-}
-
 void TerminalFrontend::deliver(std::string_view bytes, bool quiet) {
   const DecodedInput decoded =
       decode_terminal_input(bytes, quiet ? InputEnd::quiet : InputEnd::more_may_follow);
@@ -383,7 +339,7 @@ void TerminalFrontend::deliver(std::string_view bytes, bool quiet) {
     if (input.kind == TerminalInput::Kind::break_key) {
       machine_.keyboard().break_call();
     } else {
-      machine_.keyboard().push(input.key);  // dropped while the buffer is full
+      script_.type_real(machine_.keyboard(), input.key);
     }
   }
   pending_input_ = std::string(bytes.substr(decoded.consumed_bytes));
@@ -464,9 +420,9 @@ void TerminalFrontend::play_sound() {
 }
 
 void TerminalFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
-  pinned_.reset();
+  clock_.unpin();
   take_signals();
-  if (kind == pc::WaitKind::key && type_from_script()) return;
+  if (kind == pc::WaitKind::key && script_.feed(machine_.keyboard(), now())) return;
   redraw();
   play_sound();
   if (kind == pc::WaitKind::key && machine_.keyboard().key_waiting()) return;
@@ -481,15 +437,9 @@ void TerminalFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
     due = player_->await_tone_end(deadline, now());
     if (due != deadline) held_at_ = deadline;
   }
-  if (kind == pc::WaitKind::timer && real_now() >= due) {
-    pin(deadline);
-    return;
-  }
+  if (kind == pc::WaitKind::timer && clock_.pin_if_reached(deadline, due)) return;
 
-  const pc::MachineTime at = real_now();
-  int timeout_ms = kind == pc::WaitKind::timer ? timeout_ms_until(at, due) : -1;
-  if (kind == pc::WaitKind::key && script_wait_until_)
-    timeout_ms = min_timeout(timeout_ms, timeout_ms_until(at, *script_wait_until_));
+  int timeout_ms = clock_.ms_until(kind == pc::WaitKind::timer ? due : script_.resume_at());
   if (!pending_input_.empty()) {
     const auto quiet_at = last_input_ + kEscTimeout;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(quiet_at - Clock::now());
@@ -512,7 +462,7 @@ void TerminalFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   const bool readable = (ready[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
   read_input(readable);
   take_signals();
-  if (kind == pc::WaitKind::timer && real_now() >= due) pin(deadline);
+  if (kind == pc::WaitKind::timer) clock_.pin_if_reached(deadline, due);
 }
 
 }  // namespace host::terminal

@@ -704,6 +704,24 @@ TEST(FakeTerminal, TheNoticeOfATooSmallTerminalFitsItAndShowsItsSize) {
   EXPECT_EQ(terminal.ending().status, 0);
 }
 
+// Keys typed while a key script still types wait for its end: here the script waits two
+// seconds, then types H (the help page); the Q typed during the wait comes after it, and
+// leaves the help page for the board instead of ending the run.
+TEST(FakeTerminal, KeysTypedWhileTheScriptTypesComeAfterIt) {
+  FakeTerminal terminal(cells(80, 25), kPlain, "--terminal --keys '{Wait 2000}H'");
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.read_until_text("for help"));
+  terminal.type("Q");
+  ASSERT_TRUE(terminal.read_until_text("Press any key")) << "the run ended before the script";
+  const std::size_t help = terminal.since_answer().find("Press any key");
+  ASSERT_TRUE(terminal.read_until(
+      [&](const std::string& bytes) { return bytes.find("for help", help) != std::string::npos; }));
+  terminal.type("Q");
+  const Ending ending = terminal.ending();
+  EXPECT_EQ(ending.status, 0);
+  EXPECT_TRUE(ending.normal_screen_last);
+}
+
 // The audio device is looked for once the board is on the screen, beside the run: one
 // that takes long to open (here a file that no one reads yet) holds up nothing, and the
 // tones meanwhile ring the bell.

@@ -18,14 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "host/clock.hpp"
 #include "host/terminal/tone_player.hpp"
 #include "host/window/speaker_audio.hpp"
 #include "pc/speaker.hpp"
 #include "pc/time.hpp"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The audio side of one front-end, as that front-end talks to it.
 class AudioSide {
@@ -85,11 +84,10 @@ class Run {
       const pc::MachineTime due = audio_.await_tone_end(end, now());
       sleep_until(due);
       // The deadline is handed on: the program reads it as the time.
-      pinned_ = end;
-      floor_ = std::max(floor_, end);
+      clock_.pin_if_reached(end, due);
     }
     speaker_.start_tone(hz, units, now());
-    pinned_.reset();
+    clock_.unpin();
     // The seam: the front-end hears of the tone late.
     const int delay_us =
         max_delay_ms_ > 0
@@ -106,24 +104,16 @@ class Run {
   }
 
  private:
-  pc::MachineTime real_now() const {
-    const auto ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - started_).count();
-    return ns / 1'000'000'000 * pc::kTimerClockHz * 1000 +
-           ns % 1'000'000'000 * pc::kTimerClockHz / 1'000'000;
-  }
-  pc::MachineTime now() const { return pinned_ ? *pinned_ : std::max(real_now(), floor_); }
+  pc::MachineTime now() const { return clock_.now(); }
   void sleep_until(pc::MachineTime t) const {
-    const pc::MachineTime left = t - real_now();
+    const pc::MachineTime left = t - clock_.real_now();
     if (left > 0)
       std::this_thread::sleep_for(std::chrono::microseconds(left * 1000 / pc::kTimerClockHz));
   }
 
   int max_delay_ms_;
   std::mt19937 random_;
-  const Clock::time_point started_ = Clock::now();
-  std::optional<pc::MachineTime> pinned_;
-  pc::MachineTime floor_ = 0;
+  host::RealTimeClock clock_;
   pc::Speaker speaker_;
   AudioSide& audio_;
 };
