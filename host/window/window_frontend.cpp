@@ -22,7 +22,7 @@
 #include "host/window/key_map.hpp"
 #include "host/picture/layout.hpp"
 #include "host/window/print_screen.hpp"
-#include "host/window/speaker_audio.hpp"
+#include "host/sound/speaker_audio.hpp"
 #include "host/window/x11_window.hpp"
 #include "pc/render.hpp"
 
@@ -181,7 +181,7 @@ struct WindowFrontend::Impl {
   HostSignals signals;
   std::optional<SignalRelay> relay;
   Uint32 wake_event = 0;
-  window::SpeakerAudio audio;
+  sound::SpeakerAudio audio;
   bool sdl_started = false;
   SDL_Window* window = nullptr;
 

@@ -20,7 +20,7 @@
 
 #include "host/clock.hpp"
 #include "host/terminal/tone_player.hpp"
-#include "host/window/speaker_audio.hpp"
+#include "host/sound/speaker_audio.hpp"
 #include "pc/speaker.hpp"
 #include "pc/time.hpp"
 
@@ -45,7 +45,7 @@ class WindowAudio final : public AudioSide {
   void shut_down() override { audio_.shut_down(); }
 
  private:
-  host::window::SpeakerAudio audio_;
+  host::sound::SpeakerAudio audio_;
 };
 
 // As the terminal front-end plays the speaker: each new tone once.

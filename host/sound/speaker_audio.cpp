@@ -1,11 +1,11 @@
-#include "host/window/speaker_audio.hpp"
+#include "host/sound/speaker_audio.hpp"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <span>
 
-namespace host::window {
+namespace host::sound {
 namespace {
 
 bool same_tone(const pc::Tone& a, const pc::Tone& b) {
@@ -172,4 +172,4 @@ void SpeakerAudio::shut_down() {
   close_device();
 }
 
-}  // namespace host::window
+}  // namespace host::sound

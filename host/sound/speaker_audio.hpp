@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/window/tone_synth.hpp"
+#include "host/sound/tone_synth.hpp"
 #include "pc/speaker.hpp"
 #include "pc/time.hpp"
 
-namespace host::window {
+namespace host::sound {
 
 // Plays the machine's speaker through SDL audio. The device is opened when a tone starts
 // and closed again after a second of silence, so that a silent tool has no audio thread
@@ -68,4 +68,4 @@ class SpeakerAudio {
   pc::MachineTime close_at_ = pc::kNever;
 };
 
-}  // namespace host::window
+}  // namespace host::sound
