@@ -13,7 +13,7 @@
 #include "host/signals.hpp"
 #include "host/terminal/fatal_signals.hpp"
 #include "host/terminal/painter.hpp"
-#include "host/terminal/tone_player.hpp"
+#include "host/sound/speaker_audio.hpp"
 #include "pc/machine.hpp"
 
 namespace host::terminal {
@@ -71,7 +71,7 @@ class TerminalFrontend final : public pc::Frontend {
   TerminalGeometry query_geometry() const;
   GraphicsSupport probe_graphics();
   GraphicsSupport ask(std::string_view query, bool& complete);
-  void take_player();
+  void take_audio();
 
   pc::Machine& machine_;
   int input_fd_;
@@ -95,13 +95,14 @@ class TerminalFrontend final : public pc::Frontend {
   std::chrono::steady_clock::time_point last_input_;
   TerminalGeometry geometry_;
   std::optional<ScreenPainter> painter_;
-  std::unique_ptr<TonePlayer> player_;
+  // The speaker plays through the audio device once it has been found, the bell rings
+  // meanwhile and without one.
+  sound::SpeakerAudio audio_{sound::SpeakerAudio::LibraryMessages::hidden};
   struct Opening;  // the audio device being looked for, beside the run
   std::shared_ptr<Opening> opening_;
-  bool player_wanted_ = false;
-  std::optional<pc::MachineTime> sounded_tone_start_;  // the tone last played or rung
-  pc::MachineTime sounded_tone_end_ = 0;
-  std::optional<pc::MachineTime> held_at_;  // the tone end the player holds the wave at
+  bool audio_wanted_ = false;
+  bool audio_found_ = false;
+  std::optional<pc::MachineTime> rung_tone_start_;  // the last tone heard, played or rung
 };
 
 }  // namespace host::terminal

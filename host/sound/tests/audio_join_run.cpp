@@ -1,87 +1,39 @@
-// Plays tones through the window's speaker audio, or the terminal's tone player, as their
-// front-ends do, with a delay injected between each tone's start on the machine and the
-// audio side's hearing of it, for the sound test to measure what SDL's audio driver was
-// given.
+// Plays tones through the speaker's player as the window or the terminal front-end does,
+// with a delay injected between each tone's start on the machine and the player's hearing
+// of it, for the sound test to measure what SDL's audio driver was given.
 //   audio_join_run window|terminal SEQUENCE MAX_DELAY_MS SEED
+// window: the player starts SDL's audio at the first tone; terminal: the device is found
+// first on a thread of its own, as the terminal looks for it beside the run.
 // SEQUENCE: "refusal" (1000 Hz then 500 Hz, 32 units each) or "beep-refusal" (800 Hz for
-// 128 units, the refusal sound straight after it). Each request reaches the audio side a
+// 128 units, the refusal sound straight after it). Each request reaches the player a
 // random 0 to MAX_DELAY_MS later. The audio driver is SDL's own choice (SDL_AUDIODRIVER).
+
+#include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
-#include <optional>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
-#include <utility>
-#include <vector>
 
 #include "host/clock.hpp"
-#include "host/terminal/tone_player.hpp"
 #include "host/sound/speaker_audio.hpp"
 #include "pc/speaker.hpp"
 #include "pc/time.hpp"
 
 namespace {
 
-// The audio side of one front-end, as that front-end talks to it.
-class AudioSide {
- public:
-  virtual ~AudioSide() = default;
-  virtual pc::MachineTime await_tone_end(pc::MachineTime end, pc::MachineTime now) = 0;
-  // The speaker changed (or time went on): the front-end's look at it at its next wait.
-  virtual void sync(const pc::Speaker& speaker, pc::MachineTime now) = 0;
-  virtual void shut_down() = 0;
-};
-
-class WindowAudio final : public AudioSide {
- public:
-  pc::MachineTime await_tone_end(pc::MachineTime end, pc::MachineTime) override {
-    return audio_.await_tone_end(end);
-  }
-  void sync(const pc::Speaker& speaker, pc::MachineTime now) override { audio_.sync(speaker, now); }
-  void shut_down() override { audio_.shut_down(); }
-
- private:
-  host::sound::SpeakerAudio audio_;
-};
-
-// As the terminal front-end plays the speaker: each new tone once.
-class TerminalAudio final : public AudioSide {
- public:
-  explicit TerminalAudio(std::unique_ptr<host::terminal::TonePlayer> player)
-      : player_(std::move(player)) {}
-  pc::MachineTime await_tone_end(pc::MachineTime end, pc::MachineTime now) override {
-    return player_->await_tone_end(end, now);
-  }
-  void sync(const pc::Speaker& speaker, pc::MachineTime now) override {
-    const auto& tone = speaker.last_tone();
-    if (!tone || played_ == tone->start) return;
-    played_ = tone->start;
-    player_->play(tone->sounding_hz(), tone->start, tone->end, now);
-  }
-  void shut_down() override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    player_.reset();
-  }
-
- private:
-  std::unique_ptr<host::terminal::TonePlayer> player_;
-  std::optional<pc::MachineTime> played_;
-};
-
 class Run {
  public:
-  Run(AudioSide& audio, int max_delay_ms, unsigned seed)
+  Run(host::sound::SpeakerAudio& audio, int max_delay_ms, unsigned seed)
       : max_delay_ms_(max_delay_ms), random_(seed), audio_(audio) {}
 
   // The program's play_tone: waits for a sounding tone to end, then starts this one.
   void play_tone(int hz, int units) {
     while (speaker_.is_sounding(now())) {
       const pc::MachineTime end = speaker_.last_tone()->end;
-      const pc::MachineTime due = audio_.await_tone_end(end, now());
+      const pc::MachineTime due = audio_.await_tone_end(end);
       sleep_until(due);
       // The deadline is handed on: the program reads it as the time.
       clock_.pin_if_reached(end, due);
@@ -115,7 +67,7 @@ class Run {
   std::mt19937 random_;
   host::RealTimeClock clock_;
   pc::Speaker speaker_;
-  AudioSide& audio_;
+  host::sound::SpeakerAudio& audio_;
 };
 
 }  // namespace
@@ -128,29 +80,39 @@ int main(int argc, char** argv) {
   }
   const std::string side = argv[1];
   const std::string sequence = argv[2];
-  std::unique_ptr<AudioSide> audio;
-  if (side == "window") {
-    audio = std::make_unique<WindowAudio>();
-  } else if (side == "terminal") {
-    auto player = host::terminal::TonePlayer::open();
-    if (!player) {
-      std::fprintf(stderr, "no audio device\n");
-      return 1;
+  const bool found_first = side == "terminal";
+  if (side != "window" && !found_first) {
+    std::fprintf(stderr, "unknown front-end %s\n", side.c_str());
+    return 2;
+  }
+  int status = 0;
+  {
+    host::sound::SpeakerAudio audio;
+    if (found_first) {
+      std::uint32_t device = 0;
+      std::thread([&] {
+        device = host::sound::SpeakerAudio::find_device(audio);
+        host::sound::SpeakerAudio::end_of_thread();
+      }).join();
+      if (device == 0) {
+        std::fprintf(stderr, "no audio device\n");
+        return 1;
+      }
+      audio.adopt(device, 0);
     }
-    audio = std::make_unique<TerminalAudio>(std::move(player));
-  } else {
-    std::fprintf(stderr, "unknown audio side %s\n", side.c_str());
-    return 2;
+    Run run(audio, std::atoi(argv[3]), static_cast<unsigned>(std::atoi(argv[4])));
+    if (sequence == "beep-refusal") {
+      run.play_tone(800, 128);
+    } else if (sequence != "refusal") {
+      std::fprintf(stderr, "unknown sequence %s\n", sequence.c_str());
+      status = 2;
+    }
+    if (status == 0) {
+      run.play_tone(1000, 32);
+      run.play_tone(500, 32);
+      run.finish();
+    }
   }
-  Run run(*audio, std::atoi(argv[3]), static_cast<unsigned>(std::atoi(argv[4])));
-  if (sequence == "beep-refusal") {
-    run.play_tone(800, 128);
-  } else if (sequence != "refusal") {
-    std::fprintf(stderr, "unknown sequence %s\n", sequence.c_str());
-    return 2;
-  }
-  run.play_tone(1000, 32);
-  run.play_tone(500, 32);
-  run.finish();
-  return 0;
+  SDL_Quit();
+  return status;
 }
