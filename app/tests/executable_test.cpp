@@ -356,6 +356,45 @@ TEST(Executable, AnOutputThatCannotBeWrittenAfterTheRunIsStatus1AndDestroysNothi
   std::remove(full_link.c_str());
 }
 
+// A link that another user left in a sticky folder that anybody may write (as /tmp is) does
+// not lead the tool's outputs to a file of that user's choosing, even when the system's own
+// protection is off: refused before the run as any output that cannot be written.
+TEST(Executable, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  const std::string shared = scratch("shared");
+  const std::string target = scratch("shared-target.json");
+  const std::string not_yet = scratch("shared-not-yet.png");
+  std::filesystem::remove_all(shared);
+  std::filesystem::remove(not_yet);
+  ASSERT_TRUE(std::filesystem::create_directory(shared));
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  std::ofstream(target, std::ios::binary) << "root's own";
+  std::filesystem::create_symlink(target, shared + "/out.json");
+  std::filesystem::create_symlink(not_yet, shared + "/out.png");
+  for (const char* name : {"/out.json", "/out.png"})
+    ASSERT_EQ(::lchown((shared + name).c_str(), 65534, 65534), 0);
+  const struct {
+    std::string arguments;
+    std::string named;
+  } cases[] = {
+      {"--dump " + shared + "/out.json", "--dump"},
+      {"--screenshot " + shared + "/out.png", "--screenshot"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome outcome = run_tool("--headless --keys Q " + c.arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find("option '" + c.named + "'"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("not following a link that another user owns"), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  }
+  EXPECT_EQ(file_text(target), "root's own");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(not_yet)));
+  std::filesystem::remove_all(shared);
+  std::filesystem::remove(target);
+}
+
 // Standard output is written as the shell opened it: ">>" appends, and nothing is truncated.
 TEST(Executable, TheDumpGoesToStandardOutputWhenNamedSoAppendingWhereItAppends) {
   const std::string log = scratch("log");
@@ -771,13 +810,26 @@ TEST(Executable, APictureIsNotWrittenToATerminal) {
   // Held open here too, so that the terminal does not hang up between the runs.
   const int held = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(held, 0);
+  const std::string link = scratch("terminal-link.png");
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(device, link);
+  const std::string on_output = "will not write a PNG to the terminal on standard output";
   const struct {
     std::string arguments;
     int status;
+    std::string said;
   } cases[] = {
-      {"--headless --keys Q --screenshot -", 2},
-      {"--contact-sheet /dev/stdout", 2},
-      {"--headless --keys Q --dump -", 0},
+      {"--headless --keys Q --screenshot -", 2, on_output},
+      {"--contact-sheet /dev/stdout", 2, on_output},
+      // A terminal named by its path, or through a link, is a terminal all the same.
+      {"--headless --keys Q --screenshot " + device, 2,
+       "option '--screenshot': will not write a PNG to the terminal '" + device + "'"},
+      {"--headless --keys Q --compare-monitors " + link, 2,
+       "option '--compare-monitors': will not write a PNG to the terminal '" + link + "'"},
+      {"--contact-sheet " + device, 2,
+       "option '--contact-sheet': will not write a PNG to the terminal '" + device + "'"},
+      {"--headless --keys Q --dump -", 0, ""},
+      {"--headless --keys Q --dump " + device, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -801,9 +853,8 @@ TEST(Executable, APictureIsNotWrittenToATerminal) {
     reader.join();
     EXPECT_EQ(outcome.status, c.status) << outcome.err;
     if (c.status == 2) {
-      EXPECT_NE(outcome.err.find("will not write a PNG to the terminal on standard output"),
-                std::string::npos)
-          << outcome.err;
+      EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
+      EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
       EXPECT_EQ(shown, "");
     } else {
       EXPECT_NE(shown.find("{\"attrs\":"), std::string::npos);
@@ -811,6 +862,7 @@ TEST(Executable, APictureIsNotWrittenToATerminal) {
   }
   ::close(held);
   ::close(terminal);
+  std::filesystem::remove(link);
 }
 
 // A reader that stops taking the output (a stalled pipe, a FIFO nobody reads) holds the run
