@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -531,47 +533,6 @@ TEST(Executable, RunningOutOfMemoryIsOneLineAndStatus1) {
   EXPECT_EQ(outcome.err, "domino-colors: out of memory\n");
 }
 
-TEST(Executable, AKillDuringTheRunLeavesNoDumpAndTheOldOneAsItWas) {
-  // Three million keys, long enough that the kill lands before the end.
-  const std::string keys = scratch("kill.keys");
-  {
-    std::ofstream file(keys, std::ios::binary);
-    const std::string line = std::string(99, 'v') + "\n";
-    for (int i = 0; i < 30'000; ++i)
-      file << line;
-  }
-  const std::string dump = scratch("killed.json");
-  const std::string kept = "{\"the\": \"old dump\"}\n";
-  const struct {
-    const char* signal;
-    bool old_dump;
-  } cases[] = {{"USR1", false}, {"QUIT", true}, {"PIPE", false}, {"KILL", true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.signal);
-    std::remove(dump.c_str());
-    if (c.old_dump) std::ofstream(dump, std::ios::binary) << kept;
-    const std::string command = std::string("ulimit -c 0; ") + DOMINO_COLORS_EXECUTABLE +
-                                " --headless --keys-file " + keys + " --dump " + dump +
-                                " </dev/null >/dev/null 2>&1 & sleep 0.2; kill -" + c.signal +
-                                " $!; wait $!";
-    const int raw = std::system(command.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    if (status == 0) {
-      // The run was over first: its dump is whole.
-      EXPECT_EQ(file_text(dump).back(), '\n');
-      continue;
-    }
-    EXPECT_GT(status, 128);
-    if (c.old_dump) {
-      EXPECT_EQ(file_text(dump), kept);
-    } else {
-      EXPECT_FALSE(std::filesystem::exists(dump));
-    }
-  }
-  std::remove(dump.c_str());
-  std::remove(keys.c_str());
-}
-
 // Starts the executable with `arguments` and nothing on its standard streams (or standard
 // output on `output`, standard error into the file `errors`), the signals at their defaults
 // whatever this process does with them.
@@ -605,6 +566,62 @@ pid_t start_tool(const std::vector<std::string>& arguments, int output = -1,
   posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attributes);
   return child;
+}
+
+// How many bytes the process has read so far (its I/O counter); -1 once it has gone.
+long long bytes_read_by(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
+TEST(Executable, AKillDuringTheRunLeavesNoDumpAndTheOldOneAsItWas) {
+  // Twenty million keys, which take seconds to run once they are read. Each signal is sent
+  // as soon as the process has read the whole script, so while the run goes on, and the
+  // run must have been killed by it.
+  const std::string keys = scratch("kill.keys");
+  const std::size_t lines = 200'000;
+  {
+    std::ofstream file(keys, std::ios::binary);
+    const std::string line = std::string(99, 'v') + "\n";
+    for (std::size_t i = 0; i < lines; ++i)
+      file << line;
+  }
+  const auto script_bytes = static_cast<long long>(lines * 100);
+  const std::string dump = scratch("killed.json");
+  const std::string kept = "{\"the\": \"old dump\"}\n";
+  // SIGQUIT's core would only cost time.
+  const rlimit no_core{0, 0};
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &no_core), 0);
+  const struct {
+    int signal;
+    bool old_dump;
+  } cases[] = {{SIGUSR1, false}, {SIGQUIT, true}, {SIGPIPE, false}, {SIGKILL, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::strsignal(c.signal));
+    std::remove(dump.c_str());
+    if (c.old_dump) std::ofstream(dump, std::ios::binary) << kept;
+    const pid_t tool = start_tool({"--headless", "--keys-file", keys, "--dump", dump});
+    ASSERT_GT(tool, 0);
+    long long read = 0;
+    while ((read = bytes_read_by(tool)) >= 0 && read < script_bytes)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(tool, c.signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(tool, &status, 0), tool);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run was over before the signal";
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    if (c.old_dump) {
+      EXPECT_EQ(file_text(dump), kept);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dump));
+    }
+  }
+  std::remove(dump.c_str());
+  std::remove(keys.c_str());
 }
 
 std::set<std::string> names_in(const std::string& folder) {
