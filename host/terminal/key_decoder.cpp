@@ -329,40 +329,6 @@ Step escape(std::string_view bytes, std::size_t start) {
   return {Step::Kind::done, 1, kEscKey};
 }
 
-// The length of the UTF-8 sequence that `lead` starts, or 0 for a byte that starts none.
-std::size_t utf8_length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-struct Utf8Step {
-  enum class Kind { character, invalid, unfinished } kind;
-  std::size_t length = 1;
-  char32_t character = 0;
-};
-
-Utf8Step utf8_character(std::string_view bytes, std::size_t start) {
-  const auto lead = static_cast<unsigned char>(bytes[start]);
-  const std::size_t length = utf8_length(lead);
-  if (length == 0) return {Utf8Step::Kind::invalid};
-  char32_t value = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if (start + i >= bytes.size()) return {Utf8Step::Kind::unfinished};
-    const auto c = static_cast<unsigned char>(bytes[start + i]);
-    if ((c & 0xC0) != 0x80) return {Utf8Step::Kind::invalid, i};
-    value = (value << 6) | (c & 0x3F);
-  }
-  // A character written with more bytes than it needs (an overlong form, which would
-  // smuggle in a control code or a plain character), a surrogate, or one past the last
-  // code point is no character: the whole sequence is dropped.
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kSmallest[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
-    return {Utf8Step::Kind::invalid, length};
-  return {Utf8Step::Kind::character, length, value};
-}
-
 }  // namespace
 
 DecodedInput decode_terminal_input(std::string_view bytes, InputEnd end) {
@@ -396,12 +362,14 @@ DecodedInput decode_terminal_input(std::string_view bytes, InputEnd end) {
     } else if (byte < 0x80) {
       emit(pc::Key{byte, 0});
     } else {
-      const Utf8Step step = utf8_character(bytes, at);
-      if (step.kind == Utf8Step::Kind::unfinished && end == InputEnd::more_may_follow) break;
-      if (step.kind == Utf8Step::Kind::character) {
-        if (const auto code = pc::unicode_to_cp437(step.character)) emit(pc::Key{*code, 0});
+      const pc::Utf8Read read = pc::read_utf8(bytes.substr(at));
+      const bool unfinished = read.kind == pc::Utf8Read::Kind::unfinished;
+      if (unfinished && end == InputEnd::more_may_follow) break;
+      if (read.kind == pc::Utf8Read::Kind::character) {
+        if (const auto code = pc::unicode_to_cp437(read.character)) emit(pc::Key{*code, 0});
       }
-      at += step.kind == Utf8Step::Kind::unfinished ? 1 : step.length;
+      // Quiet after an unfinished character: its first byte goes, the rest are read anew.
+      at += unfinished ? 1 : read.length;
       continue;
     }
     ++at;
