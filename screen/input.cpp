@@ -122,34 +122,34 @@ class CursorMark {
 // One attempt at a typed line: its text, where the next character goes, and where it
 // stands on the screen.
 struct Screen::LineEditor {
-  struct Place {
+  struct Position {
     int row, column;
   };
 
   Screen& screen;
   Text text;
   std::size_t index = 0;
-  Place start;
-  Place end;
+  Position start;
+  Position end;
   std::uint64_t scrolls_seen;
 
   explicit LineEditor(Screen& s)
       : screen(s), start(cursor()), end(cursor()), scrolls_seen(s.scrolls_) {}
 
-  Place cursor() const { return {screen.display_.cursor_row, screen.display_.cursor_column}; }
-  void move_to(Place place) {
-    screen.display_.cursor_row = static_cast<std::uint8_t>(place.row);
-    screen.display_.cursor_column = static_cast<std::uint8_t>(place.column);
+  Position cursor() const { return {screen.display_.cursor_row, screen.display_.cursor_column}; }
+  void move_to(Position position) {
+    screen.display_.cursor_row = static_cast<std::uint8_t>(position.row);
+    screen.display_.cursor_column = static_cast<std::uint8_t>(position.column);
   }
 
-  // A place on the screen moves up with the text when the echo scrolls, but not above
+  // A position on the screen moves up with the text when the echo scrolls, but not above
   // row 1.
-  void follow_scrolls(Place& place) const {
+  void follow_scrolls(Position& position) const {
     const auto rows = static_cast<int>(screen.scrolls_ - scrolls_seen);
-    place.row = std::max(1, place.row - rows);
+    position.row = std::max(1, position.row - rows);
   }
-  // Writes characters from the cursor on, keeping the line's places on their text.
-  void echo(std::string_view characters, Place* also = nullptr) {
+  // Writes characters from the cursor on, keeping the line's positions on their text.
+  void echo(std::string_view characters, Position* also = nullptr) {
     for (const char c : characters)
       screen.put_char(static_cast<std::uint8_t>(c));
     follow_scrolls(start);
@@ -178,7 +178,7 @@ struct Screen::LineEditor {
     }
     text.insert(index, 1, static_cast<char>(code));
     echo(std::string_view(&text[index], 1));
-    Place after_entered = cursor();
+    Position after_entered = cursor();
     echo(std::string_view(text).substr(index + 1), &after_entered);
     end = cursor();
     move_to(after_entered);
@@ -186,7 +186,7 @@ struct Screen::LineEditor {
   }
 
   void delete_at_index() {
-    Place back = cursor();
+    Position back = cursor();
     text.erase(index, 1);
     echo(std::string_view(text).substr(index), &back);
     echo(" ", &back);
@@ -200,7 +200,7 @@ struct Screen::LineEditor {
   }
 
   void erase_to_end() {
-    Place kept = cursor();
+    Position kept = cursor();
     echo(std::string(text.size() - index, ' '), &kept);
     move_to(kept);
     text.resize(index);
