@@ -69,9 +69,12 @@ void render_picture_line(const ColorGraphicsAdapter& adapter, int y, std::span<s
 Rgb border_color(const ColorGraphicsAdapter& adapter, const Monitor& monitor = {});
 
 // The display's own cursor in a text mode as a monitor shows it: the scan lines of its
-// shape across the cell, in the cell's character colour (0-15). The monochrome mode's
-// cells are 14 lines high, so its shape is brought down to the 8 lines of the cells drawn
-// here. None where the cursor is off the grid.
+// shape across the cell, in the cell's character colour (0-15). A start line past the end
+// line wraps round the cell: the lines from the start to the cell's last one and from its
+// first one to the end are lit. The monochrome mode's cells are 14 lines high, so its
+// shape is brought down to the 8 lines of the cells drawn here. None in a graphics mode,
+// where the adapter shows no cursor, nor where the shape hides it, lights none of the
+// cell's lines, or the cursor is off the grid. Every front-end shows the cursor so.
 struct CursorBar {
   int row = 0, column = 0;
   std::uint8_t color = 0;

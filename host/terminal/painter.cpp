@@ -397,11 +397,11 @@ std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& a
 
 std::string ScreenPainter::paint_cursor(const pc::ColorGraphicsAdapter& adapter,
                                         TerminalGeometry geometry) {
-  // The display's own cursor exists only in text modes; a typed line in graphics mode
-  // draws its own mark into the picture.
+  // The display's own cursor exists only in text modes (a typed line in graphics mode
+  // draws its own mark into the picture); the terminal's cursor stands in for it, of
+  // whatever shape the terminal gives it, wherever the adapter shows any line of it.
   std::string wanted = "\x1b[?25l";
-  const auto shape = adapter.cursor_shape();
-  if (!adapter.is_graphics() && !shape.hidden && shape.start_line <= shape.end_line) {
+  if (pc::cursor_bar(adapter)) {
     const int cell_width = adapter.text_columns() == 40 ? 2 : 1;
     const int left = std::max(0, (geometry.columns - kMinimumColumns) / 2);
     const int top = std::max(0, (geometry.rows - kMinimumRows) / 2);
