@@ -83,27 +83,32 @@ bool switches_insert_off(std::uint8_t code) {
          code == kLeft || code == kEnter || code == kBreakKey;
 }
 
+}  // namespace
+
 // The block shown at the text cursor in graphics mode while a typed line waits for a key:
 // every pixel of the cell XOR 3, or only its lower four pixel rows in insert mode. Taken
 // away by the same XOR, also when the run stops in the middle of the wait.
-class CursorMark {
+class Screen::CursorMark {
  public:
-  CursorMark(pc::ColorGraphicsAdapter& adapter, const DisplayState& display, bool insert_mode)
-      : adapter_(adapter),
-        active_(display.display_mode == DisplayMode::graphics),
-        x_((display.cursor_column - 1) * 8),
-        y_((display.cursor_row - 1) * 8),
+  CursorMark(Screen& screen, bool insert_mode)
+      : screen_(screen),
+        active_(screen.display_.display_mode == DisplayMode::graphics),
+        x_((screen.display_.cursor_column - 1) * 8),
+        y_((screen.display_.cursor_row - 1) * 8),
         first_row_(insert_mode ? 4 : 0) {
     toggle();
+    screen_.cursor_mark_ = this;
   }
-  ~CursorMark() { toggle(); }
+  ~CursorMark() {
+    screen_.cursor_mark_ = nullptr;
+    toggle();
+  }
   CursorMark(const CursorMark&) = delete;
   CursorMark& operator=(const CursorMark&) = delete;
 
- private:
   void toggle() {
     if (!active_) return;
-    auto memory = adapter_.memory_for_write(y_ + first_row_, y_ + 7);
+    auto memory = screen_.machine_.adapter().memory_for_write(y_ + first_row_, y_ + 7);
     for (int row = first_row_; row < 8; ++row) {
       // The cell's eight pixels on a scan line are two whole bytes.
       const std::size_t at = pc::ColorGraphicsAdapter::pixel_offset(x_, y_ + row);
@@ -112,12 +117,11 @@ class CursorMark {
     }
   }
 
-  pc::ColorGraphicsAdapter& adapter_;
+ private:
+  Screen& screen_;
   bool active_;
   int x_, y_, first_row_;
 };
-
-}  // namespace
 
 // One attempt at a typed line: its text, where the next character goes, and where it
 // stands on the screen.
@@ -241,13 +245,27 @@ Text Screen::read_key() {
   return Text(1, static_cast<char>(key.code));
 }
 
+void Screen::without_cursor_mark(const std::function<void()>& look) {
+  CursorMark* const mark = cursor_mark_;
+  if (mark == nullptr) {
+    look();
+    return;
+  }
+  mark->toggle();
+  struct PutBack {
+    CursorMark* mark;
+    ~PutBack() { mark->toggle(); }
+  } put_back{mark};
+  look();
+}
+
 Text Screen::read_line() {
   for (;;) {
     LineEditor line(*this);
     for (;;) {
       Key key;
       {
-        const CursorMark mark(machine_.adapter(), display_, insert_mode_);
+        const CursorMark mark(*this, insert_mode_);
         sync_bios_cursor();
         video().set_cursor_shape(insert_mode_ ? 4 : 6, 7);
         key = key_wait();
