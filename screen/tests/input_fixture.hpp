@@ -134,7 +134,7 @@ struct InputRig {
     return '?';
   }
 
-  const std::vector<pc::Tone>& tones() const { return machine.speaker().record(); }
+  std::vector<pc::Tone> tones() const { return machine.speaker().record(); }
   double now_ms() const { return pc::time_to_ms(machine.now()); }
 
   pc::Machine machine{3};
