@@ -20,6 +20,7 @@
 #include "pc/machine.hpp"
 #include "pc/render.hpp"
 #include "pc/tests/picture_checks.hpp"
+#include "screen/tests/layer_fixture.hpp"
 #include "preview/program.hpp"
 #include "screen/screen.hpp"
 
@@ -27,30 +28,6 @@ namespace {
 
 using pc::testing::first_difference;
 using pc::testing::full_picture;
-
-// A front-end that hands the machine to `check` at every wait of the program, then waits
-// as the headless front-end does.
-class CheckingFrontend final : public pc::Frontend {
- public:
-  using Check = std::function<void(const pc::ColorGraphicsAdapter&, int wait)>;
-  CheckingFrontend(pc::Machine& machine, std::string script, Check check)
-      : machine_(machine),
-        inner_(machine, host::KeyScript(std::move(script))),
-        check_(std::move(check)) {}
-
-  pc::MachineTime now() const override { return inner_.now(); }
-  void wait(pc::WaitKind kind, pc::MachineTime deadline) override {
-    check_(machine_.adapter(), ++waits_);
-    inner_.wait(kind, deadline);
-  }
-  int waits() const { return waits_; }
-
- private:
-  pc::Machine& machine_;
-  host::HeadlessFrontend inner_;
-  Check check_;
-  int waits_ = 0;
-};
 
 // Runs the tool on random scripts, handing every wait to `check`; returns the first
 // mismatch that `check` notes, with the script.
@@ -63,14 +40,13 @@ void run_random_scripts(
     const std::string script = soak::random_script(random, 150, soak::Ending::allowed);
     new_run();
     std::optional<std::string> mismatch;
-    pc::Machine machine(index % 2 == 0 ? 3 : 1);
-    CheckingFrontend frontend(machine, script,
-                              [&](const pc::ColorGraphicsAdapter& adapter, int wait) {
-                                if (mismatch) return;
-                                if (auto found = make_check_for_run(adapter, wait))
-                                  mismatch = "wait " + std::to_string(wait) + ": " + *found;
-                              });
-    machine.attach(frontend);
+    screen::testing::HeadlessMachine run(index % 2 == 0 ? 3 : 1, script);
+    pc::Machine& machine = run.machine;
+    run.watch.at_wait = [&](int wait) {
+      if (mismatch) return;
+      if (auto found = make_check_for_run(machine.adapter(), wait))
+        mismatch = "wait " + std::to_string(wait) + ": " + *found;
+    };
     screen::Screen screen(machine);
     preview::Program program(screen);
     try {
@@ -78,7 +54,7 @@ void run_random_scripts(
     } catch (const pc::Halt&) {
     }
     ASSERT_FALSE(mismatch) << *mismatch << " of script " << index << ":\n" << script;
-    EXPECT_GT(frontend.waits(), 1);
+    EXPECT_GT(run.watch.key_waits + run.watch.timer_waits, 1);
   }
 }
 
