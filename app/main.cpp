@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "app/allocator.hpp"
 #include "app/options.hpp"
 #include "app/session.hpp"
 #include "app/setting.hpp"
 #include "host/picture/png.hpp"
 #include "host/key_script.hpp"
 #include "host/output_file.hpp"
-#include "host/parallel.hpp"
 #include "host/quoted.hpp"
 #include "host/signals.hpp"
 #include "host/terminal/terminal_frontend.hpp"
@@ -194,7 +194,7 @@ int run_headless(const app::Options& options, host::KeyScript script) {
 
 // Every setting, each in a run of its own: the sheet's picture and its data.
 int run_contact_sheet(const app::Options& options) {
-  host::allocate_in_large_steps();
+  app::allocate_for_the_sheet();
   sheet::ContactSheet sheet;
   int status = 0;
   try {

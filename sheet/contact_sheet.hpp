@@ -7,6 +7,7 @@
 
 #include "host/picture/layout.hpp"
 #include "pc/colors.hpp"
+#include "pc/font.hpp"
 #include "pc/monitor.hpp"
 #include "pc/render.hpp"
 
@@ -93,10 +94,23 @@ struct SheetGeometry {
 };
 SheetGeometry sheet_geometry(int scale);
 
-// The sheet as an image, the headings in the machine's own font, enlarged.
-pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale);
+// What the sheet shows, in the order it is drawn (later over earlier): its ground, rings,
+// tabs and badges as rectangles of one colour, its headings, labels and marks as glyphs of
+// the machine's own font, enlarged, and the tool's screens as tiles, each sharply scaled to
+// its box.
+struct SheetItem {
+  enum class Kind : std::uint8_t { fill, glyph, tile };
+  Kind kind = Kind::fill;
+  host::picture::Rect box;  // what it covers
+  pc::Rgb color{};          // a fill's or a glyph's
+  pc::Glyph glyph{};        // a glyph's, each of its pixels k x k
+  int k = 1;
+  std::size_t picture = 0;  // a tile's, in ContactSheet::pictures
+};
+std::vector<SheetItem> lay_out_contact_sheet(const ContactSheet& sheet,
+                                             const SheetGeometry& geometry);
 
-// The same sheet as the bytes of a PNG file, never whole in memory: drawn a band of rows at a
+// The sheet as the bytes of a PNG file, never whole in memory: drawn a band of rows at a
 // time straight into the file's colour-map indices (RGB where the tiles show more than 256
 // colours) and compressed on the usable cores.
 std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale);

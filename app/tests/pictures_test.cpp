@@ -26,6 +26,7 @@
 #include "host/picture/tests/png_reader.hpp"
 #include "host/picture/scaled_picture.hpp"
 #include "sheet/contact_sheet.hpp"
+#include "sheet/testing/whole_sheet.hpp"
 #include "sheet/monitor_comparison.hpp"
 
 namespace {
@@ -157,7 +158,7 @@ TEST(Pictures, TheSheetsFileHasThePixelsOfItsPlainDrawingInNoMoreBytes) {
     const std::string bytes = file_text(path);
     const Png file = read_png(path);
     std::remove(path.c_str());
-    const pc::Image plain = sheet::draw_contact_sheet(made, scale);
+    const pc::Image plain = sheet::draw_whole_sheet(made, scale);
     ASSERT_EQ(file.width, plain.width);
     ASSERT_EQ(file.height, plain.height);
     int differ = 0;

@@ -2,6 +2,7 @@
 // the screen the tool shows for its setting.
 
 #include "sheet/contact_sheet.hpp"
+#include "sheet/testing/whole_sheet.hpp"
 
 #include <png.h>
 
@@ -294,7 +295,7 @@ TEST(ContactSheet, ItsFileHoldsThePixelsOfTheSheetDrawnWhole) {
     SCOPED_TRACE(testing::Message() << c.what << ", scale " << c.scale);
     bool mapped = false;
     const pc::Image file = decoded(contact_sheet_png(c.made, c.scale), mapped);
-    const pc::Image whole = draw_contact_sheet(c.made, c.scale);
+    const pc::Image whole = draw_whole_sheet(c.made, c.scale);
     EXPECT_EQ(mapped, c.mapped);
     ASSERT_EQ(file.width, whole.width);
     ASSERT_EQ(file.height, whole.height);
