@@ -886,10 +886,12 @@ class VisitTest(unittest.TestCase):
         os.symlink(changed, self.served + '.new')
         os.replace(self.served + '.new', self.served)
         # The next visit runs the old version whole, and says that the new one is ready
-        # once its worker has kept it; a reload meanwhile is still the old one whole.
-        for _ in range(2):
-            self.driver.get('about:blank')
-            self.driver.get(self.url)
+        # once its worker has kept it; a reload of the open page is still the old one whole.
+        self.driver.get('about:blank')
+        self.driver.get(self.url)
+        for visit in range(2):
+            if visit:
+                self.driver.refresh()
             self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
             self.assertEqual(self.driver.execute_script(RUNNING), old)
             WebDriverWait(self.driver, PATIENCE_S).until(
