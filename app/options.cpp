@@ -309,7 +309,7 @@ constexpr std::size_t kHelpColumn = 25;
 constexpr std::size_t kHelpGap = 2;
 
 std::string make_usage_text() {
-  std::string text = R"(Usage: domino-colors [OPTION]...
+  std::string usage = R"(Usage: domino-colors [OPTION]...
 Try background, palette and domino colours for the dominoes game.
 )";
   const std::pair<OptionRow::Section, std::string_view> headings[] = {
@@ -318,9 +318,9 @@ Try background, palette and domino colours for the dominoes game.
       {every_setting, "Every setting at once (headless, on its own):"},
   };
   for (const auto& [section, heading] : headings) {
-    text += '\n';
-    text += heading;
-    text += '\n';
+    usage += '\n';
+    usage += heading;
+    usage += '\n';
     for (const OptionRow& row : kOptions) {
       if (row.section != section) continue;
       std::string line = "  ";
@@ -328,19 +328,19 @@ Try background, palette and domino colours for the dominoes game.
       line += row.name;
       if (!row.value_name.empty()) line += " " + std::string(row.value_name);
       if (line.size() + kHelpGap > kHelpColumn) {
-        text += line + '\n';
+        usage += line + '\n';
         line.clear();
       }
       line.resize(kHelpColumn, ' ');
       std::string_view help = row.help;
       for (std::size_t end; (end = help.find('\n')) != help.npos; help.remove_prefix(end + 1)) {
-        text += line + std::string(help.substr(0, end)) + '\n';
+        usage += line + std::string(help.substr(0, end)) + '\n';
         line.assign(kHelpColumn, ' ');
       }
-      text += line + std::string(help) + '\n';
+      usage += line + std::string(help) + '\n';
     }
   }
-  text += R"(
+  usage += R"(
 The tool's keys, at its command prompt: R enters new values (background,
 palette, domino colour, each line ended with Enter), V puts the colours back to
 a visible state, H shows the help page, Q quits.
@@ -361,7 +361,7 @@ descriptors (/dev/stdout, /dev/fd/N) are written as they are open: >> appends.
 Exit status: 0 after a run, 1 when an output could not be written, 2 for a bad
 option, file or key script.
 )";
-  return text;
+  return usage;
 }
 
 const OptionRow* row_named(std::string_view option) {

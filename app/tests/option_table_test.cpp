@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/options.hpp"
+#include "pc/monitor.hpp"
 
 namespace app {
 namespace {
@@ -79,7 +81,7 @@ std::string joined(const std::vector<std::string>& words) {
   return text;
 }
 
-TEST(OptionTable, EveryChoiceItOffersIsTakenAndNothingElse) {
+TEST(OptionTable, EveryChoiceItOffersIsTakenAndNoOther) {
   // Some choices stand only beside another option.
   const std::vector<std::vector<std::string_view>> beside = {
       {}, {"--monitor", "composite"}, {"--contact-sheet-data", "-"}};
@@ -95,9 +97,24 @@ TEST(OptionTable, EveryChoiceItOffersIsTakenAndNothingElse) {
       }
       EXPECT_TRUE(taken) << word;
     }
-    for (std::vector<std::string_view> arguments : beside) {
-      arguments.insert(arguments.begin(), {row.name, "bogus"});
-      EXPECT_TRUE(std::holds_alternative<OptionError>(parse(arguments)));
+    // Every other word that some option takes, the numbers near the ranges, and every
+    // monitor's name: refused unless the table offers it.
+    std::set<std::string> others = {"bogus", "all"};
+    for (int n = 0; n <= 20; ++n)
+      others.insert(std::to_string(n));
+    for (const pc::MonitorKind kind : pc::kMonitorKinds)
+      others.emplace(pc::monitor_name(kind));
+    for (const OptionRow& other : option_table()) {
+      for (const std::string& word : words_of(other.words))
+        others.insert(word);
+    }
+    for (const std::string& word : words_of(row.words))
+      others.erase(word);
+    for (const std::string& word : others) {
+      for (std::vector<std::string_view> arguments : beside) {
+        arguments.insert(arguments.begin(), {row.name, word});
+        EXPECT_TRUE(std::holds_alternative<OptionError>(parse(arguments))) << word;
+      }
     }
   }
 }
