@@ -10,6 +10,7 @@
 #include "pc/font.hpp"
 #include "pc/monitor.hpp"
 #include "pc/render.hpp"
+#include "sheet/strokes.hpp"
 
 namespace sheet {
 
@@ -47,15 +48,24 @@ struct SheetRecord {
   double protan_min = 0, deutan_min = 0, tritan_min = 0;
   Grade grade = Grade::illegible;
   int rank = 0;  // 1 the best
+  // The same elements measured on the picture as the monitor shows it, its one-pixel lines
+  // and 8 x 8 characters (their contrast as shown, the share of their pixels lost, APCA's
+  // Lc): what the monitor's circuits do to the strokes. The grade does not go by them.
+  BoardStrokes strokes;
 
   // The lowest of all twelve ratios: what the rank goes by.
   double lowest() const;
 };
 
-// The record of a setting shown with the colour select `colors` in force, from the colours
-// that `monitor` shows for solid areas (the fringes of a composite monitor's edges are not
-// in it).
-SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor = {});
+// The record of a setting shown with the colour select `colors` in force: its grade from
+// the colours that `monitor` shows for solid areas (the fringes of a composite monitor's
+// edges are not in it), its strokes measured on the board of `pixel_values` as `picture`,
+// the same screen on `monitor`, shows it.
+SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor,
+                   std::span<const std::uint8_t> pixel_values, const pc::Image& picture);
+// The same, the picture made from the pixel values for the monitor.
+SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor,
+                   std::span<const std::uint8_t> pixel_values);
 
 // Ranks the records, 1 the best: by the lowest of the twelve ratios, then by the text's
 // contrast, then in the order of the settings.
@@ -67,6 +77,7 @@ struct ContactSheet {
   std::vector<SheetRecord> records;   // ranked, in the order of every_setting()
   std::vector<pc::Image> pictures;    // the same order, one image pixel a display pixel (a dot)
   std::vector<pc::ColorSelect> colors;  // the same order: the colours in force
+  std::vector<PixelValues> pixel_values;  // the same order: the screens' pixel values
 };
 
 // Runs the 96 sessions, spread over the machine's cores. Throws std::runtime_error if a
@@ -116,8 +127,9 @@ std::vector<SheetItem> lay_out_contact_sheet(const ContactSheet& sheet,
 std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale);
 
 // The records as data: CSV with a header row, or a JSON array of objects, the same fields;
-// the last two name the monitor and, for one on the composite output, the card (else
-// empty).
+// after the grade and the rank, the monitor and, for one on the composite output, the card
+// (else empty); then the strokes as shown: the contrasts, the shares lost in percent, and
+// APCA's Lc of the text and the dominoes.
 std::string records_csv(const std::vector<SheetRecord>& records);
 std::string records_json(const std::vector<SheetRecord>& records);
 

@@ -163,7 +163,8 @@ TEST(ContactSheet, DataFilesHaveTheFieldsInOrder) {
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             "background,palette,domino_color,color_set,background_rgb,frame_rgb,domino_rgb,"
             "text_rgb,frame_contrast,domino_contrast,text_contrast,protan_min,deutan_min,"
-            "tritan_min,grade,rank,monitor,card");
+            "tritan_min,grade,rank,monitor,card,frame_shown,domino_shown,text_shown,frame_lost,"
+            "domino_lost,text_lost,text_apca,domino_apca");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 97);
   const auto json = nlohmann::json::parse(records_json(sheet().records));
   ASSERT_EQ(json.size(), 96u);
@@ -182,7 +183,14 @@ TEST(ContactSheet, DataFilesHaveTheFieldsInOrder) {
   const std::string line = "6,0,3,normal,#AA5500,#00AA00,#AA5500,#AA5500,";
   EXPECT_NE(csv.find("\n" + line), std::string::npos) << csv;
   EXPECT_NE(csv.find(line + "1.68,1.00,1.00,"), std::string::npos);
-  EXPECT_NE(csv.find(",illegible,96,rgbi,\n"), std::string::npos);
+  EXPECT_NE(csv.find(",illegible,96,rgbi,,"), std::string::npos);
+  // Its strokes as shown: brown on brown loses the text and the dominoes wholly, and the
+  // frame's green keeps its solid 1.68.
+  EXPECT_NE(csv.find(line + "1.68,1.00,1.00,1.00,1.00,1.00,illegible,87,rgbi,,1.68,1.00,1.00,0.00,"
+                            "100.00,100.00,0.00,0.00\n"),
+            std::string::npos);
+  EXPECT_EQ(brown["domino_lost"], 100.0);
+  EXPECT_EQ(brown["text_apca"], 0.0);
   const auto old_green = nlohmann::json::parse(records_json(
       records_on(sheet(), pc::Monitor(pc::MonitorKind::green, pc::CardRevision::old_card))));
   EXPECT_EQ(old_green[0]["monitor"], "green");
