@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,9 @@ struct SheetRecord {
   double protan_min = 0, deutan_min = 0, tritan_min = 0;
   Grade grade = Grade::illegible;
   int rank = 0;  // 1 the best
+  // On the composite colour monitor: the lowest grade the setting gets as the hue knob
+  // turns through the whole circle, its other knobs as they are (see add_hue_circle_grades).
+  std::optional<Grade> hue_circle_grade;
 
   // The lowest of all twelve ratios: what the rank goes by.
   double lowest() const;
@@ -55,6 +59,15 @@ struct SheetRecord {
 // that `monitor` shows for solid areas (the fringes of a composite monitor's edges are not
 // in it).
 SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor = {});
+
+// The hue knob's steps that a record's hue_circle_grade goes through: every
+// kHueCircleStep degrees from -180.
+inline constexpr int kHueCircleStep = 5;
+
+// Gives each record on the composite colour monitor its hue_circle_grade: so a setting that
+// reads on every set, however its owner turned the tint, is the one whose grade there is
+// readable.
+void add_hue_circle_grades(std::vector<SheetRecord>& records);
 
 // Ranks the records, 1 the best: by the lowest of the twelve ratios, then by the text's
 // contrast, then in the order of the settings.
@@ -102,8 +115,10 @@ pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale);
 std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale);
 
 // The records as data: CSV with a header row, or a JSON array of objects, the same fields;
-// the last two name the monitor and, for one on the composite output, the card (else
-// empty).
+// after the rank they name the monitor and, for one on the composite output, the card
+// (else empty); then the knobs as they are set ("hue", "saturation", "contrast",
+// "brightness", each empty where the monitor lacks it) and the hue_circle_grade (empty
+// off the composite colour monitor).
 std::string records_csv(const std::vector<SheetRecord>& records);
 std::string records_json(const std::vector<SheetRecord>& records);
 

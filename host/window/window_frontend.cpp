@@ -663,6 +663,10 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   return std::unique_ptr<WindowFrontend>(new WindowFrontend(std::move(impl)));
 }
 
+const pc::Monitor& WindowFrontend::monitor() const {
+  return impl_->monitor;
+}
+
 void WindowFrontend::type_first(KeyScript script) {
   impl_->script = std::move(script);
   impl_->script_running = !impl_->script.done();
