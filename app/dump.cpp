@@ -129,6 +129,8 @@ nlohmann::json machine_dump(const pc::Machine& machine, const screen::Screen& sc
                      {"end_ms", pc::time_to_ms(tone.end)}});
   }
   dump["tones"] = std::move(tones);
+  // A long run lists its first and last tones; this many started in between.
+  dump["tones_left_out"] = machine.speaker().tones_left_out();
   return dump;
 }
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "app/allocator.hpp"
 #include "app/options.hpp"
 #include "app/session.hpp"
 #include "app/setting.hpp"
 #include "host/picture/png.hpp"
 #include "host/key_script.hpp"
 #include "host/output_file.hpp"
-#include "host/parallel.hpp"
 #include "host/quoted.hpp"
 #include "host/signals.hpp"
 #include "host/terminal/terminal_frontend.hpp"
@@ -136,11 +136,13 @@ std::optional<std::string> file_problem(const app::Options& options) {
       return "option '" + std::string(file.option) + "': " + *error;
     }
     // A picture's bytes on a terminal would be taken as commands and garble it.
-    const auto descriptor = host::output_descriptor(*file.path);
-    if (file.format == app::FileOption::Format::binary && descriptor && ::isatty(*descriptor)) {
-      const std::string where = *descriptor <= 2 ? kStandardNames[*descriptor]
-                                                 : "descriptor " + std::to_string(*descriptor);
-      return "option '" + std::string(file.option) + "': will not write a PNG to the terminal on " +
+    if (file.format == app::FileOption::Format::binary && host::output_is_terminal(*file.path)) {
+      const auto descriptor = host::output_descriptor(*file.path);
+      const std::string where =
+          !descriptor        ? host::quoted(*file.path)
+          : *descriptor <= 2 ? "on " + std::string(kStandardNames[*descriptor])
+                             : "on descriptor " + std::to_string(*descriptor);
+      return "option '" + std::string(file.option) + "': will not write a PNG to the terminal " +
              where + "; send it to a file or a pipe";
     }
   }
@@ -193,7 +195,7 @@ int run_headless(const app::Options& options, host::KeyScript script) {
 
 // Every setting, each in a run of its own: the sheet's picture and its data.
 int run_contact_sheet(const app::Options& options) {
-  host::allocate_in_large_steps();
+  app::allocate_for_the_sheet();
   sheet::ContactSheet sheet;
   int status = 0;
   try {

@@ -26,6 +26,7 @@
 #include "host/picture/tests/png_reader.hpp"
 #include "host/picture/scaled_picture.hpp"
 #include "sheet/contact_sheet.hpp"
+#include "sheet/testing/whole_sheet.hpp"
 #include "sheet/monitor_comparison.hpp"
 
 namespace {
@@ -50,6 +51,10 @@ int run_tool(const std::string& arguments, std::string* out = nullptr) {
   std::remove(out_path.c_str());
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
+
+// The fields of a record of the sheet's data: today's eighteen, then the strokes as shown,
+// then the knobs and the hue circle's grade.
+constexpr std::size_t kDataFields = 31;
 
 // The cells of a line of the sheet's data: every comma ends one (an RGBI monitor's card is
 // empty, the last cell).
@@ -157,7 +162,7 @@ TEST(Pictures, TheSheetsFileHasThePixelsOfItsPlainDrawingInNoMoreBytes) {
     const std::string bytes = file_text(path);
     const Png file = read_png(path);
     std::remove(path.c_str());
-    const pc::Image plain = sheet::draw_contact_sheet(made, scale);
+    const pc::Image plain = sheet::draw_whole_sheet(made, scale);
     ASSERT_EQ(file.width, plain.width);
     ASSERT_EQ(file.height, plain.height);
     int differ = 0;
@@ -187,7 +192,7 @@ TEST(Pictures, EachGradeHasAMarkOfItsOwnShapeBesideItsColor) {
   std::getline(lines, line);
   while (std::getline(lines, line)) {
     const std::vector<std::string> cells = csv_cells(line);
-    ASSERT_EQ(cells.size(), 23u);
+    ASSERT_EQ(cells.size(), kDataFields);
     const int column = std::stoi(cells[0]);
     const int row = std::stoi(cells[1]) * 3 + std::stoi(cells[2]) - 1;
     const auto tab = geometry.mark_rect(column, row);
@@ -259,7 +264,7 @@ TEST(Pictures, TheDataGoesToStandardOutputOrAFileAsCsvOrJson) {
   std::vector<std::vector<std::string>> rows;
   while (std::getline(lines, line)) {
     const std::vector<std::string> cells = csv_cells(line);
-    ASSERT_EQ(cells.size(), 23u) << line;
+    ASSERT_EQ(cells.size(), kDataFields) << line;
     settings.insert(cells[0] + " " + cells[1] + " " + cells[2]);
     rows.push_back(cells);
   }
@@ -279,9 +284,9 @@ TEST(Pictures, TheDataGoesToStandardOutputOrAFileAsCsvOrJson) {
   std::vector<std::string> fields;
   for (std::istringstream split(header); std::getline(split, line, ',');)
     fields.push_back(line);
-  ASSERT_EQ(fields.size(), 23u);
+  ASSERT_EQ(fields.size(), kDataFields);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    ASSERT_EQ(json[i].size(), 23u);
+    ASSERT_EQ(json[i].size(), kDataFields);
     for (std::size_t f = 0; f < fields.size(); ++f) {
       const auto& value = json[i][fields[f]];
       if (value.is_string()) {
@@ -535,6 +540,73 @@ TEST(Pictures, TheComparisonIsTheScreenOnEveryMonitor) {
       EXPECT_EQ(differences(comparison, geometry.screen(i), image_of(shot)), 0);
     }
   }
+}
+
+// Whether any pixel of `part` has the colour `color`.
+bool shows_color(const Png& png, const host::picture::Rect& part, std::uint32_t color) {
+  for (int y = part.y; y < part.y + part.h; ++y)
+    for (int x = part.x; x < part.x + part.w; ++x)
+      if (png.at(x, y) == color) return true;
+  return false;
+}
+
+// Light magenta: the colour of the lines lost on the sheet and the comparison.
+constexpr std::uint32_t kLostColor = 0xFF55FF;
+
+// A tile, or a monitor's panel, whose text or dominoes lose more than 5 % of their lines on
+// its monitor says so under it, in its own colour; the others do not.
+TEST(Pictures, TheLinesLostAreMarkedUnderTheTilesAndTheScreensThatLoseThem) {
+  const std::string path = scratch("lost.png");
+  std::string csv;
+  ASSERT_EQ(run_tool("--contact-sheet " + path +
+                         " --monitor composite --card old --contact-sheet-data -",
+                     &csv),
+            0);
+  const Png sheet_png = read_png(path);
+  std::remove(path.c_str());
+  const sheet::SheetGeometry geometry = sheet::sheet_geometry(1);
+  std::istringstream lines(csv);
+  std::string line;
+  std::getline(lines, line);
+  int marked = 0;
+  while (std::getline(lines, line)) {
+    const std::vector<std::string> cells = csv_cells(line);
+    ASSERT_EQ(cells.size(), kDataFields);
+    const bool lost = std::stod(cells[22]) > 5.0 || std::stod(cells[23]) > 5.0;  // dominoes, text
+    marked += lost;
+    const host::picture::Rect outer = geometry.ring_rect(
+        std::stoi(cells[0]), std::stoi(cells[1]) * 3 + std::stoi(cells[2]) - 1);
+    EXPECT_EQ(shows_color(sheet_png, {outer.x, outer.y + outer.h + 24, outer.w, 8}, kLostColor),
+              lost)
+        << line;
+  }
+  EXPECT_GT(marked, 10);
+  EXPECT_LT(marked, 96);
+
+  // Blue with palette 0's brown: readable on an RGBI monitor, its lines lost on the old
+  // card's screens.
+  const std::string keys = "R1{Enter}0{Enter}3{Enter}";
+  const std::string compared = scratch("lost-compare.png");
+  ASSERT_EQ(run_tool("--headless --keys '" + keys + "' --compare-monitors " + compared), 0);
+  const Png comparison = read_png(compared);
+  std::remove(compared.c_str());
+  const sheet::ComparisonGeometry g = sheet::comparison_geometry(2);
+  const sheet::ContactSheet made = sheet::make_contact_sheet(3);
+  const std::vector<pc::Monitor> monitors = sheet::compared_monitors();
+  std::set<std::string> marked_monitors;
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const sheet::SheetRecord& record = sheet::records_on(made, monitors[i])[1 * 6 + 2];
+    ASSERT_EQ(record.setting, (sheet::Setting{1, 0, 3}));
+    const bool lost = record.strokes.text.lost > 5.0 || record.strokes.domino.lost > 5.0;
+    const host::picture::Rect screen = g.screen(i);
+    const int below = screen.y + screen.h + g.border + 2 * g.scale;
+    EXPECT_EQ(shows_color(comparison, {screen.x, below + 3 * g.line, screen.w, g.line}, kLostColor),
+              lost)
+        << sheet::monitor_label(monitors[i]);
+    if (lost) marked_monitors.insert(sheet::monitor_label(monitors[i]));
+  }
+  EXPECT_TRUE(marked_monitors.contains("composite, old card"));
+  EXPECT_FALSE(marked_monitors.contains("RGBI"));
 }
 
 TEST(Pictures, TheSheetsFilesAreCheckedBeforeAnythingRuns) {

@@ -12,7 +12,7 @@ double domino_web_now_ms();
 void domino_web_wait(double timeout_ms);
 void domino_web_show(const std::uint8_t* rgba, int width, int height, int border_rgb,
                      int cursor_shown, int cursor_row, int cursor_column, int cursor_columns,
-                     int cursor_first_line, int cursor_last_line, int cursor_rgb);
+                     int cursor_lines, int cursor_rgb);
 void domino_web_tone(double start_ms, double end_ms, double frequency_hz);
 void domino_web_cut(double at_ms);
 }
@@ -111,23 +111,16 @@ void WebFrontend::set_monitor(const pc::Monitor& monitor) {
 void WebFrontend::draw() {
   const pc::ColorGraphicsAdapter& adapter = machine_.adapter();
   CursorState cursor;
-  const auto shape = adapter.cursor_shape();
   // The display's own cursor of the text modes; the page makes it blink.
-  if (!adapter.is_graphics() && !shape.hidden && adapter.cursor_row() >= 0 &&
-      adapter.cursor_row() < pc::ColorGraphicsAdapter::kRows && adapter.cursor_column() >= 0 &&
-      adapter.cursor_column() < adapter.text_columns()) {
-    // The monochrome mode's cells are 14 lines high; the page's are 8.
-    const int cell_lines = adapter.mode() == 7 ? 14 : 8;
+  if (const auto bar = pc::cursor_bar(adapter)) {
     cursor.shown = true;
-    cursor.row = adapter.cursor_row();
-    cursor.column = adapter.cursor_column();
+    cursor.row = bar->row;
+    cursor.column = bar->column;
     cursor.columns = adapter.text_columns();
-    cursor.first_line = (shape.start_line & 0x1F) * 8 / cell_lines;
-    cursor.last_line = (shape.end_line & 0x1F) * 8 / cell_lines;
-    const pc::LineFrame frame = pc::line_frame(adapter);
-    cursor.color = packed(monitor_.solid(
-        static_cast<std::uint8_t>(adapter.cell(cursor.row, cursor.column).attribute & 0x0F),
-        frame.burst));
+    for (std::size_t line = 0; line < bar->lit.size(); ++line) {
+      if (bar->lit[line]) cursor.lines |= 1 << line;
+    }
+    cursor.color = packed(monitor_.solid(bar->color, pc::line_frame(adapter).burst));
   }
   if (drawn_ && adapter.generation() == drawn_generation_ && cursor == drawn_cursor_) return;
   drawn_ = true;
@@ -144,8 +137,7 @@ void WebFrontend::draw() {
   }
   domino_web_show(rgba_.data(), image.width, image.height,
                   packed(pc::border_color(adapter, monitor_)), cursor.shown, cursor.row,
-                  cursor.column, cursor.columns, cursor.first_line, cursor.last_line,
-                  cursor.color);
+                  cursor.column, cursor.columns, cursor.lines, cursor.color);
 }
 
 void WebFrontend::sync_sound(pc::MachineTime now) {

@@ -69,7 +69,8 @@ class WebFrontend final : public pc::Frontend {
   std::uint64_t drawn_generation_ = 0;
   struct CursorState {
     bool shown = false;
-    int row = 0, column = 0, columns = 0, first_line = 0, last_line = 0, color = 0;
+    int row = 0, column = 0, columns = 0, color = 0;
+    int lines = 0;  // the scan lines of the cell that it lights, line n as bit n
     friend bool operator==(const CursorState&, const CursorState&) = default;
   };
   CursorState drawn_cursor_;
