@@ -54,6 +54,8 @@ struct OptionParse {
   Options options;
   bool frontend_named = false;
   bool card_given = false;
+  pc::Knobs knobs;
+  std::vector<pc::Knob> knobs_given;     // in the order given
   std::optional<std::string> bad_scale;  // the first value of '--scale' out of every range
 };
 
@@ -118,6 +120,23 @@ Error take_card(OptionParse& parse, const OptionRow&, std::string_view, std::str
   if (!card) return OptionError{"option '--card' takes old or new, not " + host::quoted(value)};
   parse.card_given = true;
   parse.options.monitor = pc::Monitor(parse.options.monitor.kind(), *card);
+  return std::nullopt;
+}
+
+// A monitor's knob, by the option's name.
+Error take_knob(OptionParse& parse, const OptionRow& row, std::string_view option,
+                std::string_view value) {
+  const pc::Knob knob = *pc::knob_named(row.name.substr(2));
+  const pc::KnobRange range = pc::knob_range(knob);
+  const auto number = whole_number(value, range.lowest, range.highest);
+  if (!number) {
+    return OptionError{named(option) + " takes a whole number of " +
+                       std::string(pc::knob_unit(knob)) + " from " +
+                       std::to_string(range.lowest) + " to " + std::to_string(range.highest) +
+                       ", not " + host::quoted(value)};
+  }
+  pc::set_knob(parse.knobs, knob, *number);
+  parse.knobs_given.push_back(knob);
   return std::nullopt;
 }
 
@@ -252,6 +271,27 @@ constexpr OptionRow kOptions[] = {
      .help = "the card's composite output for composite, green, amber and\n"
              "white: old (before 1983) or new (default)",
      .take = take_card},
+    {.name = "--hue",
+     .value_name = "DEGREES",
+     .value = text,
+     .help = "composite: the tint knob, -180 to 180 (default 0)",
+     .take = take_knob},
+    {.name = "--saturation",
+     .value_name = "PERCENT",
+     .value = text,
+     .help = "composite: the colour knob, 0 to 200 (default 100)",
+     .take = take_knob},
+    {.name = "--contrast",
+     .value_name = "PERCENT",
+     .value = text,
+     .help = "the contrast knob, 0 to 200 (default 100); on the 5153 it\n"
+             "dims colours 0-7 alone",
+     .take = take_knob},
+    {.name = "--brightness",
+     .value_name = "PERCENT",
+     .value = text,
+     .help = "the brightness knob, -100 to 100 (default 0)",
+     .take = take_knob},
     {.name = "--scale",
      .value_name = "N",
      .value = choice,
@@ -347,7 +387,9 @@ a visible state, H shows the help page, Q quits.
 The host's keys, which the tool never sees: Ctrl+Pause or Ctrl+ScrollLock is
 Ctrl-Break (so is Ctrl-C in the terminal); in the window Alt+Enter switches full
 screen, PrintScreen saves the screen as a PNG in the pictures folder, and
-Ctrl+Alt+M steps through the monitors and Ctrl+Alt+C through the cards.
+Ctrl+Alt+M steps through the monitors and Ctrl+Alt+C through the cards;
+Ctrl+Alt+K chooses the knob to turn (hue, saturation, contrast, brightness),
+Ctrl+Alt+minus and Ctrl+Alt+equals (plus) turn it down and up.
 
 Key scripts: characters type themselves; {Enter} {Esc} {Backspace} {Tab} {Left}
 {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {Ctrl-Left}
@@ -407,11 +449,25 @@ std::variant<Options, OptionError> checked_together(OptionParse& parse) {
       return OptionError{"option '--card' cannot be used with '--monitor all', which takes "
                          "both cards"};
     }
+    if (!parse.knobs_given.empty()) {
+      return OptionError{"option '--" + std::string(pc::knob_name(parse.knobs_given.front())) +
+                         "' cannot be used with '--monitor all', which keeps every monitor's "
+                         "knobs at their defaults"};
+    }
   } else if (parse.card_given && !options.monitor.decodes_dots()) {
     return OptionError{"option '--card' needs a monitor on the composite output: " +
                        std::string(kCompositeMonitors) + ", not " +
                        host::quoted(pc::monitor_name(options.monitor.kind()))};
   }
+  // A knob the monitor does not have is refused as a card is on an RGBI monitor.
+  for (const pc::Knob knob : parse.knobs_given) {
+    if (options.every_monitor || pc::has_knob(options.monitor.kind(), knob)) continue;
+    return OptionError{"option '--" + std::string(pc::knob_name(knob)) +
+                       "' needs the composite colour monitor, which has a " +
+                       std::string(pc::knob_name(knob)) + " knob, not " +
+                       host::quoted(pc::monitor_name(options.monitor.kind()))};
+  }
+  options.monitor = pc::Monitor(options.monitor.kind(), options.monitor.card(), parse.knobs);
   // The contact sheet makes runs of its own, each with its own keys, and writes only itself.
   if (options.contact_sheet_path || options.contact_sheet_data_path) {
     const std::string sheet =
