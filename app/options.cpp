@@ -233,7 +233,7 @@ constexpr OptionRow kOptions[] = {
      .value_name = "FILE.json",
      .value = file,
      .words = "json",
-     .help = "headless: write the machine state at the end",
+     .help = "headless (implied): write the machine state at the end",
      .take = take_file,
      .path = &Options::dump_path,
      .what = "the dump"},
@@ -241,8 +241,8 @@ constexpr OptionRow kOptions[] = {
      .value_name = "FILE.png",
      .value = file,
      .words = "png",
-     .help = "headless: write the picture at the end (with --scale N:\n"
-             "N x 320 x 240, as the window shows it)",
+     .help = "headless (implied): write the picture at the end (with\n"
+             "--scale N: N x 320 x 240, as the window shows it)",
      .take = take_file,
      .path = &Options::screenshot_path,
      .what = "the screenshot",
@@ -251,8 +251,8 @@ constexpr OptionRow kOptions[] = {
      .value_name = "FILE.png",
      .value = file,
      .words = "png",
-     .help = "headless: the picture at the end as every monitor shows\n"
-             "it, side by side, each with its grade",
+     .help = "headless (implied): the picture at the end as every\n"
+             "monitor shows it, side by side, each with its grade",
      .take = take_file,
      .path = &Options::compare_monitors_path,
      .what = "the comparison of monitors",
@@ -505,7 +505,12 @@ std::variant<Options, OptionError> checked_together(OptionParse& parse) {
                          "'"};
     options.frontend = FrontendChoice::terminal;
   }
-  // Only the headless front-end stops a run where it can write the state or the picture.
+  // Only the headless front-end stops a run where it can write the state or the picture:
+  // asking for either chooses it where no front-end is named.
+  if (options.frontend == FrontendChoice::automatic &&
+      (options.dump_path || options.screenshot_path || options.compare_monitors_path)) {
+    options.frontend = FrontendChoice::headless;
+  }
   if (options.frontend != FrontendChoice::headless) {
     if (options.dump_path) return OptionError{"option '--dump' needs '--headless'"};
     if (options.screenshot_path) return OptionError{"option '--screenshot' needs '--headless'"};
