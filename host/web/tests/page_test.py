@@ -16,6 +16,7 @@ import io
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -35,6 +36,8 @@ from page_browser import chromium, serve
 SITE = EXECUTABLE = AUDIT_DIR = None
 # Generous bounds for the page to get somewhere; nothing here measures how fast it does.
 PATIENCE_S = 20
+# A page whose server has stalled opens from its cache after a wait for each of its files.
+STALLED_PATIENCE_S = 45
 
 
 def headless(script, workdir, options=()):
@@ -658,6 +661,48 @@ class PageTest(PageCase):
                 'offline': False, 'latency': 0, 'downloadThroughput': -1,
                 'uploadThroughput': -1})
             self.driver.execute_cdp_cmd('Network.disable', {})
+
+    def test_a_stalled_network_gives_way_to_the_kept_copies(self):
+        server, url = serve(SITE)
+        port = server.server_port
+        try:
+            self.driver.get(url)
+            self.driver.execute_async_script(
+                'const done = arguments[0];'
+                'window.dominoColors.ready.then(() => navigator.serviceWorker.ready).then(() => {'
+                '  if (navigator.serviceWorker.controller) return done();'
+                '  navigator.serviceWorker.addEventListener("controllerchange", () => done());'
+                '});')
+            # Visits with query strings, each of which must not keep another copy.
+            for visit in range(3):
+                self.driver.get(url + '?visit=%d' % visit)
+                self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
+        finally:
+            server.shutdown()
+            server.server_close()
+        # A server on the same address that takes connections and never answers.
+        stalled = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        stalled.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        stalled.bind(('127.0.0.1', port))
+        stalled.listen(64)
+        try:
+            # Bounded well below how long a stalled request is waited for without the cache.
+            self.driver.set_page_load_timeout(STALLED_PATIENCE_S)
+            self.driver.set_script_timeout(STALLED_PATIENCE_S)
+            self.driver.get(url + '?visit=3#setting=2,0,1')
+            self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
+            self.assert_page_is('R2{Enter}0{Enter}1{Enter}')
+            kept = self.driver.execute_async_script(
+                'const done = arguments[0];'
+                'caches.keys().then((names) => caches.open(names[0]))'
+                '    .then((cache) => cache.keys()).then((keys) => done(keys.map((k) => k.url)));')
+            self.assertEqual([k for k in kept if '?' in k], [])
+            self.assertEqual(len(kept), len(set(kept)))
+            self.assertIn(url, kept)
+        finally:
+            self.driver.set_page_load_timeout(300)
+            self.driver.set_script_timeout(PATIENCE_S)
+            stalled.close()
 
     def test_the_pages_code_stays_small(self):
         zipped = 0
