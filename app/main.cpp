@@ -245,11 +245,12 @@ int run_contact_sheet(const app::Options& options) {
 }
 
 // After a run on a screen that is given back at its end (the window's, the terminal's), a
-// person at a terminal is told the setting last in force, so that a choice made by eye is
-// not lost with the screen. Nothing goes into a pipe or a file.
-void tell_last_setting(const preview::Setting& last) {
+// person at a terminal is told the setting last in force, its verdict on the monitor last
+// shown and how to bring it back there, so that a choice made by eye is not lost with the
+// screen. Nothing goes into a pipe or a file.
+void tell_last_setting(const preview::Setting& last, const pc::Monitor& monitor) {
   if (::isatty(1) == 0) return;
-  if (const auto line = app::setting_line(last)) {
+  if (const auto line = app::setting_line(last, monitor)) {
     [[maybe_unused]] const auto lost = write_standard_output(*line + "\n");
   }
 }
@@ -270,7 +271,7 @@ int run_terminal(const app::Options& options, host::KeyScript script) {
   const int status = app::run_terminal_session(
       std::move(script), static_cast<std::uint8_t>(options.launch_mode), &last,
       std::get<host::terminal::TerminalSettings>(settings));
-  tell_last_setting(last);
+  tell_last_setting(last, std::get<host::terminal::TerminalSettings>(settings).monitor);
   return status;
 }
 
@@ -319,8 +320,9 @@ std::optional<int> run_window(const app::Options& options, host::KeyScript& scri
   window->type_first(std::move(script));
   preview::Setting last;
   app::run_window_session(machine, *window, stderr, &last);
+  const pc::Monitor shown_on = window->monitor();
   window.reset();
-  tell_last_setting(last);
+  tell_last_setting(last, shown_on);
   return 0;
 }
 

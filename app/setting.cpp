@@ -5,6 +5,7 @@
 
 #include "pc/colors.hpp"
 #include "sheet/contact_sheet.hpp"
+#include "sheet/verdict.hpp"
 
 namespace app {
 namespace {
@@ -27,9 +28,8 @@ std::optional<int> number_in(std::string_view text, int lowest, int highest) {
   return value;
 }
 
-bool holds_setting(const preview::Setting& s) {
-  return s.background >= 0 && s.background <= 15 && s.palette >= 0 && s.palette <= 1 &&
-         s.domino_color >= 1 && s.domino_color <= 3;
+sheet::Setting setting_of(const preview::Setting& s) {
+  return {s.background, s.palette, s.domino_color};
 }
 
 }  // namespace
@@ -51,19 +51,20 @@ std::string setting_keys(const preview::Setting& setting) {
   return sheet::entry_keys({setting.background, setting.palette, setting.domino_color});
 }
 
-std::optional<std::string> setting_line(const preview::Setting& setting) {
-  if (!holds_setting(setting)) return std::nullopt;
+std::optional<std::string> setting_line(const preview::Setting& setting,
+                                        const pc::Monitor& monitor) {
+  if (!sheet::holds_setting(setting_of(setting))) return std::nullopt;
   const int b = setting.background, p = setting.palette, d = setting.domino_color;
   const auto name = [](int color) {
     return std::string(pc::kColorNames[static_cast<std::size_t>(color)]);
   };
-  const std::string option =
-      std::to_string(b) + "," + std::to_string(p) + "," + std::to_string(d);
+  const sheet::SheetRecord record = sheet::record_for(setting_of(setting), monitor);
   return "Last setting: background " + std::to_string(b) + " (" + name(b) + "), palette " +
          std::to_string(p) + " (" + name(palette_color(p, 1, b)) + ", " +
          name(palette_color(p, 2, b)) + ", " + name(palette_color(p, 3, b)) +
          "), domino colour " + std::to_string(d) + " (" + name(palette_color(p, d, b)) +
-         "); again with: domino-colors --setting " + option;
+         "); " + sheet::verdict_line(record) + "; colours " + sheet::colors_text(record) +
+         "; again with: domino-colors " + sheet::setting_options(record);
 }
 
 }  // namespace app

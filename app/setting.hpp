@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "pc/monitor.hpp"
 #include "preview/run_tool.hpp"
 
 namespace app {
@@ -16,8 +17,10 @@ std::optional<preview::Setting> parse_setting(std::string_view text);
 // in the key scripts' syntax.
 std::string setting_keys(const preview::Setting& setting);
 
-// The line that tells the setting in force at the end of a run, with its colours' names
-// and the option that brings it back; nothing when start-up had not set one.
-std::optional<std::string> setting_line(const preview::Setting& setting);
+// The line that tells the setting in force at the end of a run, with its colours' names,
+// its verdict on `monitor` and the colours that monitor shows, and the options that bring
+// it back on the same monitor and card; nothing when start-up had not set one.
+std::optional<std::string> setting_line(const preview::Setting& setting,
+                                        const pc::Monitor& monitor = {});
 
 }  // namespace app

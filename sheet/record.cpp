@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 
 #include "pc/machine.hpp"
 #include "preview/run_tool.hpp"
@@ -12,6 +13,11 @@
 #include "sheet/legibility.hpp"
 
 namespace sheet {
+
+bool holds_setting(const Setting& s) {
+  return s.background >= 0 && s.background <= 15 && s.palette >= 0 && s.palette <= 1 &&
+         s.domino_color >= 1 && s.domino_color <= 3;
+}
 
 std::string entry_keys(const Setting& setting) {
   return "R" + std::to_string(setting.background) + "{Enter}" + std::to_string(setting.palette) +
@@ -116,7 +122,9 @@ class TypingFrontend final : public pc::Frontend {
 }  // namespace
 
 BoardScreen board_screen(const Setting& setting) {
-  pc::Machine machine(3);
+  // Off the stack: a caller may already hold a machine there, in a small stack.
+  const auto held = std::make_unique<pc::Machine>(3);
+  pc::Machine& machine = *held;
   const std::string keys = "R" + std::to_string(setting.background) + "\r" +
                            std::to_string(setting.palette) + "\r" +
                            std::to_string(setting.domino_color) + "\r";

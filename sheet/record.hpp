@@ -20,6 +20,9 @@ struct Setting {
   friend bool operator==(const Setting&, const Setting&) = default;
 };
 
+// Whether the values are a setting: background 0-15, palette 0-1, domino colour 1-3.
+bool holds_setting(const Setting& setting);
+
 // The keys that enter a setting at the command prompt: R, then the three values.
 std::string entry_keys(const Setting& setting);
 

@@ -709,6 +709,10 @@ void WindowFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   if (kind == pc::WaitKind::timer && self.real_now() >= due) self.pin(deadline);
 }
 
+const pc::Monitor& WindowFrontend::monitor() const {
+  return impl_->monitor;
+}
+
 void WindowFrontend::hold_final_screen() {
   Impl& self = *impl_;
   self.holding = true;

@@ -56,6 +56,9 @@ class WindowFrontend final : public pc::Frontend {
   // or a signal arrives.
   void hold_final_screen();
 
+  // The monitor that shows the picture now (the user may have stepped to another).
+  const pc::Monitor& monitor() const;
+
  private:
   struct Impl;
   explicit WindowFrontend(std::unique_ptr<Impl> impl);
