@@ -183,7 +183,8 @@ int run_headless(const app::Options& options, host::KeyScript script) {
     std::string error;
     const int scale = options.scale > 0 ? options.scale : kComparisonScale;
     if (!host::write_png(sheet::draw_monitor_comparison(*session.adapter,
-                                                        session.drawn_domino_color, scale),
+                                                        session.drawn_domino_color, scale,
+                                                        options.monitor.knobs()),
                          *options.compare_monitors_path, error)) {
       report(error);
       status = kOutputError;
@@ -233,6 +234,7 @@ int run_contact_sheet(const app::Options& options) {
     } else {
       records = std::move(sheet.records);
     }
+    sheet::add_hue_circle_grades(records);
     const std::string text = app::data_format(*path) == app::DataFormat::json
                                  ? sheet::records_json(records)
                                  : sheet::records_csv(records);
@@ -271,7 +273,7 @@ int run_terminal(const app::Options& options, host::KeyScript script) {
   const int status = app::run_terminal_session(
       std::move(script), static_cast<std::uint8_t>(options.launch_mode), &last,
       std::get<host::terminal::TerminalSettings>(settings));
-  tell_last_setting(last, std::get<host::terminal::TerminalSettings>(settings).monitor);
+  tell_last_setting(last, options.monitor);
   return status;
 }
 
@@ -320,7 +322,7 @@ std::optional<int> run_window(const app::Options& options, host::KeyScript& scri
   window->type_first(std::move(script));
   preview::Setting last;
   app::run_window_session(machine, *window, stderr, &last);
-  const pc::Monitor shown_on = window->monitor();
+  const pc::Monitor shown_on = window->monitor();  // as the keys left it
   window.reset();
   tell_last_setting(last, shown_on);
   return 0;

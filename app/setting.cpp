@@ -51,6 +51,22 @@ std::string setting_keys(const preview::Setting& setting) {
   return sheet::entry_keys({setting.background, setting.palette, setting.domino_color});
 }
 
+std::string monitor_options(const pc::Monitor& monitor) {
+  std::string options;
+  const auto add = [&](std::string_view option, const std::string& value) {
+    if (!options.empty()) options += ' ';
+    options += "--" + std::string(option) + " " + value;
+  };
+  if (monitor.kind() != pc::MonitorKind::rgbi) add("monitor", std::string(pc::monitor_name(monitor.kind())));
+  if (monitor.decodes_dots() && monitor.card() != pc::Monitor().card())
+    add("card", std::string(pc::card_name(monitor.card())));
+  for (const pc::Knob knob : pc::kKnobs) {
+    const int value = pc::knob_value(monitor.knobs(), knob);
+    if (value != pc::knob_range(knob).default_value) add(pc::knob_name(knob), std::to_string(value));
+  }
+  return options;
+}
+
 std::optional<std::string> setting_line(const preview::Setting& setting,
                                         const pc::Monitor& monitor) {
   if (!sheet::holds_setting(setting_of(setting))) return std::nullopt;
@@ -58,13 +74,16 @@ std::optional<std::string> setting_line(const preview::Setting& setting,
   const auto name = [](int color) {
     return std::string(pc::kColorNames[static_cast<std::size_t>(color)]);
   };
+  const std::string option =
+      std::to_string(b) + "," + std::to_string(p) + "," + std::to_string(d);
   const sheet::SheetRecord record = sheet::record_for(setting_of(setting), monitor);
   return "Last setting: background " + std::to_string(b) + " (" + name(b) + "), palette " +
          std::to_string(p) + " (" + name(palette_color(p, 1, b)) + ", " +
          name(palette_color(p, 2, b)) + ", " + name(palette_color(p, 3, b)) +
          "), domino colour " + std::to_string(d) + " (" + name(palette_color(p, d, b)) +
          "); " + sheet::verdict_line(record) + "; colours " + sheet::colors_text(record) +
-         "; again with: domino-colors " + sheet::setting_options(record);
+         "; again with: domino-colors --setting " + option +
+         (monitor == pc::Monitor() ? "" : " " + monitor_options(monitor));
 }
 
 }  // namespace app

@@ -17,6 +17,11 @@ std::optional<preview::Setting> parse_setting(std::string_view text);
 // in the key scripts' syntax.
 std::string setting_keys(const preview::Setting& setting);
 
+// The options that choose `monitor` with its knobs as they are set, each left out where it
+// has its default ("--monitor composite --card old --hue 20"; nothing for the RGBI monitor
+// as it comes).
+std::string monitor_options(const pc::Monitor& monitor);
+
 // The line that tells the setting in force at the end of a run, with its colours' names,
 // its verdict on `monitor` and the colours that monitor shows, and the options that bring
 // it back on the same monitor and card; nothing when start-up had not set one.

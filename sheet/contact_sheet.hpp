@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,15 @@ namespace sheet {
 
 // Every setting, background first, then palette, then domino colour.
 std::vector<Setting> every_setting();
+
+// The hue knob's steps that a record's hue_circle_grade goes through: every
+// kHueCircleStep degrees from -180.
+inline constexpr int kHueCircleStep = 5;
+
+// Gives each record on the composite colour monitor its hue_circle_grade: so a setting that
+// reads on every set, however its owner turned the tint, is the one whose grade there is
+// readable.
+void add_hue_circle_grades(std::vector<SheetRecord>& records);
 
 // Ranks the records, 1 the best: by the lowest of the twelve ratios, then by the text's
 // contrast, then in the order of the settings.
@@ -80,7 +90,9 @@ std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale
 // The records as data: CSV with a header row, or a JSON array of objects, the same fields;
 // after the grade and the rank, the monitor and, for one on the composite output, the card
 // (else empty); then the strokes as shown: the contrasts, the shares lost in percent, and
-// APCA's Lc of the text and the dominoes.
+// APCA's Lc of the text and the dominoes; then the knobs as they are set ("hue",
+// "saturation", "contrast", "brightness", each empty where the monitor lacks it) and the
+// hue_circle_grade (empty off the composite colour monitor).
 std::string records_csv(const std::vector<SheetRecord>& records);
 std::string records_json(const std::vector<SheetRecord>& records);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ struct SheetRecord {
   // and 8 x 8 characters (their contrast as shown, the share of their pixels lost, APCA's
   // Lc): what the monitor's circuits do to the strokes. The grade does not go by them.
   BoardStrokes strokes;
+  // On the composite colour monitor: the lowest grade the setting gets as the hue knob
+  // turns through the whole circle, its other knobs as they are (see add_hue_circle_grades).
+  std::optional<Grade> hue_circle_grade;
 
   // The lowest of all twelve ratios: what the rank goes by.
   double lowest() const;

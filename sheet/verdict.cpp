@@ -84,17 +84,6 @@ std::string colors_text(const SheetRecord& record) {
   return text;
 }
 
-std::string setting_options(const SheetRecord& record) {
-  const Setting& s = record.setting;
-  std::string options = "--setting " + std::to_string(s.background) + "," +
-                        std::to_string(s.palette) + "," + std::to_string(s.domino_color) +
-                        " --monitor " + std::string(pc::monitor_name(record.monitor.kind()));
-  if (record.monitor.decodes_dots()) {
-    options += " --card " + std::string(pc::card_name(record.monitor.card()));
-  }
-  return options;
-}
-
 const SheetRecord* LiveVerdict::record(const Setting& setting, const pc::Monitor& monitor) {
   if (!holds_setting(setting)) return nullptr;
   if (record_ && record_->setting == setting && record_->monitor == monitor) return &*record_;

@@ -22,11 +22,9 @@ std::optional<std::string> lost_text(const SheetRecord& record);
 // "8,1,3 on RGBI: readable (text 7.5 Lc 103, dominoes 7.5 Lc 103)".
 std::string verdict_line(const SheetRecord& record);
 
-// The colours of pixel values 0 to 3 as the record's monitor shows them for solid areas
-// ("#555555 #55FFFF #FF55FF #FFFFFF"), and the options that bring the setting back on the
-// same monitor and card ("--setting 9,1,3 --monitor amber --card old").
+// The colours of pixel values 0 to 3 as the record's monitor shows them for solid areas:
+// "#555555 #55FFFF #FF55FF #FFFFFF".
 std::string colors_text(const SheetRecord& record);
-std::string setting_options(const SheetRecord& record);
 
 // The verdict on the setting that a running tool holds, on the monitor that shows it: the
 // tool's board for the setting is made once a setting, the record once a monitor, so that

@@ -40,25 +40,22 @@ TEST(Verdict, LinesSayTheGradeTheRatiosTheirLcAndTheLinesLost) {
   const struct {
     Setting setting;
     pc::Monitor monitor;
-    std::string line, colors, options;
+    std::string line, colors;
   } cases[] = {
       {{8, 1, 3},
        {},
        "8,1,3 on RGBI: readable (text 7.5 Lc 91, dominoes 7.5 Lc 91)",
-       "#555555 #55FFFF #FF55FF #FFFFFF",
-       "--setting 8,1,3 --monitor rgbi"},
+       "#555555 #55FFFF #FF55FF #FFFFFF"},
       {{1, 0, 3},
        pc::Monitor(MonitorKind::composite, CardRevision::old_card),
        "1,0,3 on composite, old card: illegible (text 1.1 Lc 0, dominoes 1.1 Lc 0); lines "
        "lost: text 44%, dominoes 74%",
-       "#583CDC #209000 #9E2D57 #586A00",
-       "--setting 1,0,3 --monitor composite --card old"},
+       "#583CDC #209000 #9E2D57 #586A00"},
       {{12, 0, 2},
        {},
        "12,0,2 on RGBI: illegible (text 2.9 Lc 58, dominoes 1.0 Lc 0); lines lost: dominoes "
        "100%",
-       "#FF5555 #55FF55 #FF5555 #FFFF55",
-       "--setting 12,0,2 --monitor rgbi"},
+       "#FF5555 #55FF55 #FF5555 #FFFF55"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -67,7 +64,6 @@ TEST(Verdict, LinesSayTheGradeTheRatiosTheirLcAndTheLinesLost) {
     EXPECT_EQ(verdict_line(*record), c.line);
     EXPECT_EQ(live.line(c.setting, c.monitor), c.line);
     EXPECT_EQ(colors_text(*record), c.colors);
-    EXPECT_EQ(setting_options(*record), c.options);
   }
 }
 
