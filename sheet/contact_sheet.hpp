@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "pc/monitor.hpp"
 #include "pc/render.hpp"
 #include "preview/setting.hpp"
+#include "sheet/strokes.hpp"
 
 namespace sheet {
 
@@ -43,15 +45,36 @@ struct SheetRecord {
   double protan_min = 0, deutan_min = 0, tritan_min = 0;
   Grade grade = Grade::illegible;
   int rank = 0;  // 1 the best
+  // The same elements measured on the picture as the monitor shows it, its one-pixel lines
+  // and 8 x 8 characters (their contrast as shown, the share of their pixels lost, APCA's
+  // Lc): what the monitor's circuits do to the strokes. The grade does not go by them.
+  BoardStrokes strokes;
+  // On the composite colour monitor: the lowest grade the setting gets as the hue knob
+  // turns through the whole circle, its other knobs as they are (see add_hue_circle_grades).
+  std::optional<Grade> hue_circle_grade;
 
   // The lowest of all twelve ratios: what the rank goes by.
   double lowest() const;
 };
 
-// The record of a setting shown with the colour select `colors` in force, from the colours
-// that `monitor` shows for solid areas (the fringes of a composite monitor's edges are not
-// in it).
-SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor = {});
+// The record of a setting shown with the colour select `colors` in force: its grade from
+// the colours that `monitor` shows for solid areas (the fringes of a composite monitor's
+// edges are not in it), its strokes measured on the board of `pixel_values` as `picture`,
+// the same screen on `monitor`, shows it.
+SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor,
+                   std::span<const std::uint8_t> pixel_values, const pc::Image& picture);
+// The same, the picture made from the pixel values for the monitor.
+SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor,
+                   std::span<const std::uint8_t> pixel_values);
+
+// The hue knob's steps that a record's hue_circle_grade goes through: every
+// kHueCircleStep degrees from -180.
+inline constexpr int kHueCircleStep = 5;
+
+// Gives each record on the composite colour monitor its hue_circle_grade: so a setting that
+// reads on every set, however its owner turned the tint, is the one whose grade there is
+// readable.
+void add_hue_circle_grades(std::vector<SheetRecord>& records);
 
 // Ranks the records, 1 the best: by the lowest of the twelve ratios, then by the text's
 // contrast, then in the order of the settings.
@@ -63,6 +86,7 @@ struct ContactSheet {
   std::vector<SheetRecord> records;   // ranked, in the order of every_setting()
   std::vector<pc::Image> pictures;    // the same order, one image pixel a display pixel (a dot)
   std::vector<pc::ColorSelect> colors;  // the same order: the colours in force
+  std::vector<PixelValues> pixel_values;  // the same order: the screens' pixel values
 };
 
 // Runs the 96 sessions, spread over the machine's cores. Throws std::runtime_error if a
@@ -112,8 +136,11 @@ std::vector<SheetItem> lay_out_contact_sheet(const ContactSheet& sheet,
 std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale);
 
 // The records as data: CSV with a header row, or a JSON array of objects, the same fields;
-// the last two name the monitor and, for one on the composite output, the card (else
-// empty).
+// after the grade and the rank, the monitor and, for one on the composite output, the card
+// (else empty); then the strokes as shown: the contrasts, the shares lost in percent, and
+// APCA's Lc of the text and the dominoes; then the knobs as they are set ("hue",
+// "saturation", "contrast", "brightness", each empty where the monitor lacks it) and the
+// hue_circle_grade (empty off the composite colour monitor).
 std::string records_csv(const std::vector<SheetRecord>& records);
 std::string records_json(const std::vector<SheetRecord>& records);
 

@@ -20,6 +20,7 @@
 #include "pc/font.hpp"
 #include "sheet/contact_sheet.hpp"
 #include "sheet/monitor_comparison.hpp"
+#include "sheet/verdict.hpp"
 
 namespace sheet {
 namespace {
@@ -35,6 +36,8 @@ constexpr pc::Rgb kHeading = pc::kColors[15];
 constexpr pc::Rgb kSubheading = pc::kColors[7];
 constexpr pc::Rgb kBadge = pc::kColors[14];
 constexpr pc::Rgb kBadgeText = pc::kColors[0];
+// The lines lost on the monitor, under a tile's label.
+constexpr pc::Rgb kLostColor = pc::kColors[13];
 
 // Each grade's mark, in the ring's colour a tab below it, so that the grade shows without
 // telling the colours apart (to a protanope the green and yellow rings are nearly one): a
@@ -131,11 +134,11 @@ constexpr int kMargin = 16;
 constexpr int kRing = 4;
 constexpr int kInset = 1;
 constexpr int kGapX = 16;
-constexpr int kLabelHigh = 24;
+constexpr int kLabelHigh = 24 + 12;  // the label, and the lines lost in half its size
 constexpr int kMarkSide = 24;  // a grade's mark, 16 units of glyph in 4 of its colour
 constexpr int kGapY = 16;
 constexpr int kRowHeadingChars = 14;
-constexpr int kTitleHigh = 16 + 8 + 16 + 24;
+constexpr int kTitleHigh = 16 + 8 + 16 + 8 + 16 + 24;
 constexpr int kColumnHeadingHigh = 16 + 4 + 16 + 12;
 
 }  // namespace
@@ -194,7 +197,8 @@ std::vector<SheetItem> lay_out_contact_sheet(const ContactSheet& sheet, const Sh
     canvas.text(title_end + 24 * u, y,
                 "on the monitor " + monitor_label(monitor) +
                     ": grades from the colours it shows for solid areas" +
-                    (monitor.decodes_dots() ? ", its colour fringes at edges not in them" : ""),
+                    (monitor.decodes_dots() ? ", its colour fringes at edges in the lines lost"
+                                            : ""),
                 k, kSubheading);
   }
   y += line + 8 * u;
@@ -220,6 +224,18 @@ std::vector<SheetItem> lay_out_contact_sheet(const ContactSheet& sheet, const Sh
               "the ten best, ranked by the lowest contrast ratio, also with protanopia, "
               "deuteranopia and tritanopia",
               k, kHeading);
+  // What the grades and the lines lost are measured on.
+  y += line + 8 * u;
+  x = canvas.text(kMargin * u, y,
+                  "Grades: WCAG 2 contrast against the background, from the colours shown for "
+                  "solid areas.  ",
+                  k, kSubheading);
+  x = canvas.text(x, y, "lines lost", k, kLostColor);
+  canvas.text(x, y,
+              ": the share of the text's or the dominoes' pixels whose contrast, on the picture "
+              "as the monitor shows it, is below 1.5 against the background around them; "
+              "told over 5%",
+              k, kSubheading);
 
   // Column headings: the background's number and name.
   const int heading_y = kMargin * u + kTitleHigh * u;
@@ -270,6 +286,9 @@ std::vector<SheetItem> lay_out_contact_sheet(const ContactSheet& sheet, const Sh
                                 std::to_string(record.setting.domino_color) + " ";
     const int after = canvas.text(outer.x + kMarkSide * u + 8 * u, label_y, setting, k, kHeading);
     canvas.text(after, label_y, grade_name(record.grade), k, grade_color(record.grade));
+    if (const auto lost = lost_text(record)) {
+      canvas.text(outer.x, label_y + line + 4 * u, *lost, u, kLostColor);
+    }
     if (record.rank <= kMarkedBest) {
       const std::string badge = "#" + std::to_string(record.rank);
       const int badge_w = static_cast<int>(badge.size()) * line + 8 * u;

@@ -24,44 +24,33 @@ int packed(pc::Rgb c) {
   return (c.r << 16) | (c.g << 8) | c.b;
 }
 
-}  // namespace
-
-WebFrontend::WebFrontend(pc::Machine& machine)
-    : machine_(machine), started_ms_(domino_web_now_ms()) {}
-
-pc::MachineTime WebFrontend::real_now() const {
-  const double ms = domino_web_now_ms() - started_ms_;
-  return static_cast<pc::MachineTime>(std::llround(std::max(ms, 0.0) * pc::kTimerClockHz));
+// The page's clock, in nanoseconds.
+std::int64_t page_clock_ns() {
+  return std::llround(domino_web_now_ms() * 1e6);
 }
 
+}  // namespace
+
+WebFrontend::WebFrontend(pc::Machine& machine) : machine_(machine), clock_(page_clock_ns) {}
+
 pc::MachineTime WebFrontend::now() const {
-  return pinned_ ? *pinned_ : real_now();
+  return clock_.now();
 }
 
 void WebFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
-  pinned_.reset();
-  pc::MachineTime t = real_now();
-  sync_sound(t);
+  clock_.unpin();
+  sync_sound(clock_.now());
   draw();
-  // A timer wait that has reached its deadline reads the deadline until the program next
-  // waits, so that a tone started at that moment follows the one that ended at it exactly.
-  if (kind == pc::WaitKind::timer && t >= deadline) {
-    pinned_ = deadline;
-    return;
-  }
+  if (kind == pc::WaitKind::timer && clock_.pin_if_reached(deadline)) return;
   if (kind == pc::WaitKind::key && machine_.keyboard().key_waiting()) return;
-  double timeout_ms = -1;
-  if (kind == pc::WaitKind::timer && deadline != pc::kNever) {
-    timeout_ms = std::ceil(pc::time_to_ms(deadline - t));
-  }
+  const double timeout_ms = kind == pc::WaitKind::timer ? clock_.ms_until(deadline) : -1;
   waiting_for_key_ = kind == pc::WaitKind::key;
   if (on_sleep_) on_sleep_();
   domino_web_wait(timeout_ms);
   waiting_for_key_ = false;
-  t = real_now();
   // A break may have cut the tone.
-  sync_sound(t);
-  if (kind == pc::WaitKind::timer && t >= deadline) pinned_ = deadline;
+  sync_sound(clock_.now());
+  if (kind == pc::WaitKind::timer) clock_.pin_if_reached(deadline);
 }
 
 bool WebFrontend::key_down(const BrowserKeyDown& event) {
@@ -79,6 +68,9 @@ bool WebFrontend::key_down(const BrowserKeyDown& event) {
     case KeyAction::Kind::print_screen:       // the browser's and the desktop's
     case KeyAction::Kind::next_monitor:       // the page's own control
     case KeyAction::Kind::next_card:
+    case KeyAction::Kind::next_knob:          // the page's sliders
+    case KeyAction::Kind::knob_down:
+    case KeyAction::Kind::knob_up:
     case KeyAction::Kind::none:
       break;
   }
@@ -92,8 +84,8 @@ void WebFrontend::break_button() {
 }
 
 void WebFrontend::finish() {
-  pinned_.reset();
-  sync_sound(real_now());
+  clock_.unpin();
+  sync_sound(clock_.now());
   draw();
   finished_ = true;
 }
