@@ -47,7 +47,7 @@ const char* end_kind_name(screen::EndKind end) {
 }
 
 nlohmann::json colors_dump(const sheet::Setting& setting, const pc::Monitor& monitor) {
-  if (!sheet::holds_setting(setting)) return nullptr;
+  if (!preview::in_range(setting)) return nullptr;
   const pc::ColorSelect colors = sheet::board_screen(setting).colors;
   const auto shown = [&](int value) {
     const pc::Rgb c = monitor.solid(pc::graphics_color(colors, static_cast<std::uint8_t>(value)));

@@ -18,8 +18,7 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
   std::int16_t domino_color = 0;
   preview::Setting last;
   const pc::Halt::Cause cause = preview::run_tool(screen, &domino_color, &last);
-  const sheet::Setting held{last.background, last.palette, last.domino_color};
-  return {machine_dump(machine, screen, cause, monitor, &held),
+  return {machine_dump(machine, screen, cause, monitor, &last),
           pc::render_picture(machine.adapter(), monitor),
           std::make_unique<pc::ColorGraphicsAdapter>(machine.adapter()), domino_color};
 }

@@ -76,6 +76,10 @@ std::vector<Setting> every_setting() {
   return settings;
 }
 
+std::string entry_keys(const Setting& setting) {
+  return host::script_text(preview::entry_characters(setting));
+}
+
 namespace {
 
 // The grade alone of a setting on a monitor, as assess gives it.

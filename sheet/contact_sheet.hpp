@@ -16,8 +16,12 @@
 
 namespace sheet {
 
-// Every setting, background first, then palette, then domino colour.
+// Every setting the tool can show (96), background first, then palette, then domino
+// colour.
 std::vector<Setting> every_setting();
+
+// The keys that enter a setting at the command prompt, in a key script's words.
+std::string entry_keys(const Setting& setting);
 
 // The hue knob's steps that a record's hue_circle_grade goes through: every
 // kHueCircleStep degrees from -180.

@@ -14,16 +14,6 @@
 
 namespace sheet {
 
-bool holds_setting(const Setting& s) {
-  return s.background >= 0 && s.background <= 15 && s.palette >= 0 && s.palette <= 1 &&
-         s.domino_color >= 1 && s.domino_color <= 3;
-}
-
-std::string entry_keys(const Setting& setting) {
-  return "R" + std::to_string(setting.background) + "{Enter}" + std::to_string(setting.palette) +
-         "{Enter}" + std::to_string(setting.domino_color) + "{Enter}";
-}
-
 pc::Rgb grade_color(Grade grade) {
   switch (grade) {
     case Grade::readable:
@@ -125,9 +115,7 @@ BoardScreen board_screen(const Setting& setting) {
   // Off the stack: a caller may already hold a machine there, in a small stack.
   const auto held = std::make_unique<pc::Machine>(3);
   pc::Machine& machine = *held;
-  const std::string keys = "R" + std::to_string(setting.background) + "\r" +
-                           std::to_string(setting.palette) + "\r" +
-                           std::to_string(setting.domino_color) + "\r";
+  const std::string keys = preview::entry_characters(setting);
   TypingFrontend frontend(machine, keys);
   machine.attach(frontend);
   machine.speaker().keep_record(false);

@@ -9,23 +9,12 @@
 #include "pc/colors.hpp"
 #include "pc/monitor.hpp"
 #include "pc/render.hpp"
+#include "preview/setting.hpp"
 #include "sheet/strokes.hpp"
 
 namespace sheet {
 
-// One of the 96 settings the tool can show: background 0-15, palette 0-1, domino colour 1-3.
-struct Setting {
-  int background = 0;
-  int palette = 0;
-  int domino_color = 1;
-  friend bool operator==(const Setting&, const Setting&) = default;
-};
-
-// Whether the values are a setting: background 0-15, palette 0-1, domino colour 1-3.
-bool holds_setting(const Setting& setting);
-
-// The keys that enter a setting at the command prompt: R, then the three values.
-std::string entry_keys(const Setting& setting);
+using preview::Setting;
 
 enum class Grade { readable, poor, illegible };
 std::string_view grade_name(Grade grade);

@@ -85,7 +85,7 @@ std::string colors_text(const SheetRecord& record) {
 }
 
 const SheetRecord* LiveVerdict::record(const Setting& setting, const pc::Monitor& monitor) {
-  if (!holds_setting(setting)) return nullptr;
+  if (!preview::in_range(setting)) return nullptr;
   if (record_ && record_->setting == setting && record_->monitor == monitor) return &*record_;
   if (board_setting_ != setting) {
     board_ = board_screen(setting);
