@@ -102,6 +102,11 @@ Host options:
                          green, amber or white (all: every one, for the sheet's data)
   --card old|new         the card's composite output for composite, green, amber and
                          white: old (before 1983) or new (default)
+  --hue DEGREES          composite: the tint knob, -180 to 180 (default 0)
+  --saturation PERCENT   composite: the colour knob, 0 to 200 (default 100)
+  --contrast PERCENT     the contrast knob, 0 to 200 (default 100); on the 5153 it
+                         dims colours 0-7 alone
+  --brightness PERCENT   the brightness knob, -100 to 100 (default 0)
   --scale N              window: starting size, the picture N x 320 x 240 (1-16)
   --fullscreen           window: start full screen (Alt+Enter toggles)
   --terminal-graphics auto|sixel|kitty|blocks|text
@@ -126,7 +131,9 @@ a visible state, H shows the help page, Q quits.
 The host's keys, which the tool never sees: Ctrl+Pause or Ctrl+ScrollLock is
 Ctrl-Break (so is Ctrl-C in the terminal); in the window Alt+Enter switches full
 screen, PrintScreen saves the screen as a PNG in the pictures folder, and
-Ctrl+Alt+M steps through the monitors and Ctrl+Alt+C through the cards.
+Ctrl+Alt+M steps through the monitors and Ctrl+Alt+C through the cards;
+Ctrl+Alt+K chooses the knob to turn (hue, saturation, contrast, brightness),
+Ctrl+Alt+minus and Ctrl+Alt+equals (plus) turn it down and up.
 
 Key scripts: characters type themselves; {Enter} {Esc} {Backspace} {Tab} {Left}
 {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {Ctrl-Left}
@@ -146,6 +153,8 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
   Options options;
   bool frontend_named = false;
   bool card_given = false;
+  pc::Knobs knobs;
+  std::vector<pc::Knob> knobs_given;
   std::optional<std::string> bad_scale;  // the first value of '--scale' out of every range
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view option = arguments[i];
@@ -209,6 +218,20 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
       if (!card) return OptionError{"option '--card' takes old or new, not " + host::quoted(*text)};
       card_given = true;
       options.monitor = pc::Monitor(options.monitor.kind(), *card);
+    } else if (option.starts_with("--") && pc::knob_named(option.substr(2))) {
+      const pc::Knob knob = *pc::knob_named(option.substr(2));
+      const auto text = value();
+      if (!text) return missing();
+      const pc::KnobRange range = pc::knob_range(knob);
+      const auto number = whole_number(*text, range.lowest, range.highest);
+      if (!number) {
+        return OptionError{named(option) + " takes a whole number of " +
+                           std::string(pc::knob_unit(knob)) + " from " +
+                           std::to_string(range.lowest) + " to " + std::to_string(range.highest) +
+                           ", not " + host::quoted(*text)};
+      }
+      pc::set_knob(knobs, knob, *number);
+      knobs_given.push_back(knob);
     } else if (option == "--keys" || option == "--keys-file" || option == "--dump" ||
                option == "--screenshot" || option == "--compare-monitors" ||
                option == "--contact-sheet" || option == "--contact-sheet-data") {
@@ -306,11 +329,25 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
       return OptionError{"option '--card' cannot be used with '--monitor all', which takes "
                          "both cards"};
     }
+    if (!knobs_given.empty()) {
+      return OptionError{"option '--" + std::string(pc::knob_name(knobs_given.front())) +
+                         "' cannot be used with '--monitor all', which keeps every monitor's "
+                         "knobs at their defaults"};
+    }
   } else if (card_given && !options.monitor.decodes_dots()) {
     return OptionError{"option '--card' needs a monitor on the composite output: " +
                        std::string(kCompositeMonitors) + ", not " +
                        host::quoted(pc::monitor_name(options.monitor.kind()))};
   }
+  // A knob the monitor does not have is refused as a card is on an RGBI monitor.
+  for (const pc::Knob knob : knobs_given) {
+    if (options.every_monitor || pc::has_knob(options.monitor.kind(), knob)) continue;
+    return OptionError{"option '--" + std::string(pc::knob_name(knob)) +
+                       "' needs the composite colour monitor, which has a " +
+                       std::string(pc::knob_name(knob)) + " knob, not " +
+                       host::quoted(pc::monitor_name(options.monitor.kind()))};
+  }
+  options.monitor = pc::Monitor(options.monitor.kind(), options.monitor.card(), knobs);
   // The contact sheet makes runs of its own, each with its own keys, and writes only itself.
   if (options.contact_sheet_path || options.contact_sheet_data_path) {
     const std::string sheet =

@@ -93,6 +93,13 @@ KeyAction map_key_press(const KeyPress& press) {
     const Kind step = key == KeyName::m ? Kind::next_monitor : Kind::next_card;
     return {repeat ? Kind::none : step, {}, true};
   }
+  if (ctrl && any_alt && key == KeyName::k) {
+    return {repeat ? Kind::none : Kind::next_knob, {}, true};
+  }
+  // By where they lie, so that the pair sits together in every layout; held, they turn on.
+  if (ctrl && any_alt && (press.position == KeyName::minus || press.position == KeyName::equals)) {
+    return {press.position == KeyName::minus ? Kind::knob_down : Kind::knob_up, {}, true};
+  }
   const bool pause = key == KeyName::pause || press.position == KeyName::pause;
   const bool scroll_lock = key == KeyName::scroll_lock || press.position == KeyName::scroll_lock;
   if ((pause || scroll_lock) && ctrl) {

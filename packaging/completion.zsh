@@ -18,6 +18,10 @@ _arguments -s \
   '--compare-monitors=[headless: the picture at the end on every monitor]:PNG file:_files -g "*.png(-.)"' \
   '--monitor=[the display that shows the picture]:monitor:(rgbi 5153 no-brown composite green amber white all)' \
   '--card=[the card revision of the composite output]:card:(old new)' \
+  '--hue=[composite: the tint knob]:degrees (-180 to 180): ' \
+  '--saturation=[composite: the colour knob]:percent (0 to 200): ' \
+  '--contrast=[the contrast knob]:percent (0 to 200): ' \
+  '--brightness=[the brightness knob]:percent (-100 to 100): ' \
   '--scale=[the size of the window, a scaled screenshot or the sheet tiles]:multiple of 320 x 240:({1..16})' \
   '--fullscreen[window: start full screen]' \
   '--terminal-graphics=[terminal: how to draw the picture]:rendering:(auto sixel kitty blocks text)' \

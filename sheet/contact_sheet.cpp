@@ -116,6 +116,20 @@ double SheetRecord::lowest() const {
       {frame_contrast, domino_contrast, text_contrast, protan_min, deutan_min, tritan_min});
 }
 
+namespace {
+
+// The grade alone of a setting on a monitor, as assess gives it.
+Grade grade_for_colors(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor) {
+  const auto shown = [&](int value) {
+    return monitor.solid(pc::graphics_color(colors, static_cast<std::uint8_t>(value)));
+  };
+  const pc::Rgb background = shown(0);
+  return grade_for(contrast_ratio(shown(3), background),
+                   contrast_ratio(shown(setting.domino_color), background));
+}
+
+}  // namespace
+
 SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor,
                    std::span<const std::uint8_t> pixel_values) {
   return assess(setting, colors, monitor, pixel_values,
@@ -149,6 +163,33 @@ SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Mon
   record.grade = grade_for(record.text_contrast, record.domino_contrast);
   record.strokes = measure_strokes(pixel_values, picture);
   return record;
+}
+
+void add_hue_circle_grades(std::vector<SheetRecord>& records) {
+  // The turned monitors are worked out once for each card and setting of the other knobs.
+  std::vector<std::pair<pc::Monitor, std::vector<pc::Monitor>>> circles;
+  for (SheetRecord& record : records) {
+    const pc::Monitor& monitor = record.monitor;
+    if (monitor.kind() != pc::MonitorKind::composite) continue;
+    auto circle = std::find_if(circles.begin(), circles.end(),
+                               [&](const auto& known) { return known.first == monitor; });
+    if (circle == circles.end()) {
+      std::vector<pc::Monitor> turned;
+      for (int hue = -180; hue < 180; hue += kHueCircleStep) {
+        pc::Knobs knobs = monitor.knobs();
+        knobs.hue_degrees = hue;
+        turned.emplace_back(monitor.kind(), monitor.card(), knobs);
+      }
+      circles.emplace_back(monitor, std::move(turned));
+      circle = circles.end() - 1;
+    }
+    const pc::ColorSelect colors{static_cast<std::uint8_t>(
+        record.setting.background | (record.bright ? 0x10 : 0) | record.setting.palette << 5)};
+    Grade lowest = Grade::readable;
+    for (const pc::Monitor& turned : circle->second)
+      lowest = std::max(lowest, grade_for_colors(record.setting, colors, turned));
+    record.hue_circle_grade = lowest;
+  }
 }
 
 void rank_records(std::vector<SheetRecord>& records) {
@@ -209,7 +250,9 @@ constexpr const char* kFields[] = {
     "deutan_min",     "tritan_min",      "grade",         "rank",
     "monitor",        "card",            "frame_shown",   "domino_shown",
     "text_shown",     "frame_lost",      "domino_lost",   "text_lost",
-    "text_apca",      "domino_apca"};
+    "text_apca",      "domino_apca",
+    "hue",            "saturation",      "contrast",      "brightness",
+    "hue_circle_grade"};
 
 std::string monitor_text(const pc::Monitor& monitor) {
   return std::string(pc::monitor_name(monitor.kind()));
@@ -218,6 +261,22 @@ std::string monitor_text(const pc::Monitor& monitor) {
 // An RGBI monitor has no card: its field is empty.
 std::string card_text(const pc::Monitor& monitor) {
   return monitor.decodes_dots() ? std::string(pc::card_name(monitor.card())) : std::string();
+}
+
+// A knob the monitor lacks: its field is empty.
+std::string knob_text(const pc::Monitor& monitor, pc::Knob knob) {
+  return pc::has_knob(monitor.kind(), knob) ? std::to_string(pc::knob_value(monitor.knobs(), knob))
+                                            : std::string();
+}
+
+nlohmann::ordered_json knob_json(const pc::Monitor& monitor, pc::Knob knob) {
+  if (!pc::has_knob(monitor.kind(), knob)) return "";
+  return pc::knob_value(monitor.knobs(), knob);
+}
+
+std::string hue_circle_text(const SheetRecord& record) {
+  return record.hue_circle_grade ? std::string(grade_name(*record.hue_circle_grade))
+                                 : std::string();
 }
 
 }  // namespace
@@ -255,7 +314,12 @@ std::string records_csv(const std::vector<SheetRecord>& records) {
                                  decimal_text(r.strokes.domino.lost),
                                  decimal_text(r.strokes.text.lost),
                                  decimal_text(r.strokes.text.apca),
-                                 decimal_text(r.strokes.domino.apca)};
+                                 decimal_text(r.strokes.domino.apca),
+                                 knob_text(r.monitor, pc::Knob::hue),
+                                 knob_text(r.monitor, pc::Knob::saturation),
+                                 knob_text(r.monitor, pc::Knob::contrast),
+                                 knob_text(r.monitor, pc::Knob::brightness),
+                                 hue_circle_text(r)};
     bool first = true;
     for (const std::string& cell : cells) {
       if (!first) text += ',';
@@ -297,6 +361,9 @@ std::string records_json(const std::vector<SheetRecord>& records) {
     item["text_lost"] = two_decimals(r.strokes.text.lost);
     item["text_apca"] = two_decimals(r.strokes.text.apca);
     item["domino_apca"] = two_decimals(r.strokes.domino.apca);
+    for (const pc::Knob knob : pc::kKnobs)
+      item[std::string(pc::knob_name(knob))] = knob_json(r.monitor, knob);
+    item["hue_circle_grade"] = hue_circle_text(r);
     list.push_back(std::move(item));
   }
   return list.dump(2) + '\n';

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,9 @@ struct SheetRecord {
   // and 8 x 8 characters (their contrast as shown, the share of their pixels lost, APCA's
   // Lc): what the monitor's circuits do to the strokes. The grade does not go by them.
   BoardStrokes strokes;
+  // On the composite colour monitor: the lowest grade the setting gets as the hue knob
+  // turns through the whole circle, its other knobs as they are (see add_hue_circle_grades).
+  std::optional<Grade> hue_circle_grade;
 
   // The lowest of all twelve ratios: what the rank goes by.
   double lowest() const;
@@ -66,6 +70,15 @@ SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Mon
 // The same, the picture made from the pixel values for the monitor.
 SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor,
                    std::span<const std::uint8_t> pixel_values);
+
+// The hue knob's steps that a record's hue_circle_grade goes through: every
+// kHueCircleStep degrees from -180.
+inline constexpr int kHueCircleStep = 5;
+
+// Gives each record on the composite colour monitor its hue_circle_grade: so a setting that
+// reads on every set, however its owner turned the tint, is the one whose grade there is
+// readable.
+void add_hue_circle_grades(std::vector<SheetRecord>& records);
 
 // Ranks the records, 1 the best: by the lowest of the twelve ratios, then by the text's
 // contrast, then in the order of the settings.
@@ -129,7 +142,9 @@ std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale
 // The records as data: CSV with a header row, or a JSON array of objects, the same fields;
 // after the grade and the rank, the monitor and, for one on the composite output, the card
 // (else empty); then the strokes as shown: the contrasts, the shares lost in percent, and
-// APCA's Lc of the text and the dominoes.
+// APCA's Lc of the text and the dominoes; then the knobs as they are set ("hue",
+// "saturation", "contrast", "brightness", each empty where the monitor lacks it) and the
+// hue_circle_grade (empty off the composite colour monitor).
 std::string records_csv(const std::vector<SheetRecord>& records);
 std::string records_json(const std::vector<SheetRecord>& records);
 

@@ -56,15 +56,15 @@ void place(pc::Image& image, const pc::Image& picture, int x, int y) {
 
 }  // namespace
 
-std::vector<pc::Monitor> compared_monitors() {
+std::vector<pc::Monitor> compared_monitors(const pc::Knobs& knobs) {
   std::vector<pc::Monitor> monitors;
   for (const pc::MonitorKind kind : pc::kMonitorKinds) {
     if (!pc::has_composite_input(kind)) {
-      monitors.emplace_back(kind);
+      monitors.emplace_back(kind, pc::CardRevision::new_card, knobs);
       continue;
     }
     for (const pc::CardRevision card : pc::kCardRevisions)
-      monitors.emplace_back(kind, card);
+      monitors.emplace_back(kind, card, knobs);
   }
   return monitors;
 }
@@ -97,10 +97,10 @@ host::picture::Rect ComparisonGeometry::screen(std::size_t i) const {
 }
 
 pc::Image draw_monitor_comparison(const pc::ColorGraphicsAdapter& adapter, int domino_color,
-                                  int scale) {
+                                  int scale, const pc::Knobs& knobs) {
   const ComparisonGeometry g = comparison_geometry(scale);
   const int s = g.scale;
-  const std::vector<pc::Monitor> monitors = compared_monitors();
+  const std::vector<pc::Monitor> monitors = compared_monitors(knobs);
   pc::Image image;
   image.width = g.width;
   image.height = g.height;
@@ -149,6 +149,18 @@ pc::Image draw_monitor_comparison(const pc::ColorGraphicsAdapter& adapter, int d
         "1.5, told where over 5%."}) {
     write(image, x, y, note, s, kNote);
     y += g.line;
+  }
+  if (!(knobs == pc::Knobs{})) {
+    const auto value = [&](pc::Knob knob) {
+      return std::string(pc::knob_name(knob)) + " " + std::to_string(pc::knob_value(knobs, knob));
+    };
+    for (const std::string& note :
+         {std::string(), std::string("The knobs, where a monitor has"),
+          "them: " + value(pc::Knob::hue) + ", " + value(pc::Knob::saturation) + ",",
+          value(pc::Knob::contrast) + ", " + value(pc::Knob::brightness) + "."}) {
+      write(image, x, y, note, s, kNote);
+      y += g.line;
+    }
   }
   return image;
 }

@@ -251,6 +251,14 @@ TEST(Executable, TheTerminalTellsTheLastSettingAtTheEnd) {
       {"--setting 5,0,2 --keys 'R12{Enter}{Enter}{Enter}Q'",
        "Last setting: background 12 (light red), palette 0 (light green, light red, yellow), "
        "domino colour 2 (light red); again with: domino-colors --setting 12,0,2"},
+      // On another monitor, the options that choose it and its knobs come with it.
+      {"--setting 5,0,2 --monitor composite --card old --hue -20 --contrast 90 --keys Q",
+       "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour 2 "
+       "(red); again with: domino-colors --setting 5,0,2 --monitor composite --card old "
+       "--hue -20 --contrast 90"},
+      {"--setting 5,0,2 --monitor amber --brightness 0 --keys Q",
+       "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour 2 "
+       "(red); again with: domino-colors --setting 5,0,2 --monitor amber"},
       // An error end: the report, then the setting.
       {"--keys 'R{Break}{Wait 10}x'",
        "Last setting: background 8 (gray), palette 1 (light cyan, light magenta, high "

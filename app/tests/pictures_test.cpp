@@ -52,8 +52,9 @@ int run_tool(const std::string& arguments, std::string* out = nullptr) {
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-// The fields of a record of the sheet's data: today's eighteen, then the strokes as shown.
-constexpr std::size_t kDataFields = 26;
+// The fields of a record of the sheet's data: today's eighteen, then the strokes as shown,
+// then the knobs and the hue circle's grade.
+constexpr std::size_t kDataFields = 31;
 
 // The cells of a line of the sheet's data: every comma ends one (an RGBI monitor's card is
 // empty, the last cell).
@@ -453,28 +454,91 @@ TEST(Pictures, TheDumpNamesTheMonitorAndKeepsTheAdaptersColors) {
   EXPECT_EQ(green["monitor"], "green");
   EXPECT_EQ(green["card"], "old");
   EXPECT_EQ(dump_on("--monitor composite")["card"], "new");
-  for (auto* dump : {&rgbi, &green}) {
-    dump->erase("monitor");
-    dump->erase("card");
+  // The knobs beside them: those the monitor lacks are null.
+  const struct {
+    std::string arguments;
+    nlohmann::json hue, saturation, contrast, brightness;
+  } knobs[] = {
+      {"", nullptr, nullptr, 100, 0},
+      {"--monitor composite --hue -30 --saturation 150 --brightness 5", -30, 150, 100, 5},
+      {"--monitor 5153 --contrast 40", nullptr, nullptr, 40, 0},
+      {"--monitor green --brightness -20", nullptr, nullptr, 100, -20},
+  };
+  for (const auto& k : knobs) {
+    const auto dump = dump_on(k.arguments);
+    EXPECT_EQ(dump["hue"], k.hue) << k.arguments;
+    EXPECT_EQ(dump["saturation"], k.saturation) << k.arguments;
+    EXPECT_EQ(dump["contrast"], k.contrast) << k.arguments;
+    EXPECT_EQ(dump["brightness"], k.brightness) << k.arguments;
+  }
+  auto turned = dump_on("--monitor white --card old --contrast 50");
+  for (auto* dump : {&rgbi, &green, &turned}) {
+    for (const char* field : {"monitor", "card", "hue", "saturation", "contrast", "brightness"})
+      dump->erase(field);
   }
   EXPECT_EQ(rgbi, green);
+  EXPECT_EQ(rgbi, turned);
+}
+
+TEST(Pictures, KnobsAtTheirDefaultsChangeNoByteAndTurnedTheyDo) {
+  const std::string board = "R1{Enter}0{Enter}2{Enter}";
+  const std::string defaults = " --contrast 100 --brightness 0";
+  const std::string colour_defaults = defaults + " --hue 0 --saturation 100";
+  const std::pair<std::string, std::string> monitors[] = {
+      {"--monitor rgbi", defaults},
+      {"--monitor 5153", defaults},
+      {"--monitor composite --card old", colour_defaults},
+      {"--monitor composite --card new", colour_defaults},
+      {"--monitor amber --card old", defaults}};
+  for (const auto& [monitor, knobs] : monitors) {
+    SCOPED_TRACE(monitor);
+    const std::string a = scratch("plain.png"), b = scratch("knobs.png"), c = scratch("turned.png");
+    const std::string run = "--headless --keys '" + board + "' " + monitor;
+    ASSERT_EQ(run_tool(run + " --screenshot " + a), 0);
+    ASSERT_EQ(run_tool(run + knobs + " --screenshot " + b), 0);
+    ASSERT_EQ(run_tool(run + " --brightness 10 --screenshot " + c), 0);
+    EXPECT_EQ(file_text(a), file_text(b));
+    EXPECT_NE(file_text(a), file_text(c));
+    for (const auto& path : {a, b, c})
+      std::remove(path.c_str());
+  }
+}
+
+// The options of a monitor's knobs that it has, where they are turned.
+std::string knob_arguments(const pc::Monitor& monitor) {
+  std::string arguments;
+  for (const pc::Knob knob : pc::kKnobs) {
+    const int value = pc::knob_value(monitor.knobs(), knob);
+    if (value != pc::knob_range(knob).default_value)
+      arguments += " --" + std::string(pc::knob_name(knob)) + " " + std::to_string(value);
+  }
+  return arguments;
 }
 
 TEST(Pictures, TheComparisonIsTheScreenOnEveryMonitor) {
   const std::string keys = "R3{Enter}0{Enter}1{Enter}";
-  const std::string path = scratch("compare.png");
-  ASSERT_EQ(run_tool("--headless --keys '" + keys + "' --compare-monitors " + path), 0);
-  const Png comparison = read_png(path);
-  std::remove(path.c_str());
-  const sheet::ComparisonGeometry geometry = sheet::comparison_geometry(2);
-  ASSERT_EQ(comparison.width, geometry.width);
-  ASSERT_EQ(comparison.height, geometry.height);
-  const std::vector<pc::Monitor> monitors = sheet::compared_monitors();
-  ASSERT_EQ(monitors.size(), 11u);  // three RGBI monitors, four on both cards
-  for (std::size_t i = 0; i < monitors.size(); ++i) {
-    SCOPED_TRACE(sheet::monitor_label(monitors[i]));
-    const Png shot = screenshot(keys, monitor_arguments(monitors[i]) + " --scale 2");
-    EXPECT_EQ(differences(comparison, geometry.screen(i), image_of(shot)), 0);
+  // As they come, and with the knobs turned: each monitor with those it has.
+  const std::pair<std::string, pc::Knobs> variants[] = {
+      {"", pc::Knobs{}},
+      {" --monitor composite --hue 40 --contrast 80", pc::Knobs{40, 100, 80, 0}}};
+  for (const auto& [options, knobs] : variants) {
+    SCOPED_TRACE(options);
+    const std::string path = scratch("compare.png");
+    ASSERT_EQ(run_tool("--headless --keys '" + keys + "' --compare-monitors " + path + options), 0);
+    const Png comparison = read_png(path);
+    std::remove(path.c_str());
+    const sheet::ComparisonGeometry geometry = sheet::comparison_geometry(2);
+    ASSERT_EQ(comparison.width, geometry.width);
+    ASSERT_EQ(comparison.height, geometry.height);
+    const std::vector<pc::Monitor> monitors = sheet::compared_monitors(knobs);
+    ASSERT_EQ(monitors.size(), 11u);  // three RGBI monitors, four on both cards
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+      SCOPED_TRACE(sheet::monitor_label(monitors[i]));
+      EXPECT_EQ(monitors[i].knobs(), pc::knobs_on(monitors[i].kind(), knobs));
+      const Png shot = screenshot(
+          keys, monitor_arguments(monitors[i]) + knob_arguments(monitors[i]) + " --scale 2");
+      EXPECT_EQ(differences(comparison, geometry.screen(i), image_of(shot)), 0);
+    }
   }
 }
 

@@ -68,6 +68,9 @@ bool WebFrontend::key_down(const BrowserKeyDown& event) {
     case KeyAction::Kind::print_screen:       // the browser's and the desktop's
     case KeyAction::Kind::next_monitor:       // the page's own control
     case KeyAction::Kind::next_card:
+    case KeyAction::Kind::next_knob:          // the page's sliders
+    case KeyAction::Kind::knob_down:
+    case KeyAction::Kind::knob_up:
     case KeyAction::Kind::none:
       break;
   }

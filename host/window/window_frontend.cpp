@@ -163,6 +163,12 @@ struct WindowFrontend::Impl {
   void print_screen();
   // Shows the picture on another monitor and names it for a moment in the title.
   void change_monitor(const pc::Monitor& next, bool card_stepped);
+  // Chooses the next of the monitor's knobs, or turns the one chosen by `steps`, and
+  // names it with its value for a moment in the title. The picture follows at the next
+  // frame, once for all the turns that came before it.
+  void choose_next_knob();
+  void turn_knob(int steps);
+  pc::Knob knob_chosen();
   void show_title_notice(const std::string& notice);
   // The title without its notice once the moment is over; the time that is due, if any.
   pc::MachineTime restore_title(pc::MachineTime t);
@@ -186,6 +192,10 @@ struct WindowFrontend::Impl {
   bool holding = false;
   std::optional<pc::MachineTime> title_notice_until;
   pc::Monitor monitor;  // the one that shows the picture
+  // The knobs as turned, kept for the monitors that have them when another lacks them,
+  // and the one the keys turn.
+  pc::Knobs knobs;
+  pc::Knob knob = pc::Knob::hue;
 
   bool shown = false;
   bool repaint = true;  // the surface is new or resized: paint all of it
@@ -287,10 +297,19 @@ void WindowFrontend::Impl::act(const KeyAction& action, Happened& happened) {
       return toggle_fullscreen();
     case KeyAction::Kind::print_screen:
       return print_screen();
-    case KeyAction::Kind::next_monitor:
-      return change_monitor(pc::next_monitor(monitor), false);
-    case KeyAction::Kind::next_card:
-      return change_monitor(pc::other_card(monitor), true);
+    case KeyAction::Kind::next_monitor: {
+      const pc::Monitor next = pc::next_monitor(monitor);
+      return change_monitor(pc::Monitor(next.kind(), next.card(), knobs), false);
+    }
+    case KeyAction::Kind::next_card: {
+      const pc::Monitor next = pc::other_card(monitor);
+      return change_monitor(pc::Monitor(next.kind(), next.card(), knobs), true);
+    }
+    case KeyAction::Kind::next_knob:
+      return choose_next_knob();
+    case KeyAction::Kind::knob_down:
+    case KeyAction::Kind::knob_up:
+      return turn_knob(action.kind == KeyAction::Kind::knob_up ? 1 : -1);
     case KeyAction::Kind::none:
       return;
   }
@@ -342,6 +361,48 @@ void WindowFrontend::Impl::change_monitor(const pc::Monitor& next, bool card_ste
               " card for the composite ones)";
   }
   show_title_notice(notice);
+}
+
+pc::Knob WindowFrontend::Impl::knob_chosen() {
+  // A knob the monitor lacks gives way to the first it has.
+  if (!pc::has_knob(monitor.kind(), knob)) {
+    knob = *std::find_if(pc::kKnobs.begin(), pc::kKnobs.end(),
+                         [&](pc::Knob k) { return pc::has_knob(monitor.kind(), k); });
+  }
+  return knob;
+}
+
+namespace {
+
+std::string knob_notice(const pc::Knobs& knobs, pc::Knob knob) {
+  return std::string(pc::knob_name(knob)) + ": " + std::to_string(pc::knob_value(knobs, knob)) +
+         " " + std::string(pc::knob_unit(knob));
+}
+
+}  // namespace
+
+void WindowFrontend::Impl::choose_next_knob() {
+  const auto at = std::find(pc::kKnobs.begin(), pc::kKnobs.end(), knob_chosen());
+  for (auto next = at + 1;; ++next) {
+    if (next == pc::kKnobs.end()) next = pc::kKnobs.begin();
+    if (pc::has_knob(monitor.kind(), *next)) {
+      knob = *next;
+      break;
+    }
+  }
+  show_title_notice(knob_notice(knobs, knob));
+}
+
+void WindowFrontend::Impl::turn_knob(int steps) {
+  const pc::Knob turned = knob_chosen();
+  // 5 degrees or 5 percent a press: 72 presses round the hue circle.
+  const pc::Knobs before = knobs;
+  pc::set_knob(knobs, turned, pc::knob_value(knobs, turned) + 5 * steps);
+  if (!(knobs == before)) {  // at the end of its range a knob turns no further
+    monitor = pc::Monitor(monitor.kind(), monitor.card(), knobs);
+    repaint = true;  // the border too
+  }
+  show_title_notice(knob_notice(knobs, turned));
 }
 
 pc::MachineTime WindowFrontend::Impl::restore_title(pc::MachineTime t) {
@@ -449,6 +510,7 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   }
 
   impl->monitor = settings.monitor;
+  impl->knobs = settings.monitor.knobs();
   int scale = settings.scale;
   if (scale <= 0) {
     SDL_Rect usable{};
@@ -489,6 +551,10 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   if (impl->wake_event == static_cast<Uint32>(-1)) return escaped(SDL_GetError());
   impl->relay.emplace(impl->signals.wake_fd(), impl->wake_event);
   return std::unique_ptr<WindowFrontend>(new WindowFrontend(std::move(impl)));
+}
+
+const pc::Monitor& WindowFrontend::monitor() const {
+  return impl_->monitor;
 }
 
 void WindowFrontend::type_first(KeyScript script) {
