@@ -304,6 +304,11 @@ TEST(Executable, ClosedStandardDescriptorsAreNullDevices) {
        "domino-colors: cannot write the screenshot to standard output: it is closed\n"},
       {"--headless --keys-file - <&- 2>" + err, 2,
        "domino-colors: cannot read the key script from standard input: it is closed\n"},
+      // Standard input by any of its names.
+      {"--headless --keys-file /dev/stdin <&- 2>" + err, 2,
+       "domino-colors: cannot read the key script from standard input: it is closed\n"},
+      {"--headless --keys-file /proc/self/fd/0 <&- 2>" + err, 2,
+       "domino-colors: cannot read the key script from standard input: it is closed\n"},
       // A whole run with all three closed: the dump is written, and its own error output
       // (none here) would go nowhere rather than into a file the host opened.
       {"--headless --keys 'R5{Enter}{Enter}{Enter}Q' --dump " + dump + " <&- >&- 2>&-", 0, ""},
