@@ -411,6 +411,22 @@ TEST(Executable, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
   std::filesystem::remove(target);
 }
 
+// A process with no descriptor left for its output is told so before the work, not after
+// it: the contact sheet is not made only to be lost.
+TEST(Executable, AnOutputWithNoDescriptorLeftIsRefusedBeforeTheSheetIsMade) {
+  const std::string png = scratch("no-descriptor.png");
+  std::remove(png.c_str());
+  // Descriptors that the test runner left open are closed first: the tool gets its three
+  // standard ones and room for one more, enough to start and to open the file's folder.
+  const Outcome outcome = run_tool("--contact-sheet " + png,
+                                   "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; prlimit --nofile=4 ");
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.err.find("option '--contact-sheet': cannot write"), std::string::npos)
+      << outcome.err;
+  EXPECT_NE(outcome.err.find("Too many open files"), std::string::npos) << outcome.err;
+  EXPECT_FALSE(std::filesystem::exists(png));
+}
+
 // Standard output is written as the shell opened it: ">>" appends, and nothing is truncated.
 TEST(Executable, TheDumpGoesToStandardOutputWhenNamedSoAppendingWhereItAppends) {
   const std::string log = scratch("log");
