@@ -746,11 +746,32 @@
     },
   };
 
-  // After the first picture, the service worker keeps the page's files for offline use.
+  // After the first picture, the service worker keeps the page's files for offline use. A
+  // new version's worker waits while the page is open: the page says so, and reloads into it
+  // when asked, so that it never runs a mix of two versions' files.
   ready.then(() => {
-    if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-      navigator.serviceWorker.register('service-worker.js').catch(() => {});
-    }
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    const update = document.getElementById('update');
+    let reloading = false;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (reloading) location.reload();
+    });
+    navigator.serviceWorker.register('service-worker.js').then((registration) => {
+      const announce = () => {
+        if (registration.waiting && navigator.serviceWorker.controller) update.hidden = false;
+      };
+      const follow = (worker) => {
+        if (worker) worker.addEventListener('statechange', announce);
+      };
+      follow(registration.installing);
+      registration.addEventListener('updatefound', () => follow(registration.installing));
+      announce();
+      document.getElementById('update-reload').addEventListener('click', () => {
+        if (!registration.waiting) return;
+        reloading = true;
+        registration.waiting.postMessage('take-over');
+      });
+    }).catch(() => {});
   });
 
   window.dominoColors = {
