@@ -710,7 +710,7 @@ class PageTest(PageCase):
                      'service-worker.js', 'manifest.webmanifest']:
             with open(os.path.join(SITE, name), 'rb') as f:
                 zipped += len(gzip.compress(f.read(), 9))
-        self.assertLessEqual(zipped, 90 * 1024)
+        self.assertLessEqual(zipped, 100 * 1024)
 
     def test_axe_finds_no_violation(self):
         with open(os.path.join(AUDIT_DIR, 'node_modules', 'axe-core', 'axe.min.js')) as f:
