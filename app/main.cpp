@@ -92,9 +92,15 @@ struct ClosedStream {
 };
 std::optional<ClosedStream> closed_stream(const app::Options& options,
                                           const ClosedAtStart& closed) {
-  if (options.keys_file == "-" && closed.closed[0]) {
-    return ClosedStream{"cannot read the key script from standard input: it is closed",
-                        kHostError};
+  if (options.keys_file) {
+    // Standard input by "-" or by a name of its descriptor (/dev/stdin, /proc/self/fd/0).
+    const auto descriptor =
+        *options.keys_file == "-" ? std::optional<int>(0) : host::output_descriptor(*options.keys_file);
+    if (descriptor && *descriptor >= 0 && *descriptor <= 2 && closed.closed[*descriptor]) {
+      return ClosedStream{"cannot read the key script from " +
+                              std::string(kStandardNames[*descriptor]) + ": it is closed",
+                          kHostError};
+    }
   }
   for (const app::FileOption& file : app::file_options(options)) {
     if (file.use != app::FileOption::Use::written) continue;
@@ -247,8 +253,9 @@ int run_contact_sheet(const app::Options& options) {
 }
 
 // After a run on a screen that is given back at its end (the window's, the terminal's), a
-// person at a terminal is told the setting last in force, so that a choice made by eye is
-// not lost with the screen. Nothing goes into a pipe or a file.
+// person at a terminal is told the setting last in force, its verdict on the monitor last
+// shown and how to bring it back there, so that a choice made by eye is not lost with the
+// screen. Nothing goes into a pipe or a file.
 void tell_last_setting(const preview::Setting& last, const pc::Monitor& monitor) {
   if (::isatty(1) == 0) return;
   if (const auto line = app::setting_line(last, monitor)) {

@@ -507,9 +507,27 @@ std::variant<Options, OptionError> checked_together(OptionParse& parse) {
   }
   // Only the headless front-end stops a run where it can write the state or the picture:
   // asking for either chooses it where no front-end is named.
-  if (options.frontend == FrontendChoice::automatic &&
-      (options.dump_path || options.screenshot_path || options.compare_monitors_path)) {
-    options.frontend = FrontendChoice::headless;
+  std::string_view headless_by = "--headless";
+  if (options.frontend == FrontendChoice::automatic) {
+    for (const auto& [given, output] :
+         {std::pair{options.dump_path.has_value(), "--dump"},
+          std::pair{options.screenshot_path.has_value(), "--screenshot"},
+          std::pair{options.compare_monitors_path.has_value(), "--compare-monitors"}}) {
+      if (!given) continue;
+      options.frontend = FrontendChoice::headless;
+      headless_by = output;
+      break;
+    }
+  }
+  // Full screen is the window's alone: elsewhere there is nothing to fill.
+  if (options.fullscreen && (options.frontend == FrontendChoice::headless ||
+                             options.frontend == FrontendChoice::terminal)) {
+    return OptionError{"option '--fullscreen' is for the window, not '" +
+                       std::string(options.contact_sheet_path        ? "--contact-sheet"
+                                   : options.contact_sheet_data_path ? "--contact-sheet-data"
+                                   : options.frontend == FrontendChoice::headless ? headless_by
+                                                                                  : "--terminal") +
+                       "'"};
   }
   if (options.frontend != FrontendChoice::headless) {
     if (options.dump_path) return OptionError{"option '--dump' needs '--headless'"};
