@@ -218,8 +218,12 @@ EMSCRIPTEN_KEEPALIVE const char* domino_web_dump() {
   if (page == nullptr) return "null";
   const pc::Halt::Cause cause = page->halted.value_or(pc::Halt::Cause::stopped_waiting);
   page->screen.without_cursor_mark([&] {
+    const preview::Program& program = page->program;
+    const sheet::Setting held{program.background_color, program.palette_number,
+                              program.domino_color};
     page->dump_text =
-        app::machine_dump(page->machine, page->screen, cause, page->frontend.monitor()).dump();
+        app::machine_dump(page->machine, page->screen, cause, page->frontend.monitor(), &held)
+            .dump();
   });
   return page->dump_text.c_str();
 }
