@@ -576,7 +576,9 @@ TEST_F(TerminalInTmux, HalfBlocksMatchTheHeadlessPicturePixelForPixel) {
   for (const auto& row : dump["pixels"])
     pixels.push_back(row.get<std::string>());
 
-  TmuxPane pane(320, 100, program() + " --terminal");
+  // tmux tells cells of 16 x 32 pixels: the picture at 4:3 takes 320 x 120 of them, each
+  // pixel a column across and 1.2 half cells down.
+  TmuxPane pane(320, 120, program() + " --terminal");
   ASSERT_TRUE(pane.wait_for_text("\u2580"));
   pane.type("R12");
   pane.press("Enter");
@@ -589,14 +591,15 @@ TEST_F(TerminalInTmux, HalfBlocksMatchTheHeadlessPicturePixelForPixel) {
       [&](const std::string& capture) {
         const auto rows = styled_rows(capture);
         mismatches = 0;
-        for (int y = 0; y < 200; ++y) {
+        for (int half = 0; half < 240; ++half) {
+          const int y = half * 200 / 240;  // the scan line this half cell shows
           for (int x = 0; x < 320; ++x) {
-            const auto& row = rows.size() > std::size_t(y / 2) ? rows[std::size_t(y / 2)]
-                                                               : std::vector<StyledCell>{};
+            const auto& row = rows.size() > std::size_t(half / 2) ? rows[std::size_t(half / 2)]
+                                                                  : std::vector<StyledCell>{};
             std::optional<pc::Rgb> shown;
             if (std::size_t(x) < row.size()) {
               const StyledCell& cell = row[std::size_t(x)];
-              shown = cell.character == U'\u2580' && y % 2 == 0 ? cell.fg : cell.bg;
+              shown = cell.character == U'\u2580' && half % 2 == 0 ? cell.fg : cell.bg;
             }
             const auto value =
                 static_cast<std::uint8_t>(pixels[std::size_t(y)][std::size_t(x)] - '0');
