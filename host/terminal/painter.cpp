@@ -27,12 +27,22 @@ bool believable_cell(int width_px, int height_px) {
          height_px <= kLargestCellHeightPx;
 }
 
+// The cell size from the terminal's pixel size, and from its answer to the cell size query.
+// Where it tells both, the smaller: a terminal's pixel size may count its inner margins
+// (Konsole's does), which makes the cells it divides into look larger than they are, and
+// an image sized by those would run past the rows it was meant for.
 CellSize cell_size(TerminalGeometry geometry, GraphicsSupport support) {
-  if (geometry.width_px > 0 && geometry.height_px > 0 && geometry.columns > 0 && geometry.rows > 0)
-    return {std::max(1, geometry.width_px / geometry.columns),
-            std::max(1, geometry.height_px / geometry.rows), true};
-  if (believable_cell(support.cell_width_px, support.cell_height_px))
-    return {support.cell_width_px, support.cell_height_px, true};
+  const bool told_cells = believable_cell(support.cell_width_px, support.cell_height_px);
+  if (geometry.width_px > 0 && geometry.height_px > 0 && geometry.columns > 0 && geometry.rows > 0) {
+    CellSize divided{std::max(1, geometry.width_px / geometry.columns),
+                     std::max(1, geometry.height_px / geometry.rows), true};
+    if (told_cells) {
+      divided.width_px = std::min(divided.width_px, support.cell_width_px);
+      divided.height_px = std::min(divided.height_px, support.cell_height_px);
+    }
+    return divided;
+  }
+  if (told_cells) return {support.cell_width_px, support.cell_height_px, true};
   return {kAssumedCellWidthPx, kAssumedCellHeightPx, false};
 }
 
@@ -49,9 +59,6 @@ std::string move_to(int column, int row) {
   return "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
 }
 
-bool fits(TerminalGeometry geometry) {
-  return geometry.columns >= kMinimumColumns && geometry.rows >= kMinimumRows;
-}
 
 constexpr std::uint32_t pack(pc::Rgb c) {
   return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
@@ -169,8 +176,9 @@ ImageBox image_box(TerminalGeometry geometry, int cell_width_px, int cell_height
   const std::int64_t cell_h = std::max(1, cell_height_px);
   std::int64_t room_w = std::min<std::int64_t>(std::int64_t{geometry.columns} * cell_w,
                                                kLargestImageWidthPx);
-  std::int64_t room_h = std::min<std::int64_t>(std::int64_t{std::max(1, geometry.rows - 1)} * cell_h,
-                                               kLargestImageWidthPx * 3 / 4);
+  std::int64_t room_h =
+      std::min<std::int64_t>(std::int64_t{std::max(1, geometry.rows - kRowsUnderImage)} * cell_h,
+                             kLargestImageWidthPx * 3 / 4);
   if (largest_width_px > 0) room_w = std::min<std::int64_t>(room_w, largest_width_px);
   if (largest_height_px > 0) room_h = std::min<std::int64_t>(room_h, largest_height_px);
   // The 4:3 picture, then the cells that hold it, as long as they stay in the room.
@@ -191,7 +199,7 @@ ImageBox image_box(TerminalGeometry geometry, int cell_width_px, int cell_height
   box.picture_x = (box.width_px - box.picture_width_px) / 2;
   box.picture_y = (box.height_px - box.picture_height_px) / 2;
   box.column = std::max(0, (geometry.columns - box.columns) / 2);
-  box.row = std::max(0, (geometry.rows - 1 - box.rows) / 2);
+  box.row = std::max(0, (geometry.rows - kRowsUnderImage - box.rows) / 2);
   return box;
 }
 
@@ -267,12 +275,45 @@ std::string ScreenPainter::clear_images() const {
   return kitty_image_shown_ ? std::string(kitty_delete_picture()) : std::string();
 }
 
+ImageBox ScreenPainter::image_box_for(TerminalGeometry geometry, PictureRendering rendering) const {
+  const CellSize cell = cell_size(geometry, support_);
+  const bool sixel = rendering == PictureRendering::sixel;
+  return image_box(geometry, cell.width_px, cell.height_px, sixel ? support_.sixel_width_px : 0,
+                   sixel ? support_.sixel_height_px : 0);
+}
+
+std::optional<TerminalGeometry> ScreenPainter::room_needed(const pc::ColorGraphicsAdapter& adapter,
+                                                           TerminalGeometry told) const {
+  const TerminalGeometry geometry = drawable_geometry(told);
+  const PictureRendering rendering = rendering_for(adapter, told);
+  if (rendering == PictureRendering::sixel || rendering == PictureRendering::kitty) {
+    // An image is readable while each pixel of the picture has a pixel of the image.
+    if (image_box_for(geometry, rendering).picture_width_px >= kReadablePictureWidthPx)
+      return std::nullopt;
+    const CellSize cell = cell_size(geometry, support_);
+    const int height_px = kReadablePictureWidthPx * 3 / 4;
+    return TerminalGeometry{(kReadablePictureWidthPx + cell.width_px - 1) / cell.width_px,
+                            (height_px + cell.height_px - 1) / cell.height_px + kRowsUnderImage};
+  }
+  if (told.columns >= kMinimumColumns && told.rows >= kMinimumRows) return std::nullopt;
+  return TerminalGeometry{kMinimumColumns, kMinimumRows};
+}
+
 std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, TerminalGeometry told) {
   if (painted_geometry_ != told) invalidate();
-  if (!fits(told)) {
-    if (painted_geometry_) return {};
+  if (const auto needed = room_needed(adapter, told)) {
+    if (painted_geometry_ && notice_shown_) return {};
+    invalidate();
     painted_geometry_ = told;
-    return clear_images() + "\x1b[0m\x1b[2J" + too_small_notice(told);
+    notice_shown_ = true;
+    std::string out = clear_images();
+    kitty_image_shown_ = false;
+    return out + "\x1b[0m\x1b[2J" + too_small_notice(told, *needed);
+  }
+  if (notice_shown_) {
+    // The screen holds the notice: everything is drawn again.
+    invalidate();
+    notice_shown_ = false;
   }
   const TerminalGeometry geometry = drawable_geometry(told);
   std::string out;
@@ -289,8 +330,9 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
   painted_ = adapter.shown_now();
 
   const PictureRendering rendering = rendering_for(adapter, geometry);
-  const bool as_image = adapter.is_graphics() && (rendering == PictureRendering::sixel ||
-                                                  rendering == PictureRendering::kitty);
+  // In an image rendering every screen is an image, text screens (the help page) too.
+  const bool as_image =
+      rendering == PictureRendering::sixel || rendering == PictureRendering::kitty;
   if (!as_image && kitty_image_shown_) {
     out += kitty_delete_picture();
     kitty_image_shown_ = false;
@@ -305,12 +347,14 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
                                            : CellRendering::fitted;
   const CellColors& colors =
       cell_colors_[pc::line_frame(adapter).burst == pc::BurstPhase::text80 ? 1 : 0];
+  const CellSize cell = cell_size(geometry, support_);
+  const CellShape shape = cell.known ? CellShape{cell.width_px, cell.height_px} : CellShape{};
   if (!shown_ || changed.all()) {
     // A new mode or new colours: everything is rendered again, and still only the cells
     // that differ are sent.
     CellGrid cells = as_image ? render_border_cells(adapter, geometry.columns, geometry.rows)
                               : render_screen_cells(adapter, geometry.columns, geometry.rows,
-                                                    cell_rendering);
+                                                    cell_rendering, shape);
     out += paint_changes(shown_ ? &*shown_ : nullptr, cells, depth_, nullptr, colors);
     // Cells written under the image wipe it there: then the whole image goes again.
     if (!shown_ || !(*shown_ == cells)) image_shown_ = false;
@@ -319,7 +363,7 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
   } else if (!as_image) {
     // `next_` equals `shown_` between paints; the rows written here are compared and
     // then taken over.
-    const std::vector<bool> written = update_screen_cells(adapter, cell_rendering, changed, next_);
+    const std::vector<bool> written = update_screen_cells(adapter, cell_rendering, changed, next_, shape);
     out += paint_changes(&*shown_, next_, depth_, &written, colors);
     for (int y = 0; y < next_.height(); ++y) {
       if (!written[static_cast<std::size_t>(y)]) continue;
@@ -328,7 +372,7 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
     }
   }
   if (as_image) out += paint_picture_image(adapter, geometry, rendering);
-  out += paint_cursor(adapter, geometry);
+  out += paint_cursor(adapter, geometry, as_image);
   return out;
 }
 
@@ -337,11 +381,10 @@ std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& a
                                                PictureRendering rendering) {
   const CellSize cell = cell_size(geometry, support_);
   const bool sixel = rendering == PictureRendering::sixel;
-  const ImageBox box = image_box(geometry, cell.width_px, cell.height_px,
-                                 sixel ? support_.sixel_width_px : 0,
-                                 sixel ? support_.sixel_height_px : 0);
+  const ImageBox box = image_box_for(geometry, rendering);
   const bool intact = image_shown_ && shown_box_ == box;
-  picture_.update(adapter, false);
+  // A text screen's cursor is drawn into the image, as the monitor shows it.
+  picture_.update(adapter, true);
   const auto changed = marked_rows(picture_.changed_rows());
   if (intact && !changed) return {};
   const pc::Image& picture = picture_.image();
@@ -396,12 +439,12 @@ std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& a
 }
 
 std::string ScreenPainter::paint_cursor(const pc::ColorGraphicsAdapter& adapter,
-                                        TerminalGeometry geometry) {
-  // The display's own cursor exists only in text modes; a typed line in graphics mode
-  // draws its own mark into the picture.
+                                        TerminalGeometry geometry, bool as_image) {
+  // The display's own cursor exists only in text modes (an image has it drawn in); a typed
+  // line in graphics mode draws its own mark into the picture.
   std::string wanted = "\x1b[?25l";
   const auto shape = adapter.cursor_shape();
-  if (!adapter.is_graphics() && !shape.hidden && shape.start_line <= shape.end_line) {
+  if (!as_image && !adapter.is_graphics() && !shape.hidden && shape.start_line <= shape.end_line) {
     const int cell_width = adapter.text_columns() == 40 ? 2 : 1;
     const int left = std::max(0, (geometry.columns - kMinimumColumns) / 2);
     const int top = std::max(0, (geometry.rows - kMinimumRows) / 2);
@@ -439,12 +482,12 @@ std::vector<std::string> wrapped(const std::vector<std::string>& words, std::siz
 
 }  // namespace
 
-std::string too_small_notice(TerminalGeometry geometry) {
+std::string too_small_notice(TerminalGeometry geometry, TerminalGeometry needed_geometry) {
   const auto size = [](int columns, int rows) {
     return std::to_string(columns) + " x " + std::to_string(rows);
   };
   const std::string told = size(geometry.columns, geometry.rows);
-  const std::string needed = size(kMinimumColumns, kMinimumRows);
+  const std::string needed = size(needed_geometry.columns, needed_geometry.rows);
   const auto width = static_cast<std::size_t>(std::max(1, geometry.columns));
   const auto rows = static_cast<std::size_t>(std::max(1, geometry.rows));
   // A size stays on one line where the line is wide enough; where the rows are too few
