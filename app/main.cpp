@@ -136,11 +136,13 @@ std::optional<std::string> file_problem(const app::Options& options) {
       return "option '" + std::string(file.option) + "': " + *error;
     }
     // A picture's bytes on a terminal would be taken as commands and garble it.
-    const auto descriptor = host::output_descriptor(*file.path);
-    if (file.format == app::FileOption::Format::binary && descriptor && ::isatty(*descriptor)) {
-      const std::string where = *descriptor <= 2 ? kStandardNames[*descriptor]
-                                                 : "descriptor " + std::to_string(*descriptor);
-      return "option '" + std::string(file.option) + "': will not write a PNG to the terminal on " +
+    if (file.format == app::FileOption::Format::binary && host::output_is_terminal(*file.path)) {
+      const auto descriptor = host::output_descriptor(*file.path);
+      const std::string where =
+          !descriptor        ? host::quoted(*file.path)
+          : *descriptor <= 2 ? "on " + std::string(kStandardNames[*descriptor])
+                             : "on descriptor " + std::to_string(*descriptor);
+      return "option '" + std::string(file.option) + "': will not write a PNG to the terminal " +
              where + "; send it to a file or a pipe";
     }
   }

@@ -104,6 +104,17 @@ Place descriptor_place(int number) {
   return place;
 }
 
+// Whether the system would follow a link with `link`'s owner in a folder with `folder`'s
+// status for this process: in a sticky folder that anybody may write (as /tmp is), only a link
+// of the process's own user or of the folder's owner, so that nobody can aim another user's
+// output at a file of their choosing by leaving a link there. Links are followed here by hand,
+// which the system does not police, so the rule is kept here, whether or not the system's own
+// protection is switched on.
+bool kernel_follows(const struct stat& folder, const struct stat& link) {
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
 // Follows the links of `path` to the file they name (which need not exist yet). Links in
 // the folders are resolved by the system; links at the end are followed one by one, so
 // that a link to a file not yet made leads to where that file will be.
@@ -147,6 +158,9 @@ std::variant<Place, Failure> find_place(const std::string& path) {
         place.exists = ::fstatat(at, place.name.c_str(), &place.status, 0) == 0;
         place.kind = Place::Kind::straight;
         return place;
+      }
+      if (!kernel_follows(place.folder_status, place.status)) {
+        return Failure{"not following a link that another user owns in a shared sticky folder"};
       }
       char target[PATH_MAX];
       const ssize_t length = ::readlinkat(at, place.name.c_str(), target, sizeof target);
@@ -379,6 +393,19 @@ std::optional<int> output_descriptor(const std::string& path) {
   const auto* place = std::get_if<Place>(&found);
   if (place == nullptr || place->kind != Place::Kind::descriptor) return std::nullopt;
   return place->descriptor;
+}
+
+bool output_is_terminal(const std::string& path) {
+  const auto found = find_place(path);
+  const auto* place = std::get_if<Place>(&found);
+  if (place == nullptr || !place->exists) return false;
+  if (place->kind == Place::Kind::descriptor) return ::isatty(place->descriptor) != 0;
+  if (place->kind != Place::Kind::straight || !S_ISCHR(place->status.st_mode)) return false;
+  // Only a terminal answers a terminal's question; opened without waiting for a line's
+  // carrier and without becoming the process's controlling terminal, and written nothing.
+  const Descriptor device(::openat(place->folder.get(), place->name.c_str(),
+                                   O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  return device.get() >= 0 && ::isatty(device.get()) != 0;
 }
 
 bool same_file(const std::string& a, const std::string& b) {

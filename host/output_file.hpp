@@ -12,7 +12,9 @@ namespace host {
 // renamed over it: a failed or cut-short write leaves the old file as it was and no new one.
 // The signals that end a process are held while the temporary file exists, so that none
 // leaves it behind: one that comes meanwhile takes effect once the file is in place or gone.
-// A symbolic link is followed and the file it names is replaced; the link stays. A special
+// A symbolic link is followed and the file it names is replaced; the link stays. A link in a
+// sticky folder that anybody may write (as /tmp is) is followed only when it belongs to the
+// writer or to the folder's owner, as the system's own protection has it. A special
 // file (a device such as /dev/null or /dev/full, a FIFO) is opened and written straight,
 // never removed or replaced. One of the process's own open descriptors (named "-" for
 // standard output, or /dev/stdout, /dev/fd/N, /proc/self/fd/N) is written as it is open,
@@ -31,6 +33,10 @@ std::optional<std::string> check_output_file(const std::string& path);
 // The number of the process's own descriptor that `path` is written to ("-" is 1), or
 // nothing when it names a file.
 std::optional<int> output_descriptor(const std::string& path);
+
+// Whether `path` is written to a terminal: a descriptor open on one, or a terminal's device
+// by name (/dev/tty, /dev/pts/N, links to them).
+bool output_is_terminal(const std::string& path);
 
 // Whether writing `b` would change the file read as `a`, or replace it: two names of one
 // regular file (links followed, hard links alike, a descriptor by the file it is open on),

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -356,6 +358,45 @@ TEST(Executable, AnOutputThatCannotBeWrittenAfterTheRunIsStatus1AndDestroysNothi
   std::remove(full_link.c_str());
 }
 
+// A link that another user left in a sticky folder that anybody may write (as /tmp is) does
+// not lead the tool's outputs to a file of that user's choosing, even when the system's own
+// protection is off: refused before the run as any output that cannot be written.
+TEST(Executable, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  const std::string shared = scratch("shared");
+  const std::string target = scratch("shared-target.json");
+  const std::string not_yet = scratch("shared-not-yet.png");
+  std::filesystem::remove_all(shared);
+  std::filesystem::remove(not_yet);
+  ASSERT_TRUE(std::filesystem::create_directory(shared));
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  std::ofstream(target, std::ios::binary) << "root's own";
+  std::filesystem::create_symlink(target, shared + "/out.json");
+  std::filesystem::create_symlink(not_yet, shared + "/out.png");
+  for (const char* name : {"/out.json", "/out.png"})
+    ASSERT_EQ(::lchown((shared + name).c_str(), 65534, 65534), 0);
+  const struct {
+    std::string arguments;
+    std::string named;
+  } cases[] = {
+      {"--dump " + shared + "/out.json", "--dump"},
+      {"--screenshot " + shared + "/out.png", "--screenshot"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome outcome = run_tool("--headless --keys Q " + c.arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find("option '" + c.named + "'"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("not following a link that another user owns"), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  }
+  EXPECT_EQ(file_text(target), "root's own");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(not_yet)));
+  std::filesystem::remove_all(shared);
+  std::filesystem::remove(target);
+}
+
 // Standard output is written as the shell opened it: ">>" appends, and nothing is truncated.
 TEST(Executable, TheDumpGoesToStandardOutputWhenNamedSoAppendingWhereItAppends) {
   const std::string log = scratch("log");
@@ -492,47 +533,6 @@ TEST(Executable, RunningOutOfMemoryIsOneLineAndStatus1) {
   EXPECT_EQ(outcome.err, "domino-colors: out of memory\n");
 }
 
-TEST(Executable, AKillDuringTheRunLeavesNoDumpAndTheOldOneAsItWas) {
-  // Three million keys, long enough that the kill lands before the end.
-  const std::string keys = scratch("kill.keys");
-  {
-    std::ofstream file(keys, std::ios::binary);
-    const std::string line = std::string(99, 'v') + "\n";
-    for (int i = 0; i < 30'000; ++i)
-      file << line;
-  }
-  const std::string dump = scratch("killed.json");
-  const std::string kept = "{\"the\": \"old dump\"}\n";
-  const struct {
-    const char* signal;
-    bool old_dump;
-  } cases[] = {{"USR1", false}, {"QUIT", true}, {"PIPE", false}, {"KILL", true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.signal);
-    std::remove(dump.c_str());
-    if (c.old_dump) std::ofstream(dump, std::ios::binary) << kept;
-    const std::string command = std::string("ulimit -c 0; ") + DOMINO_COLORS_EXECUTABLE +
-                                " --headless --keys-file " + keys + " --dump " + dump +
-                                " </dev/null >/dev/null 2>&1 & sleep 0.2; kill -" + c.signal +
-                                " $!; wait $!";
-    const int raw = std::system(command.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    if (status == 0) {
-      // The run was over first: its dump is whole.
-      EXPECT_EQ(file_text(dump).back(), '\n');
-      continue;
-    }
-    EXPECT_GT(status, 128);
-    if (c.old_dump) {
-      EXPECT_EQ(file_text(dump), kept);
-    } else {
-      EXPECT_FALSE(std::filesystem::exists(dump));
-    }
-  }
-  std::remove(dump.c_str());
-  std::remove(keys.c_str());
-}
-
 // Starts the executable with `arguments` and nothing on its standard streams (or standard
 // output on `output`, standard error into the file `errors`), the signals at their defaults
 // whatever this process does with them.
@@ -566,6 +566,62 @@ pid_t start_tool(const std::vector<std::string>& arguments, int output = -1,
   posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attributes);
   return child;
+}
+
+// How many bytes the process has read so far (its I/O counter); -1 once it has gone.
+long long bytes_read_by(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
+TEST(Executable, AKillDuringTheRunLeavesNoDumpAndTheOldOneAsItWas) {
+  // Twenty million keys, which take seconds to run once they are read. Each signal is sent
+  // as soon as the process has read the whole script, so while the run goes on, and the
+  // run must have been killed by it.
+  const std::string keys = scratch("kill.keys");
+  const std::size_t lines = 200'000;
+  {
+    std::ofstream file(keys, std::ios::binary);
+    const std::string line = std::string(99, 'v') + "\n";
+    for (std::size_t i = 0; i < lines; ++i)
+      file << line;
+  }
+  const auto script_bytes = static_cast<long long>(lines * 100);
+  const std::string dump = scratch("killed.json");
+  const std::string kept = "{\"the\": \"old dump\"}\n";
+  // SIGQUIT's core would only cost time.
+  const rlimit no_core{0, 0};
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &no_core), 0);
+  const struct {
+    int signal;
+    bool old_dump;
+  } cases[] = {{SIGUSR1, false}, {SIGQUIT, true}, {SIGPIPE, false}, {SIGKILL, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::strsignal(c.signal));
+    std::remove(dump.c_str());
+    if (c.old_dump) std::ofstream(dump, std::ios::binary) << kept;
+    const pid_t tool = start_tool({"--headless", "--keys-file", keys, "--dump", dump});
+    ASSERT_GT(tool, 0);
+    long long read = 0;
+    while ((read = bytes_read_by(tool)) >= 0 && read < script_bytes)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(tool, c.signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(tool, &status, 0), tool);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run was over before the signal";
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    if (c.old_dump) {
+      EXPECT_EQ(file_text(dump), kept);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dump));
+    }
+  }
+  std::remove(dump.c_str());
+  std::remove(keys.c_str());
 }
 
 std::set<std::string> names_in(const std::string& folder) {
@@ -771,13 +827,26 @@ TEST(Executable, APictureIsNotWrittenToATerminal) {
   // Held open here too, so that the terminal does not hang up between the runs.
   const int held = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(held, 0);
+  const std::string link = scratch("terminal-link.png");
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(device, link);
+  const std::string on_output = "will not write a PNG to the terminal on standard output";
   const struct {
     std::string arguments;
     int status;
+    std::string said;
   } cases[] = {
-      {"--headless --keys Q --screenshot -", 2},
-      {"--contact-sheet /dev/stdout", 2},
-      {"--headless --keys Q --dump -", 0},
+      {"--headless --keys Q --screenshot -", 2, on_output},
+      {"--contact-sheet /dev/stdout", 2, on_output},
+      // A terminal named by its path, or through a link, is a terminal all the same.
+      {"--headless --keys Q --screenshot " + device, 2,
+       "option '--screenshot': will not write a PNG to the terminal '" + device + "'"},
+      {"--headless --keys Q --compare-monitors " + link, 2,
+       "option '--compare-monitors': will not write a PNG to the terminal '" + link + "'"},
+      {"--contact-sheet " + device, 2,
+       "option '--contact-sheet': will not write a PNG to the terminal '" + device + "'"},
+      {"--headless --keys Q --dump -", 0, ""},
+      {"--headless --keys Q --dump " + device, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -801,9 +870,8 @@ TEST(Executable, APictureIsNotWrittenToATerminal) {
     reader.join();
     EXPECT_EQ(outcome.status, c.status) << outcome.err;
     if (c.status == 2) {
-      EXPECT_NE(outcome.err.find("will not write a PNG to the terminal on standard output"),
-                std::string::npos)
-          << outcome.err;
+      EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
+      EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
       EXPECT_EQ(shown, "");
     } else {
       EXPECT_NE(shown.find("{\"attrs\":"), std::string::npos);
@@ -811,6 +879,7 @@ TEST(Executable, APictureIsNotWrittenToATerminal) {
   }
   ::close(held);
   ::close(terminal);
+  std::filesystem::remove(link);
 }
 
 // A reader that stops taking the output (a stalled pipe, a FIFO nobody reads) holds the run

@@ -1,7 +1,7 @@
 // The adapter's record of the scan lines each write touched, as the front-ends use it: the
 // picture that the window keeps from frame to frame and the terminal's cells, each redone
-// only where the record says, against the whole rendered afresh: after random writes
-// through the video services and box drawing, and at every wait of whole runs of the tool.
+// only where the record says, against the whole rendered afresh at every wait of whole
+// runs of the tool.
 
 #include <algorithm>
 #include <cstdint>
@@ -19,195 +19,15 @@
 #include "host/terminal/screen_cells.hpp"
 #include "pc/machine.hpp"
 #include "pc/render.hpp"
+#include "pc/tests/picture_checks.hpp"
+#include "screen/tests/layer_fixture.hpp"
 #include "preview/program.hpp"
 #include "screen/screen.hpp"
 
 namespace {
 
-// The whole picture rendered afresh as the monitor shows it, with the display's cursor
-// drawn over it (in the colour numbers, which the monitor then shows).
-pc::Image full_picture(const pc::ColorGraphicsAdapter& adapter, bool with_cursor,
-                       const pc::Monitor& monitor = {}) {
-  pc::Image image = pc::render_picture(adapter, monitor);
-  if (!with_cursor || adapter.is_graphics()) return image;
-  if (const auto bar = pc::cursor_bar(adapter)) {
-    std::vector<std::uint8_t> colors(static_cast<std::size_t>(pc::picture_width(adapter)));
-    for (int line = 0; line < 8; ++line) {
-      if (!bar->lit[static_cast<std::size_t>(line)]) continue;
-      const int y = bar->row * 8 + line;
-      pc::render_picture_line(adapter, y, colors);
-      std::fill_n(colors.begin() + bar->column * 8, 8, bar->color);
-      monitor.show_line(colors, pc::line_frame(adapter), image.row(y));
-    }
-  }
-  return image;
-}
-
-std::uint32_t pack(pc::Rgb c) {
-  return (static_cast<std::uint32_t>(c.r) << 16) | (static_cast<std::uint32_t>(c.g) << 8) | c.b;
-}
-
-// The first scan line where the kept picture differs from the full one, if any.
-std::optional<int> first_difference(const pc::Image& kept, const pc::Image& full) {
-  if (kept.width != full.width || kept.height != full.height) return 0;
-  for (int y = 0; y < full.height; ++y) {
-    if (std::memcmp(kept.row(y).data(), full.row(y).data(), full.row(y).size_bytes()) != 0)
-      return y;
-  }
-  return std::nullopt;
-}
-
-// What the changed rows of an update claim: every line that differs from the picture
-// before it is among them.
-bool changed_rows_cover(const pc::Image& before, const pc::KeptPicture& kept) {
-  const pc::Image& after = kept.image();
-  if (before.width != after.width) return true;  // a new size: all of it is new
-  for (int y = 0; y < after.height; ++y) {
-    for (int x = 0; x < after.width; ++x) {
-      if (!(before.at(x, y) == after.at(x, y)) &&
-          !kept.changed_rows()[static_cast<std::size_t>(y)])
-        return false;
-    }
-  }
-  return true;
-}
-
-struct Layer {
-  pc::Machine machine{4};
-  host::HeadlessFrontend frontend{machine, host::KeyScript("")};
-  screen::Screen screen{machine};
-  Layer() {
-    machine.attach(frontend);
-    screen.start_layer();
-  }
-};
-
-// One random change of the display: a character, a scroll, a box, colours, the cursor,
-// now and then a new mode.
-void random_change(soak::Random& random, Layer& layer) {
-  pc::VideoBios& video = layer.machine.video();
-  const pc::ColorGraphicsAdapter& adapter = layer.machine.adapter();
-  const auto row = [&] { return static_cast<int>(random.between(0, 24)); };
-  const auto column = [&] { return static_cast<int>(random.between(0, adapter.text_columns() - 1)); };
-  const auto byte = [&] { return static_cast<std::uint8_t>(random.below(256)); };
-  switch (random.below(12)) {
-    case 0:
-    case 1:
-    case 2:
-      video.set_cursor_position(row(), column());
-      video.write_char(byte(), byte());
-      return;
-    case 3:
-      video.scroll_up(static_cast<int>(random.between(0, 5)), row(), column(), row(), column(),
-                      byte());
-      return;
-    case 4:
-    case 5:
-      if (!adapter.is_four_color_graphics()) return;
-      layer.screen.draw_box(static_cast<std::int16_t>(random.between(-20, 340)),
-                            static_cast<std::int16_t>(random.between(-20, 220)),
-                            static_cast<std::int16_t>(random.between(-20, 340)),
-                            static_cast<std::int16_t>(random.between(-20, 220)),
-                            static_cast<std::int16_t>(random.below(4)));
-      return;
-    case 6:
-      video.set_color_palette(static_cast<std::uint8_t>(random.below(2)), byte());
-      return;
-    case 7:
-      video.set_cursor_shape(static_cast<std::uint8_t>(random.below(64)),
-                             static_cast<std::uint8_t>(random.below(32)));
-      return;
-    case 8:
-    case 9:
-      video.set_cursor_position(row(), column());
-      return;
-    case 10:
-      if (random.one_in(4)) video.set_mode(static_cast<std::uint8_t>(random.below(8)));
-      return;
-    default:
-      return;  // a frame with nothing new
-  }
-}
-
-TEST(KeptPicture, EqualsTheFullPictureAfterRandomWrites) {
-  // On the default monitor, and on the composite ones that decode every line's dots.
-  const pc::Monitor monitors[] = {
-      pc::Monitor(), pc::Monitor(pc::MonitorKind::composite, pc::CardRevision::old_card),
-      pc::Monitor(pc::MonitorKind::amber, pc::CardRevision::new_card)};
-  for (std::uint64_t seed = 1; seed <= 12; ++seed) {
-    const pc::Monitor& monitor = monitors[seed % 3];
-    soak::Random random(seed);
-    Layer layer;
-    // The box drawing needs the layer's graphics mode; the video services change the
-    // adapter beneath it.
-    layer.screen.set_screen_mode(1);
-    pc::KeptPicture kept;
-    kept.set_monitor(monitor);
-    // As the window keeps it: in pixels of its own, by default 0x00RRGGBB.
-    pc::BasicKeptPicture<std::uint32_t> packed;
-    packed.set_monitor(monitor);
-    for (int frame = 0; frame < 200; ++frame) {
-      const int changes = static_cast<int>(random.between(0, 4));
-      for (int i = 0; i < changes; ++i) random_change(random, layer);
-      const bool with_cursor = random.below(3) != 0;
-      const pc::Image before = kept.image();
-      kept.update(layer.machine.adapter(), with_cursor);
-      packed.update(layer.machine.adapter(), with_cursor);
-      const pc::Image full = full_picture(layer.machine.adapter(), with_cursor, monitor);
-      const auto differs = first_difference(kept.image(), full);
-      ASSERT_FALSE(differs) << "seed " << seed << ", frame " << frame << ": scan line "
-                            << *differs << " in mode " << int{layer.machine.adapter().mode()};
-      ASSERT_TRUE(changed_rows_cover(before, kept)) << "seed " << seed << ", frame " << frame;
-      const auto& own = packed.image().pixels;
-      ASSERT_TRUE(own.size() == full.pixels.size() &&
-                  std::equal(own.begin(), own.end(), full.pixels.begin(),
-                             [](std::uint32_t a, pc::Rgb b) { return a == pack(b); }))
-          << "seed " << seed << ", frame " << frame << ": in the window's own pixels";
-    }
-  }
-}
-
-TEST(KeptPicture, AnotherAdapterIsRedoneWhole) {
-  // Two adapters at the same generation with different pictures: what was kept of one
-  // says nothing about the other.
-  pc::ColorGraphicsAdapter first;
-  pc::ColorGraphicsAdapter second;
-  first.set_mode_register(4);
-  second.set_mode_register(4);
-  second.memory_for_write(10, 10)[pc::ColorGraphicsAdapter::pixel_offset(0, 10)] = 0xFF;
-  first.memory_for_write(0, 0);
-  ASSERT_EQ(first.generation(), second.generation());
-  pc::KeptPicture kept;
-  kept.update(first, false);
-  EXPECT_TRUE(kept.update(second, false));
-  EXPECT_FALSE(first_difference(kept.image(), pc::render_picture(second)));
-  const pc::ColorGraphicsAdapter copy = second;
-  EXPECT_FALSE(kept.is_current(copy, false));
-}
-
-// A front-end that hands the machine to `check` at every wait of the program, then waits
-// as the headless front-end does.
-class CheckingFrontend final : public pc::Frontend {
- public:
-  using Check = std::function<void(const pc::ColorGraphicsAdapter&, int wait)>;
-  CheckingFrontend(pc::Machine& machine, std::string script, Check check)
-      : machine_(machine),
-        inner_(machine, host::KeyScript(std::move(script))),
-        check_(std::move(check)) {}
-
-  pc::MachineTime now() const override { return inner_.now(); }
-  void wait(pc::WaitKind kind, pc::MachineTime deadline) override {
-    check_(machine_.adapter(), ++waits_);
-    inner_.wait(kind, deadline);
-  }
-  int waits() const { return waits_; }
-
- private:
-  pc::Machine& machine_;
-  host::HeadlessFrontend inner_;
-  Check check_;
-  int waits_ = 0;
-};
+using pc::testing::first_difference;
+using pc::testing::full_picture;
 
 // Runs the tool on random scripts, handing every wait to `check`; returns the first
 // mismatch that `check` notes, with the script.
@@ -220,14 +40,13 @@ void run_random_scripts(
     const std::string script = soak::random_script(random, 150, soak::Ending::allowed);
     new_run();
     std::optional<std::string> mismatch;
-    pc::Machine machine(index % 2 == 0 ? 3 : 1);
-    CheckingFrontend frontend(machine, script,
-                              [&](const pc::ColorGraphicsAdapter& adapter, int wait) {
-                                if (mismatch) return;
-                                if (auto found = make_check_for_run(adapter, wait))
-                                  mismatch = "wait " + std::to_string(wait) + ": " + *found;
-                              });
-    machine.attach(frontend);
+    screen::testing::HeadlessMachine run(index % 2 == 0 ? 3 : 1, script);
+    pc::Machine& machine = run.machine;
+    run.watch.at_wait = [&](int wait) {
+      if (mismatch) return;
+      if (auto found = make_check_for_run(machine.adapter(), wait))
+        mismatch = "wait " + std::to_string(wait) + ": " + *found;
+    };
     screen::Screen screen(machine);
     preview::Program program(screen);
     try {
@@ -235,7 +54,7 @@ void run_random_scripts(
     } catch (const pc::Halt&) {
     }
     ASSERT_FALSE(mismatch) << *mismatch << " of script " << index << ":\n" << script;
-    EXPECT_GT(frontend.waits(), 1);
+    EXPECT_GT(run.watch.key_waits + run.watch.timer_waits, 1);
   }
 }
 

@@ -141,6 +141,66 @@ TEST_F(OutputFile, ALinkIsFollowedAndKept) {
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
+// A link that another user left in a sticky folder that anybody may write (as /tmp is) would
+// aim the writer's output at a file of that user's choosing: it is followed only where the
+// system's own protection would follow it, whether that protection is on or not.
+TEST_F(OutputFile, ALinkOfAnotherUserInASharedStickyFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  constexpr uid_t kOther = 65534;
+  const uid_t self = ::geteuid();
+  const struct {
+    const char* what;
+    mode_t folder_mode;
+    uid_t folder_owner;
+    uid_t link_owner;
+    bool dangling;
+    bool followed;
+  } cases[] = {
+      {"another user's link", 01777, self, kOther, false, false},
+      {"another user's dangling link", 01777, self, kOther, true, false},
+      {"another user's link, the folder theirs", 01777, kOther, kOther, false, true},
+      {"the writer's own link", 01777, kOther, self, false, true},
+      {"a folder that is not sticky", 0777, self, kOther, false, true},
+      {"a sticky folder only its owner writes", 01755, self, kOther, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string shared = at("shared");
+    fs::remove_all(shared);
+    fs::remove(at("target"));
+    ASSERT_TRUE(fs::create_directory(shared));
+    ASSERT_EQ(::chown(shared.c_str(), c.folder_owner, 0), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folder_mode), 0);
+    if (!c.dangling) make(at("target"), "the writer's own file");
+    const std::string link = shared + "/out.json";
+    fs::create_symlink(at("target"), link);
+    ASSERT_EQ(::lchown(link.c_str(), c.link_owner, 0), 0);
+
+    const auto checked = host::check_output_file(link);
+    const auto written = host::write_output_file(link, "new");
+    EXPECT_EQ(!checked.has_value(), c.followed) << checked.value_or("");
+    EXPECT_EQ(!written.has_value(), c.followed) << written.value_or("");
+    EXPECT_TRUE(fs::is_symlink(link));
+    if (c.followed) {
+      EXPECT_EQ(text_of(at("target")), "new");
+      continue;
+    }
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(*written, "cannot write '" + link +
+                            "': not following a link that another user owns in a shared "
+                            "sticky folder");
+    if (c.dangling) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(at("target"))));
+    } else {
+      EXPECT_EQ(text_of(at("target")), "the writer's own file");
+    }
+    std::vector<std::string> in_shared;
+    for (const auto& entry : fs::directory_iterator(shared))
+      in_shared.push_back(entry.path().filename().string());
+    EXPECT_EQ(in_shared, std::vector<std::string>{"out.json"});
+  }
+}
+
 TEST_F(OutputFile, TheCheckMakesNothingAndFindsWhatCannotBeWritten) {
   make(at("old.json"), "kept");
   const struct {

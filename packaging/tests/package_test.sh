@@ -30,7 +30,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 differ Package "$(field Package)" domino-colors
 differ Version "$(field Version)" "$version"
 differ Architecture "$(field Architecture)" "$arch"
-differ Section "$(field Section)" misc
+differ Section "$(field Section)" graphics
 differ Priority "$(field Priority)" optional
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\>$ ]] ||
   complain "Maintainer is not a name and an address: '$(field Maintainer)'"

@@ -13,21 +13,21 @@ cp $1 $work/functions/_domino-colors
 cd $work/files
 touch state.json s.png ranks.csv r.png keys.txt
 
-# Ctrl-X writes the line to a file and empties it, so each case starts afresh.
+# Ctrl-] writes the line into a pipe and empties it, so each case starts afresh; the test
+# reads each line from the pipe as soon as it is written. Ctrl-] begins no longer binding
+# (Ctrl-X does), so zle takes it at once instead of waiting for a second key. The pipe is
+# held open for reading and writing here, so that neither side waits for the other.
+mkfifo $work/line
+exec {lines}<>$work/line
 zpty shell zsh -f -i
 zpty -w shell "fpath=($work/functions \$fpath); autoload -Uz compinit; compinit -u -D"
-zpty -w shell "save-line() { print -r -- \"\$BUFFER\" >$work/line.new && mv $work/line.new $work/line; BUFFER=; }"
-zpty -w shell "zle -N save-line; bindkey '^X' save-line"
+zpty -w shell "save-line() { print -r -- \"\$BUFFER\" >$work/line; BUFFER=; }"
+zpty -w shell "zle -N save-line; bindkey '^]' save-line"
 
 completed() {  # LINE: the line after Tab
-  rm -f $work/line
-  zpty -w -n shell "$1"$'\t\C-x'
-  local tries
-  for tries in {1..300}; do
-    [[ -e $work/line ]] && break
-    sleep 0.1
-  done
-  [[ -e $work/line ]] && print -r -- "$(<$work/line)"
+  local line
+  zpty -w -n shell "$1"$'\t\C-]'
+  IFS= read -r -t 30 -u $lines line && print -r -- "$line"
 }
 
 typeset -A cases=(

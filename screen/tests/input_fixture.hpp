@@ -11,10 +11,9 @@
 #include <variant>
 #include <vector>
 
-#include "host/headless/headless_frontend.hpp"
-#include "host/key_script.hpp"
 #include "pc/machine.hpp"
 #include "screen/screen.hpp"
+#include "screen/tests/layer_fixture.hpp"
 
 namespace input_test {
 
@@ -28,35 +27,10 @@ inline constexpr int kFieldColumn = 34;
 // The 320 x 200 pixel values, row by row.
 using Picture = std::vector<std::uint8_t>;
 
-// Stands between the machine and the headless front-end: counts the waits and lets a test
-// look at the machine at each key wait, before the key arrives.
-class WatchingFrontend final : public pc::Frontend {
- public:
-  explicit WatchingFrontend(pc::Frontend& inner) : inner_(inner) {}
+using screen::testing::WatchingFrontend;
 
-  pc::MachineTime now() const override { return inner_.now(); }
-  void wait(pc::WaitKind kind, pc::MachineTime deadline) override {
-    if (kind == pc::WaitKind::key) {
-      ++key_waits;
-      if (at_key_wait) at_key_wait();
-    } else {
-      ++timer_waits;
-    }
-    inner_.wait(kind, deadline);
-  }
-
-  std::function<void()> at_key_wait;
-  int key_waits = 0;
-  int timer_waits = 0;
-
- private:
-  pc::Frontend& inner_;
-};
-
-struct InputRig {
-  explicit InputRig(std::string_view script)
-      : headless(machine, host::KeyScript(std::string(script))), watch(headless) {
-    machine.attach(watch);
+struct InputRig : screen::testing::HeadlessMachine {
+  explicit InputRig(std::string_view script) : HeadlessMachine(3, script) {
     machine.speaker().keep_record(true);
     screen.start_layer();
     screen.set_screen_mode(1);
@@ -137,9 +111,6 @@ struct InputRig {
   const std::vector<pc::Tone>& tones() const { return machine.speaker().record(); }
   double now_ms() const { return pc::time_to_ms(machine.now()); }
 
-  pc::Machine machine{3};
-  host::HeadlessFrontend headless;
-  WatchingFrontend watch;
   screen::Screen screen{machine};
 };
 

@@ -16,17 +16,53 @@
 
 namespace screen::testing {
 
-struct Layer {
+// Stands between the machine and the headless front-end: counts the waits and lets a test
+// look at the machine at each wait (and at each key wait), before the wait is answered.
+class WatchingFrontend final : public pc::Frontend {
+ public:
+  explicit WatchingFrontend(pc::Frontend& inner) : inner_(inner) {}
+
+  pc::MachineTime now() const override { return inner_.now(); }
+  void wait(pc::WaitKind kind, pc::MachineTime deadline) override {
+    if (kind == pc::WaitKind::key) {
+      ++key_waits;
+      if (at_key_wait) at_key_wait();
+    } else {
+      ++timer_waits;
+    }
+    if (at_wait) at_wait(key_waits + timer_waits);
+    inner_.wait(kind, deadline);
+  }
+
+  std::function<void()> at_key_wait;
+  std::function<void(int wait)> at_wait;  // the waits counted from 1
+  int key_waits = 0;
+  int timer_waits = 0;
+
+ private:
+  pc::Frontend& inner_;
+};
+
+// The machine with the headless front-end and a key script, watched at its waits.
+struct HeadlessMachine {
+  // `launch_mode` is the BIOS mode found at launch; `keys` a key script for key waits.
+  explicit HeadlessMachine(std::uint8_t launch_mode, std::string_view keys)
+      : machine(launch_mode), frontend(machine, host::KeyScript(std::string(keys))) {
+    machine.attach(watch);
+  }
+  HeadlessMachine(const HeadlessMachine&) = delete;
+  HeadlessMachine& operator=(const HeadlessMachine&) = delete;
+
   pc::Machine machine;
   host::HeadlessFrontend frontend;
-  Screen screen;
+  WatchingFrontend watch{frontend};
+};
 
-  // `launch_mode` is the BIOS mode found at launch; `keys` a key script for key waits.
+struct Layer : HeadlessMachine {
+  Screen screen{machine};
+
   explicit Layer(std::uint8_t launch_mode = 3, std::string_view keys = "")
-      : machine(launch_mode),
-        frontend(machine, host::KeyScript(std::string(keys))),
-        screen(machine) {
-    machine.attach(frontend);
+      : HeadlessMachine(launch_mode, keys) {
     machine.speaker().keep_record(true);
     screen.start_layer();
   }

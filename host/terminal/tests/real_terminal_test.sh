@@ -8,19 +8,8 @@
 set -euo pipefail
 tool=$1 check=$2
 
-if [ "${DOMINO_UNDER_XVFB:-}" != 1 ]; then
-  missing=()
-  for program in xvfb-run xdotool import convert; do
-    command -v "$program" >/dev/null || missing+=("$program")
-  done
-  if [ ${#missing[@]} -ne 0 ]; then
-    echo "not installed: ${missing[*]} (scripts/dev installs them)" >&2
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
-  fi
-  DOMINO_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
-    bash "$0" "$@"
-fi
+source "$(dirname "$0")/../../tests/x_server.sh"
+need_programs xdotool import convert
 
 # For builds with the sanitizers: what system libraries (the sound's among them) keep to
 # the end is not ours.
@@ -31,8 +20,10 @@ terminal_pid=
 cleanup() {
   [ -n "$terminal_pid" ] && kill "$terminal_pid" 2>/dev/null
   rm -rf "$work"
+  stop_x_server
 }
 trap cleanup EXIT
+start_x_server 1600x1200
 fail() {
   echo "FAIL: $*" >&2
   exit 1

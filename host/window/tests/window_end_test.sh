@@ -83,17 +83,20 @@ await_report
 "$close_window" --destroy "$window_id"
 expect_exit 0
 
-# Under load: a busy loop on every core, and each way to end a run in turn. The tool's
-# own threads (the signal relay, SDL's) wake its event wait as it closes.
+# Under load: the tool on one core shared with two busy loops, and each way to end a run
+# in turn. The tool's own threads (the signal relay, SDL's) wake its event wait as it
+# closes. The load stays on that core, so that tests running beside this one keep theirs.
 busy=()
 stop_busy() {
   for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null; done
   busy=()
 }
 trap 'stop_busy; cleanup' EXIT
+core=$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')
+tool_runner=(taskset -c "$core")
 # Each loop ends by itself after a minute, should the test itself be killed.
-for _ in $(seq "$(nproc)"); do
-  (stop=$((SECONDS + 60)); while [ "$SECONDS" -lt "$stop" ]; do :; done) &
+for _ in 1 2; do
+  taskset -c "$core" bash -c 'stop=$((SECONDS + 60)); while [ "$SECONDS" -lt "$stop" ]; do :; done' &
   busy+=($!)
 done
 for round in $(seq 12); do
@@ -113,6 +116,7 @@ for round in $(seq 12); do
     fail "words on stderr after round $round under load"
 done
 stop_busy
+tool_runner=()
 
 # Started with standard input, output and error closed: they are /dev/null, so the window
 # system's connection is no standard descriptor and a break report cannot go into it; the

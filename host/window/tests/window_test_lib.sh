@@ -1,6 +1,6 @@
-# Shared by the window's tests: each runs the real tool in a real X server (Xvfb) and
-# drives it with real key events (xdotool, through the XTEST extension).
-#   source window_test_lib.sh "$0" "$@"   (re-runs the calling script under xvfb-run)
+# Shared by the window's tests: each runs the real tool in a real X server of its own
+# (Xvfb) and drives it with real key events (xdotool, through the XTEST extension).
+#   source window_test_lib.sh "$0" "$@"   (the calling script's arguments follow)
 
 set -euo pipefail
 
@@ -8,21 +8,8 @@ set -euo pipefail
 # 320 x 240 units inside a border of 16 x 12 units. 5 x 6 screen pixels a graphics pixel.
 readonly picture_crop=1600x1200+80+60
 
-if [ "${DOMINO_UNDER_XVFB:-}" != 1 ]; then
-  missing=()
-  for tool in xvfb-run xdotool import convert compare; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
-  done
-  if [ ${#missing[@]} -ne 0 ]; then
-    echo "not installed: ${missing[*]} (scripts/dev installs them)" >&2
-    # CI must run these; elsewhere they are skipped.
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
-  fi
-  # A screen of its own, never the desktop the tests were started from.
-  DOMINO_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1920x1440x24 -nolisten tcp" \
-    bash "$1" "${@:2}"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/../../tests/x_server.sh"
+need_programs xdotool import convert compare
 shift
 
 # For builds with the sanitizers: what system libraries keep to the end is not ours.
@@ -33,8 +20,10 @@ tool_pid=
 cleanup() {
   [ -n "$tool_pid" ] && kill -9 "$tool_pid" 2>/dev/null
   rm -rf "$work"
+  stop_x_server
 }
 trap cleanup EXIT
+start_x_server 1920x1440
 
 fail() {
   echo "FAIL: $*" >&2
@@ -42,10 +31,12 @@ fail() {
   exit 1
 }
 
-# start_tool ARGS...: runs the tool in the background; sets tool_pid and window_id.
+# start_tool ARGS...: runs the tool in the background (under the command in the array
+# tool_runner, if any); sets tool_pid and window_id.
+tool_runner=()
 start_tool() {
   : >"$work/stderr"
-  "$tool" "$@" 2>"$work/stderr" &
+  "${tool_runner[@]}" "$tool" "$@" 2>"$work/stderr" &
   tool_pid=$!
   window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^domino-colors$' | head -1) ||
     fail "no window appeared"
