@@ -164,6 +164,30 @@ bool shows_changed_line(const std::vector<host::picture::Tap>& rows, const std::
   return line(tap.first) || line(tap.second);
 }
 
+constexpr std::string_view kResetBackground = "\x1b]111\x1b\\";
+
+std::string background_sequence(pc::Rgb color) {
+  static constexpr std::string_view kDigits = "0123456789abcdef";
+  std::string out = "\x1b]11;rgb:";
+  for (const std::uint8_t value : {color.r, color.g, color.b}) {
+    if (out.back() != ':') out += '/';
+    out += kDigits[value >> 4];
+    out += kDigits[value & 15];
+  }
+  return out + "\x1b\\";
+}
+
+// A line of text across a row of cells, centred, in light grey on the row's colour.
+void write_line(CellGrid& cells, int row, std::string_view text) {
+  const int length = std::min<int>(static_cast<int>(text.size()), cells.width());
+  const int left = (cells.width() - length) / 2;
+  for (int i = 0; i < length; ++i) {
+    TermCell& cell = cells.at(left + i, row);
+    if (text[static_cast<std::size_t>(i)] != ' ')
+      cell = TermCell{static_cast<char32_t>(text[static_cast<std::size_t>(i)]), 7, cell.bg, false};
+  }
+}
+
 // The sixel colour registers taken where the terminal does not tell its number.
 constexpr int kAssumedColorRegisters = 16;
 constexpr int kMostSixelColors = 256;
@@ -201,6 +225,25 @@ ImageBox image_box(TerminalGeometry geometry, int cell_width_px, int cell_height
   box.column = std::max(0, (geometry.columns - box.columns) / 2);
   box.row = std::max(0, (geometry.rows - kRowsUnderImage - box.rows) / 2);
   return box;
+}
+
+std::optional<std::string> unshowable_choice(GraphicsChoice choice, GraphicsSupport support,
+                                             const TerminalEnvironment& environment) {
+  if (choice != GraphicsChoice::sixel && choice != GraphicsChoice::kitty) return std::nullopt;
+  const std::string option = choice == GraphicsChoice::sixel ? "--terminal-graphics sixel: "
+                                                             : "--terminal-graphics kitty: ";
+  if (environment.term.starts_with("linux")) return option + "the Linux console cannot show images";
+  if (support.multiplexer || in_multiplexer(environment)) {
+    if (choice == GraphicsChoice::sixel && support.sixel) return std::nullopt;
+    if (support.passthrough) return std::nullopt;
+    if (environment.tmux || support.tmux)
+      return option +
+             "tmux passes images on to its terminal only with its allow-passthrough option on";
+    return option + "GNU screen cannot pass images on to its terminal";
+  }
+  if (choice == GraphicsChoice::kitty && !support.kitty)
+    return option + "the terminal did not answer the kitty graphics query, so it cannot show them";
+  return std::nullopt;
 }
 
 ColorDepth choose_color_depth(ColorChoice choice, ColorDepth announced, GraphicsSupport support) {
@@ -269,10 +312,40 @@ void ScreenPainter::invalidate() {
   painted_geometry_.reset();
   image_shown_ = false;
   cursor_shown_.reset();
+  background_sent_.reset();
 }
 
 std::string ScreenPainter::clear_images() const {
-  return kitty_image_shown_ ? std::string(kitty_delete_picture()) : std::string();
+  return kitty_image_shown_ ? passed_on(kitty_delete_picture()) : std::string();
+}
+
+std::string ScreenPainter::passed_on(std::string_view sequence) const {
+  return support_.passthrough ? for_tmux_passthrough(sequence) : std::string(sequence);
+}
+
+bool ScreenPainter::sets_palette() const {
+  return depth_ == ColorDepth::ansi16 && support_.takes_palette;
+}
+
+bool ScreenPainter::sets_background() const {
+  // With the sixteen colours the border is known only where they are the PC's.
+  return support_.takes_background && (depth_ != ColorDepth::ansi16 || sets_palette());
+}
+
+std::string ScreenPainter::colors_given_back() const {
+  std::string out;
+  if (sets_palette()) out += reset_palette();
+  if (sets_background()) out += kResetBackground;
+  return out;
+}
+
+std::string ScreenPainter::give_back() {
+  std::string out = clear_images();
+  kitty_image_shown_ = false;
+  if (palette_set_ || background_sent_) out += colors_given_back();
+  palette_set_ = false;
+  background_sent_.reset();
+  return out;
 }
 
 ImageBox ScreenPainter::image_box_for(TerminalGeometry geometry, PictureRendering rendering) const {
@@ -321,6 +394,9 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
     out += clear_images();
     kitty_image_shown_ = false;
     out += "\x1b[0m";
+    // The sixteen colours as the PC's, for the run.
+    if (sets_palette() && !palette_set_) out += set_pc_palette();
+    palette_set_ = sets_palette();
   }
   painted_geometry_ = told;
   if (painted_ == adapter.shown_now()) return out;
@@ -334,7 +410,7 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
   const bool as_image =
       rendering == PictureRendering::sixel || rendering == PictureRendering::kitty;
   if (!as_image && kitty_image_shown_) {
-    out += kitty_delete_picture();
+    out += passed_on(kitty_delete_picture());
     kitty_image_shown_ = false;
   }
   if (!as_image && image_shown_) {
@@ -349,12 +425,28 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
       cell_colors_[pc::line_frame(adapter).burst == pc::BurstPhase::text80 ? 1 : 0];
   const CellSize cell = cell_size(geometry, support_);
   const CellShape shape = cell.known ? CellShape{cell.width_px, cell.height_px} : CellShape{};
+  if (sets_background()) {
+    // The terminal's margins outside the cells in the border's colour.
+    const pc::Rgb border = as_image ? pc::border_color(adapter, monitor_)
+                                    : shown_color(border_color_number(adapter), depth_, colors);
+    if (background_sent_ != border) {
+      out += background_sequence(border);
+      background_sent_ = border;
+    }
+  }
+  const bool with_note = !as_image && depth_ == ColorDepth::ansi16 && !palette_set_;
+  approximated_ = approximated_ || with_note;
   if (!shown_ || changed.all()) {
     // A new mode or new colours: everything is rendered again, and still only the cells
     // that differ are sent.
     CellGrid cells = as_image ? render_border_cells(adapter, geometry.columns, geometry.rows)
                               : render_screen_cells(adapter, geometry.columns, geometry.rows,
                                                     cell_rendering, shape);
+    if (with_note) {
+      if (const auto row = row_under_picture(adapter, geometry.columns, geometry.rows,
+                                             cell_rendering, shape))
+        write_line(cells, *row, kApproximationsNote);
+    }
     out += paint_changes(shown_ ? &*shown_ : nullptr, cells, depth_, nullptr, colors);
     // Cells written under the image wipe it there: then the whole image goes again.
     if (!shown_ || !(*shown_ == cells)) image_shown_ = false;
@@ -394,7 +486,8 @@ std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& a
     // The image at the size of its cells, so that the terminal shows it pixel for pixel;
     // sending it replaces the last.
     const pc::Image image = boxed_picture(picture, border, box, Blends::allowed);
-    out += move_to(box.column, box.row) + encode_kitty_picture(image, box.columns, box.rows);
+    out += move_to(box.column, box.row) +
+           passed_on(encode_kitty_picture(image, box.columns, box.rows));
     kitty_image_shown_ = true;
   } else {
     // Blends only where the terminal has registers for all the colours they make.
@@ -429,7 +522,8 @@ std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& a
                 first_row_px;
     }
     out += move_to(box.column, box.row + first_row_px / box.cell_height_px) +
-           encode_sixel_image(image, first_row_px, rows_px, colors ? *colors : std::vector<pc::Rgb>{});
+           passed_on(encode_sixel_image(image, first_row_px, rows_px,
+                                        colors ? *colors : std::vector<pc::Rgb>{}));
   }
   image_shown_ = true;
   shown_box_ = box;

@@ -76,6 +76,14 @@ enum class PictureRendering { sixel, kitty, half_blocks, fitted };
 PictureRendering choose_picture_rendering(GraphicsSupport support, TerminalGeometry geometry,
                                           GraphicsChoice choice = GraphicsChoice::automatic);
 
+// Why the rendering the user asked for cannot be shown in this terminal, as one line;
+// nothing where it can, or where the terminal may show it without saying so (a sixel
+// terminal that does not list sixel graphics). A multiplexer shows images only where it
+// shows sixel graphics itself or is tmux passing them on; a kitty image needs a terminal
+// that answered the kitty graphics query.
+std::optional<std::string> unshowable_choice(GraphicsChoice choice, GraphicsSupport support,
+                                             const TerminalEnvironment& environment);
+
 // The colour depth to draw with: the one asked for, else 24-bit colour where the
 // environment announces it or the terminal shows images (every terminal that answers a
 // graphics query takes 24-bit colours), else what the environment announces.
@@ -103,6 +111,15 @@ class ScreenPainter {
   void invalidate();
   // What removes the painter's own traces (an image of the kitty protocol) at the end.
   std::string clear_images() const;
+  // What gives the terminal back what the painter changed (its images, its palette and
+  // background colour) at the end or a suspension; the next paint changes them again.
+  std::string give_back();
+  // What gives back the colours the painter may change, at any moment of the run: for an
+  // end that cannot ask the painter.
+  std::string colors_given_back() const;
+  // Whether cells were drawn in the terminal's own approximations of the sixteen colours
+  // (it takes no palette changes).
+  bool approximated() const { return approximated_; }
 
   PictureRendering rendering_for(const pc::ColorGraphicsAdapter& adapter,
                                  TerminalGeometry geometry) const;
@@ -114,6 +131,11 @@ class ScreenPainter {
 
  private:
   ImageBox image_box_for(TerminalGeometry geometry, PictureRendering rendering) const;
+  bool sets_palette() const;
+  // An image's sequence as it goes to the terminal: through tmux's passthrough where that
+  // is how it reaches the terminal.
+  std::string passed_on(std::string_view sequence) const;
+  bool sets_background() const;
   std::string paint_picture_image(const pc::ColorGraphicsAdapter& adapter,
                                   TerminalGeometry geometry, PictureRendering rendering);
   std::string paint_cursor(const pc::ColorGraphicsAdapter& adapter, TerminalGeometry geometry,
@@ -135,7 +157,14 @@ class ScreenPainter {
   std::optional<ImageBox> shown_box_;
   bool kitty_image_shown_ = false;
   std::optional<std::string> cursor_shown_;  // the cursor sequence last sent
+  bool palette_set_ = false;                 // the terminal's sixteen colours are the PC's
+  std::optional<pc::Rgb> background_sent_;   // the terminal's background, as set
+  bool approximated_ = false;
 };
+
+// The line under the picture where the terminal's sixteen colours are its own.
+inline constexpr std::string_view kApproximationsNote =
+    "The colors shown are this terminal's approximations of the PC's";
 
 // The notice shown while the terminal is smaller than the screen needs (`needed`), as the
 // text to send: its words wrapped into lines that fit the terminal's width, the terminal's

@@ -135,6 +135,21 @@ std::pair<int, int> scaled_blocks_size(const CellGrid& grid, CellShape shape) {
   return half_block_picture_cells(grid.width(), grid.height(), shape);
 }
 
+int picture_width_of(const pc::ColorGraphicsAdapter& adapter) {
+  return adapter.is_four_color_graphics() ? pc::ColorGraphicsAdapter::kGraphicsWidth
+                                          : 2 * pc::ColorGraphicsAdapter::kGraphicsWidth;
+}
+
+// Whether half blocks show the picture a cell a pixel across and two down: where there is
+// room, and that keeps the shape (or nothing tells the cells' shape).
+bool half_blocks_one_to_one(const pc::ColorGraphicsAdapter& adapter, int columns, int rows,
+                            CellShape shape) {
+  const int width = picture_width_of(adapter);
+  const int height = pc::ColorGraphicsAdapter::kGraphicsHeight / 2;
+  return columns >= width && rows >= height &&
+         (!shape.known() || half_block_picture_cells(columns, rows, shape) == std::pair{width, height});
+}
+
 // The four-colour picture in half blocks at the 4:3 shape in the terminal's cells,
 // brought down into a smaller terminal or up into a larger one, centred. Each half cell
 // shows the most frequent colour of its share of the picture other than the background,
@@ -464,6 +479,34 @@ std::optional<char32_t> character_of_glyph(const pc::Glyph& glyph) {
   return found->second;
 }
 
+std::uint8_t border_color_number(const pc::ColorGraphicsAdapter& adapter) {
+  return border_of(adapter);
+}
+
+std::optional<int> row_under_picture(const pc::ColorGraphicsAdapter& adapter, int columns,
+                                     int rows, CellRendering rendering, CellShape shape) {
+  // The rows from the top of the drawing and down, as the renderings above place them.
+  int top = 0, height = 0;
+  if (!adapter.is_graphics()) {
+    top = centred(columns, rows, kMinimumColumns, kMinimumRows).top;
+    height = kMinimumRows;
+  } else if (rendering == CellRendering::half_blocks &&
+             half_blocks_one_to_one(adapter, columns, rows, shape)) {
+    height = pc::ColorGraphicsAdapter::kGraphicsHeight / 2;
+    top = centred(columns, rows, picture_width_of(adapter), height).top;
+  } else if (rendering == CellRendering::half_blocks && adapter.is_four_color_graphics()) {
+    const auto [width, scaled_rows] = half_block_picture_cells(columns, rows, shape);
+    top = centred(columns, rows, width, scaled_rows).top;
+    height = scaled_rows;
+  } else {
+    const int scale = std::max(1, std::min(columns / kMinimumColumns, rows / kMinimumRows));
+    height = scale * kMinimumRows;
+    top = centred(columns, rows, scale * kMinimumColumns, height).top;
+  }
+  if (top + height >= rows) return std::nullopt;
+  return top + height;
+}
+
 CellGrid render_border_cells(const pc::ColorGraphicsAdapter& adapter, int columns, int rows) {
   return CellGrid(columns, rows, blank_cell(border_of(adapter)));
 }
@@ -477,15 +520,8 @@ std::vector<bool> update_screen_cells(const pc::ColorGraphicsAdapter& adapter,
     render_text(adapter, changed, grid, written);
     return written;
   }
-  const int picture_width = adapter.is_four_color_graphics()
-                                ? pc::ColorGraphicsAdapter::kGraphicsWidth
-                                : 2 * pc::ColorGraphicsAdapter::kGraphicsWidth;
-  if (rendering == CellRendering::half_blocks && grid.width() >= picture_width &&
-      grid.height() >= pc::ColorGraphicsAdapter::kGraphicsHeight / 2 &&
-      (!shape.known() ||
-       scaled_blocks_size(grid, shape) ==
-           std::pair{picture_width, pc::ColorGraphicsAdapter::kGraphicsHeight / 2})) {
-    // A cell a pixel across and two down, where that keeps the shape (or nothing tells it).
+  if (rendering == CellRendering::half_blocks &&
+      half_blocks_one_to_one(adapter, grid.width(), grid.height(), shape)) {
     render_half_blocks(indexed_picture(adapter, changed), changed, grid, written);
   } else if (rendering == CellRendering::half_blocks && adapter.is_four_color_graphics()) {
     render_scaled_blocks(indexed_picture(adapter), shape, grid, written);

@@ -52,6 +52,14 @@ std::vector<bool> update_screen_cells(const pc::ColorGraphicsAdapter& adapter,
                                       const pc::ColorGraphicsAdapter::PictureLines& changed,
                                       CellGrid& grid, CellShape shape = {});
 
+// The PC colour of the border around the picture.
+std::uint8_t border_color_number(const pc::ColorGraphicsAdapter& adapter);
+
+// The first row of the terminal under the screen as render_screen_cells draws it, where
+// the drawing leaves one spare: room for a line under the picture.
+std::optional<int> row_under_picture(const pc::ColorGraphicsAdapter& adapter, int columns,
+                                     int rows, CellRendering rendering, CellShape shape = {});
+
 // Only the border colour, for a terminal that shows the graphics picture as an image.
 CellGrid render_border_cells(const pc::ColorGraphicsAdapter& adapter, int columns, int rows);
 

@@ -51,6 +51,10 @@ class TerminalFrontend final : public pc::Frontend {
   // Gives the terminal back; after an error end the final screen stays readable as text.
   void finish(RunEnd end);
 
+  // Why the rendering asked for cannot be shown in this terminal, as one line: then the
+  // run is not worth starting.
+  const std::optional<std::string>& cannot_show() const { return cannot_show_; }
+
  private:
   pc::MachineTime real_now() const;
   void pin(pc::MachineTime deadline);
@@ -96,6 +100,7 @@ class TerminalFrontend final : public pc::Frontend {
   std::chrono::steady_clock::time_point last_input_;
   TerminalGeometry geometry_;
   std::optional<ScreenPainter> painter_;
+  std::optional<std::string> cannot_show_;
   std::unique_ptr<TonePlayer> player_;
   struct Opening;  // the audio device being looked for, beside the run
   std::shared_ptr<Opening> opening_;
