@@ -71,6 +71,13 @@ nlohmann::json machine_dump(const pc::Machine& machine, const screen::Screen& sc
   // The card's revision matters only to a monitor on its composite output.
   dump["card"] = monitor.decodes_dots() ? nlohmann::json(pc::card_name(monitor.card()))
                                         : nlohmann::json(nullptr);
+  // The knobs as they are set, each one the monitor lacks null: "hue", "saturation",
+  // "contrast", "brightness".
+  for (const pc::Knob knob : pc::kKnobs) {
+    dump[std::string(pc::knob_name(knob))] =
+        pc::has_knob(monitor.kind(), knob) ? nlohmann::json(pc::knob_value(monitor.knobs(), knob))
+                                           : nlohmann::json(nullptr);
+  }
 
   if (adapter.is_four_color_graphics()) {
     nlohmann::json rows = nlohmann::json::array();
@@ -122,6 +129,8 @@ nlohmann::json machine_dump(const pc::Machine& machine, const screen::Screen& sc
                      {"end_ms", pc::time_to_ms(tone.end)}});
   }
   dump["tones"] = std::move(tones);
+  // A long run lists its first and last tones; this many started in between.
+  dump["tones_left_out"] = machine.speaker().tones_left_out();
   return dump;
 }
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "app/allocator.hpp"
 #include "app/options.hpp"
 #include "app/session.hpp"
 #include "app/setting.hpp"
 #include "host/picture/png.hpp"
 #include "host/key_script.hpp"
 #include "host/output_file.hpp"
-#include "host/parallel.hpp"
 #include "host/quoted.hpp"
 #include "host/signals.hpp"
 #include "host/terminal/terminal_frontend.hpp"
@@ -183,7 +183,8 @@ int run_headless(const app::Options& options, host::KeyScript script) {
     std::string error;
     const int scale = options.scale > 0 ? options.scale : kComparisonScale;
     if (!host::write_png(sheet::draw_monitor_comparison(*session.adapter,
-                                                        session.drawn_domino_color, scale),
+                                                        session.drawn_domino_color, scale,
+                                                        options.monitor.knobs()),
                          *options.compare_monitors_path, error)) {
       report(error);
       status = kOutputError;
@@ -194,7 +195,7 @@ int run_headless(const app::Options& options, host::KeyScript script) {
 
 // Every setting, each in a run of its own: the sheet's picture and its data.
 int run_contact_sheet(const app::Options& options) {
-  host::allocate_in_large_steps();
+  app::allocate_for_the_sheet();
   sheet::ContactSheet sheet;
   int status = 0;
   try {
@@ -233,6 +234,7 @@ int run_contact_sheet(const app::Options& options) {
     } else {
       records = std::move(sheet.records);
     }
+    sheet::add_hue_circle_grades(records);
     const std::string text = app::data_format(*path) == app::DataFormat::json
                                  ? sheet::records_json(records)
                                  : sheet::records_csv(records);
@@ -247,9 +249,9 @@ int run_contact_sheet(const app::Options& options) {
 // After a run on a screen that is given back at its end (the window's, the terminal's), a
 // person at a terminal is told the setting last in force, so that a choice made by eye is
 // not lost with the screen. Nothing goes into a pipe or a file.
-void tell_last_setting(const preview::Setting& last) {
+void tell_last_setting(const preview::Setting& last, const pc::Monitor& monitor) {
   if (::isatty(1) == 0) return;
-  if (const auto line = app::setting_line(last)) {
+  if (const auto line = app::setting_line(last, monitor)) {
     [[maybe_unused]] const auto lost = write_standard_output(*line + "\n");
   }
 }
@@ -275,7 +277,7 @@ int run_terminal(const app::Options& options, host::KeyScript script) {
     report(refusal);
     return kHostError;
   }
-  tell_last_setting(last);
+  tell_last_setting(last, options.monitor);
   return status;
 }
 
@@ -324,8 +326,9 @@ std::optional<int> run_window(const app::Options& options, host::KeyScript& scri
   window->type_first(std::move(script));
   preview::Setting last;
   app::run_window_session(machine, *window, stderr, &last);
+  const pc::Monitor shown_on = window->monitor();  // as the keys left it
   window.reset();
-  tell_last_setting(last);
+  tell_last_setting(last, shown_on);
   return 0;
 }
 

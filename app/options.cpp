@@ -49,84 +49,347 @@ std::optional<DataFormat> data_format(std::string_view path) {
   return std::nullopt;
 }
 
-std::vector<FileOption> file_options(const Options& options) {
-  using Use = FileOption::Use;
-  using Format = FileOption::Format;
-  static const std::string standard_input = "/proc/self/fd/0";
-  const std::pair<const std::optional<std::string>*, FileOption> all[] = {
-      {&options.keys_file, {"--keys-file", "the key script", nullptr, Use::read}},
-      {&options.dump_path, {"--dump", "the dump", nullptr, Use::written}},
-      {&options.screenshot_path,
-       {"--screenshot", "the screenshot", nullptr, Use::written, Format::binary}},
-      {&options.compare_monitors_path,
-       {"--compare-monitors", "the comparison of monitors", nullptr, Use::written,
-        Format::binary}},
-      {&options.contact_sheet_path,
-       {"--contact-sheet", "the contact sheet", nullptr, Use::written, Format::binary}},
-      {&options.contact_sheet_data_path,
-       {"--contact-sheet-data", "the contact sheet data", nullptr, Use::written}},
-  };
-  std::vector<FileOption> named_files;
-  for (auto [path, file] : all) {
-    if (!*path) continue;
-    file.path = file.use == Use::read && **path == "-" ? &standard_input : &**path;
-    named_files.push_back(file);
+// The options read so far.
+struct OptionParse {
+  Options options;
+  bool frontend_named = false;
+  bool card_given = false;
+  pc::Knobs knobs;
+  std::vector<pc::Knob> knobs_given;     // in the order given
+  std::optional<std::string> bad_scale;  // the first value of '--scale' out of every range
+};
+
+namespace {
+
+using Error = std::optional<OptionError>;
+
+template <FrontendChoice kChoice>
+Error take_frontend(OptionParse& parse, const OptionRow&, std::string_view option,
+                    std::string_view) {
+  if (parse.frontend_named && parse.options.frontend != kChoice) {
+    return OptionError{named(option) + " conflicts with another front-end"};
   }
-  return named_files;
+  parse.frontend_named = true;
+  parse.options.frontend = kChoice;
+  return std::nullopt;
 }
 
-std::string_view usage_text() {
-  return R"(Usage: domino-colors [OPTION]...
+template <bool Options::*kFlag>
+Error take_flag(OptionParse& parse, const OptionRow&, std::string_view, std::string_view) {
+  parse.options.*kFlag = true;
+  return std::nullopt;
+}
+
+template <std::optional<std::string> Options::*kText>
+Error take_text(OptionParse& parse, const OptionRow&, std::string_view, std::string_view value) {
+  parse.options.*kText = std::string(value);
+  return std::nullopt;
+}
+
+Error take_file(OptionParse& parse, const OptionRow& row, std::string_view option,
+                std::string_view value) {
+  if (value.empty()) return OptionError{named(option) + " needs a file name"};
+  parse.options.*row.path = std::string(value);
+  return std::nullopt;
+}
+
+Error take_data_file(OptionParse& parse, const OptionRow& row, std::string_view option,
+                     std::string_view value) {
+  if (!value.empty() && !data_format(value)) {
+    return OptionError{"option '--contact-sheet-data' takes a name ending in .csv or .json, "
+                       "or -, not " + host::quoted(value)};
+  }
+  return take_file(parse, row, option, value);
+}
+
+Error take_monitor(OptionParse& parse, const OptionRow&, std::string_view, std::string_view value) {
+  if (value == "all") {
+    parse.options.every_monitor = true;
+  } else if (const auto kind = pc::monitor_named(value)) {
+    parse.options.every_monitor = false;
+    parse.options.monitor = pc::Monitor(*kind, parse.options.monitor.card());
+  } else {
+    return OptionError{"option '--monitor' takes " + std::string(kMonitorChoices) +
+                       " (or all, with '--contact-sheet-data'), not " + host::quoted(value)};
+  }
+  return std::nullopt;
+}
+
+Error take_card(OptionParse& parse, const OptionRow&, std::string_view, std::string_view value) {
+  const auto card = pc::card_named(value);
+  if (!card) return OptionError{"option '--card' takes old or new, not " + host::quoted(value)};
+  parse.card_given = true;
+  parse.options.monitor = pc::Monitor(parse.options.monitor.kind(), *card);
+  return std::nullopt;
+}
+
+// A monitor's knob, by the option's name.
+Error take_knob(OptionParse& parse, const OptionRow& row, std::string_view option,
+                std::string_view value) {
+  const pc::Knob knob = *pc::knob_named(row.name.substr(2));
+  const pc::KnobRange range = pc::knob_range(knob);
+  const auto number = whole_number(value, range.lowest, range.highest);
+  if (!number) {
+    return OptionError{named(option) + " takes a whole number of " +
+                       std::string(pc::knob_unit(knob)) + " from " +
+                       std::to_string(range.lowest) + " to " + std::to_string(range.highest) +
+                       ", not " + host::quoted(value)};
+  }
+  pc::set_knob(parse.knobs, knob, *number);
+  parse.knobs_given.push_back(knob);
+  return std::nullopt;
+}
+
+Error take_terminal_graphics(OptionParse& parse, const OptionRow&, std::string_view option,
+                             std::string_view value) {
+  parse.options.terminal_graphics = host::terminal::graphics_choice_named(value);
+  if (parse.options.terminal_graphics) return std::nullopt;
+  return OptionError{named(option) + " takes " +
+                     std::string(host::terminal::kGraphicsChoiceNames) + ", not " +
+                     host::quoted(value)};
+}
+
+Error take_terminal_colors(OptionParse& parse, const OptionRow&, std::string_view option,
+                           std::string_view value) {
+  parse.options.terminal_colors = host::terminal::color_choice_named(value);
+  if (parse.options.terminal_colors) return std::nullopt;
+  return OptionError{named(option) + " takes " + std::string(host::terminal::kColorChoiceNames) +
+                     ", not " + host::quoted(value)};
+}
+
+Error take_setting(OptionParse& parse, const OptionRow&, std::string_view, std::string_view value) {
+  parse.options.setting = parse_setting(value);
+  if (parse.options.setting) return std::nullopt;
+  return OptionError{"option '--setting' takes B,P,D: a background 0 to 15, a palette 0 "
+                     "or 1 and a domino colour 1 to 3, not " + host::quoted(value)};
+}
+
+Error take_launch_mode(OptionParse& parse, const OptionRow&, std::string_view option,
+                       std::string_view value) {
+  const auto number = whole_number(value, 0, 7);
+  if (!number) {
+    return OptionError{named(option) + " takes a whole number from 0 to 7, not " +
+                       host::quoted(value)};
+  }
+  parse.options.launch_mode = *number;
+  return std::nullopt;
+}
+
+Error take_scale(OptionParse& parse, const OptionRow&, std::string_view, std::string_view value) {
+  // Its range depends on what it sizes, known only once every option is read.
+  const auto number = whole_number(value, 1, kLargestScale);
+  if (!number && !parse.bad_scale) parse.bad_scale = std::string(value);
+  if (number) parse.options.scale = *number;
+  return std::nullopt;
+}
+
+using enum OptionRow::Section;
+using enum OptionRow::Value;
+
+using Use = FileOption::Use;
+using Format = FileOption::Format;
+
+constexpr OptionRow kOptions[] = {
+    {.name = "--window",
+     .section = frontends,
+     .help = "show the PC's screen in a window, with sound",
+     .take = take_frontend<FrontendChoice::window>},
+    {.name = "--terminal",
+     .section = frontends,
+     .help = "show it in this terminal",
+     .take = take_frontend<FrontendChoice::terminal>},
+    {.name = "--headless",
+     .section = frontends,
+     .help = "no display, no sound, a virtual clock (for tests)",
+     .take = take_frontend<FrontendChoice::headless>},
+    {.name = "--keys",
+     .value_name = "SCRIPT",
+     .value = text,
+     .help = "type these keys first, e.g. 'R12{Enter}{Enter}{Enter}'",
+     .take = take_text<&Options::keys>},
+    {.name = "--keys-file",
+     .value_name = "FILE",
+     .value = file,
+     .help = "the same, read from FILE (- for standard input)",
+     .take = take_file,
+     .path = &Options::keys_file,
+     .what = "the key script",
+     .use = Use::read},
+    {.name = "--setting",
+     .value_name = "B,P,D",
+     .value = text,
+     .help = "start with background B (0-15), palette P (0-1) and domino\n"
+             "colour D (1-3) entered, as R<B>{Enter}<P>{Enter}<D>{Enter}\n"
+             "typed first; the end in the window or terminal tells the\n"
+             "last setting",
+     .take = take_setting},
+    {.name = "--launch-mode",
+     .value_name = "N",
+     .value = choice,
+     .words = "0 1 2 3 4 5 6 7",
+     .help = "the BIOS video mode (0-7) found at launch; default 3",
+     .take = take_launch_mode},
+    {.name = "--dump",
+     .value_name = "FILE.json",
+     .value = file,
+     .words = "json",
+     .help = "headless: write the machine state at the end",
+     .take = take_file,
+     .path = &Options::dump_path,
+     .what = "the dump"},
+    {.name = "--screenshot",
+     .value_name = "FILE.png",
+     .value = file,
+     .words = "png",
+     .help = "headless: write the picture at the end (with --scale N:\n"
+             "N x 320 x 240, as the window shows it)",
+     .take = take_file,
+     .path = &Options::screenshot_path,
+     .what = "the screenshot",
+     .format = Format::binary},
+    {.name = "--compare-monitors",
+     .value_name = "FILE.png",
+     .value = file,
+     .words = "png",
+     .help = "headless: the picture at the end as every monitor shows\n"
+             "it, side by side, each with its grade",
+     .take = take_file,
+     .path = &Options::compare_monitors_path,
+     .what = "the comparison of monitors",
+     .format = Format::binary},
+    {.name = "--monitor",
+     .value_name = "NAME",
+     .value = choice,
+     .words = "rgbi 5153 no-brown composite green amber white all",
+     .help = "the display: rgbi (default), 5153, no-brown, composite,\n"
+             "green, amber or white (all: every one, for the sheet's data)",
+     .take = take_monitor},
+    {.name = "--card",
+     .value_name = "old|new",
+     .value = choice,
+     .words = "old new",
+     .help = "the card's composite output for composite, green, amber and\n"
+             "white: old (before 1983) or new (default)",
+     .take = take_card},
+    {.name = "--hue",
+     .value_name = "DEGREES",
+     .value = text,
+     .help = "composite: the tint knob, -180 to 180 (default 0)",
+     .take = take_knob},
+    {.name = "--saturation",
+     .value_name = "PERCENT",
+     .value = text,
+     .help = "composite: the colour knob, 0 to 200 (default 100)",
+     .take = take_knob},
+    {.name = "--contrast",
+     .value_name = "PERCENT",
+     .value = text,
+     .help = "the contrast knob, 0 to 200 (default 100); on the 5153 it\n"
+             "dims colours 0-7 alone",
+     .take = take_knob},
+    {.name = "--brightness",
+     .value_name = "PERCENT",
+     .value = text,
+     .help = "the brightness knob, -100 to 100 (default 0)",
+     .take = take_knob},
+    {.name = "--scale",
+     .value_name = "N",
+     .value = choice,
+     .words = "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16",
+     .help = "window: starting size, the picture N x 320 x 240 (1-16)",
+     .take = take_scale},
+    {.name = "--fullscreen",
+     .help = "window: start full screen (Alt+Enter toggles)",
+     .take = take_flag<&Options::fullscreen>},
+    {.name = "--terminal-graphics",
+     .value_name = "auto|sixel|kitty|blocks|text",
+     .value = choice,
+     .words = "auto sixel kitty blocks text",
+     .help = "terminal (implied): how to draw the picture; auto picks the\n"
+             "best the terminal offers (also DOMINO_COLORS_TERMINAL_GRAPHICS)",
+     .take = take_terminal_graphics},
+    {.name = "--terminal-colors",
+     .value_name = "auto|truecolor|256|16",
+     .value = choice,
+     .words = "auto truecolor 256 16",
+     .help = "terminal (implied): the colours to use; auto goes by the\n"
+             "terminal (also DOMINO_COLORS_TERMINAL_COLORS)",
+     .take = take_terminal_colors},
+    {.name = "--help",
+     .short_name = "-h",
+     .help = "show this help and exit",
+     .take = take_flag<&Options::help>},
+    {.name = "--version",
+     .help = "show the version and exit",
+     .take = take_flag<&Options::version>},
+    {.name = "--contact-sheet",
+     .value_name = "FILE.png",
+     .value = file,
+     .words = "png",
+     .section = every_setting,
+     .help = "the 96 settings side by side, each graded for legibility",
+     .take = take_file,
+     .path = &Options::contact_sheet_path,
+     .what = "the contact sheet",
+     .format = Format::binary},
+    {.name = "--contact-sheet-data",
+     .value_name = "FILE.csv|FILE.json|-",
+     .value = file,
+     .words = "csv json",
+     .section = every_setting,
+     .help = "their colours, contrast ratios, grades and ranks (- for CSV\n"
+             "on standard output); --scale N (1-4) sizes the sheet's tiles",
+     .take = take_data_file,
+     .path = &Options::contact_sheet_data_path,
+     .what = "the contact sheet data"},
+};
+
+// Where the options' descriptions begin in --help, and the least room before one.
+constexpr std::size_t kHelpColumn = 25;
+constexpr std::size_t kHelpGap = 2;
+
+std::string make_usage_text() {
+  std::string usage = R"(Usage: domino-colors [OPTION]...
 Try background, palette and domino colours for the dominoes game.
-
-Front-ends (the window when a display is available, otherwise the terminal):
-  --window               show the PC's screen in a window, with sound
-  --terminal             show it in this terminal
-  --headless             no display, no sound, a virtual clock (for tests)
-
-Host options:
-  --keys SCRIPT          type these keys first, e.g. 'R12{Enter}{Enter}{Enter}'
-  --keys-file FILE       the same, read from FILE (- for standard input)
-  --setting B,P,D        start with background B (0-15), palette P (0-1) and domino
-                         colour D (1-3) entered, as R<B>{Enter}<P>{Enter}<D>{Enter}
-                         typed first; the end in the window or terminal tells the
-                         last setting
-  --launch-mode N        the BIOS video mode (0-7) found at launch; default 3
-  --dump FILE.json       headless: write the machine state at the end
-  --screenshot FILE.png  headless: write the picture at the end (with --scale N:
-                         N x 320 x 240, as the window shows it)
-  --compare-monitors FILE.png
-                         headless: the picture at the end as every monitor shows
-                         it, side by side, each with its grade
-  --monitor NAME         the display: rgbi (default), 5153, no-brown, composite,
-                         green, amber or white (all: every one, for the sheet's data)
-  --card old|new         the card's composite output for composite, green, amber and
-                         white: old (before 1983) or new (default)
-  --scale N              window: starting size, the picture N x 320 x 240 (1-16)
-  --fullscreen           window: start full screen (Alt+Enter toggles)
-  --terminal-graphics auto|sixel|kitty|blocks|text
-                         terminal (implied): how to draw the picture; auto picks the
-                         best the terminal offers (also DOMINO_COLORS_TERMINAL_GRAPHICS)
-  --terminal-colors auto|truecolor|256|16
-                         terminal (implied): the colours to use; auto goes by the
-                         terminal (also DOMINO_COLORS_TERMINAL_COLORS)
-  -h, --help             show this help and exit
-  --version              show the version and exit
-
-Every setting at once (headless, on its own):
-  --contact-sheet FILE.png
-                         the 96 settings side by side, each graded for legibility
-  --contact-sheet-data FILE.csv|FILE.json|-
-                         their colours, contrast ratios, grades and ranks (- for CSV
-                         on standard output); --scale N (1-4) sizes the sheet's tiles
-
+)";
+  const std::pair<OptionRow::Section, std::string_view> headings[] = {
+      {frontends, "Front-ends (the window when a display is available, otherwise the terminal):"},
+      {host_options, "Host options:"},
+      {every_setting, "Every setting at once (headless, on its own):"},
+  };
+  for (const auto& [section, heading] : headings) {
+    usage += '\n';
+    usage += heading;
+    usage += '\n';
+    for (const OptionRow& row : kOptions) {
+      if (row.section != section) continue;
+      std::string line = "  ";
+      if (!row.short_name.empty()) line += std::string(row.short_name) + ", ";
+      line += row.name;
+      if (!row.value_name.empty()) line += " " + std::string(row.value_name);
+      if (line.size() + kHelpGap > kHelpColumn) {
+        usage += line + '\n';
+        line.clear();
+      }
+      line.resize(kHelpColumn, ' ');
+      std::string_view help = row.help;
+      for (std::size_t end; (end = help.find('\n')) != help.npos; help.remove_prefix(end + 1)) {
+        usage += line + std::string(help.substr(0, end)) + '\n';
+        line.assign(kHelpColumn, ' ');
+      }
+      usage += line + std::string(help) + '\n';
+    }
+  }
+  usage += R"(
 The tool's keys, at its command prompt: R enters new values (background,
 palette, domino colour, each line ended with Enter), V puts the colours back to
 a visible state, H shows the help page, Q quits.
 The host's keys, which the tool never sees: Ctrl+Pause or Ctrl+ScrollLock is
 Ctrl-Break (so is Ctrl-C in the terminal); in the window Alt+Enter switches full
 screen, PrintScreen saves the screen as a PNG in the pictures folder, and
-Ctrl+Alt+M steps through the monitors and Ctrl+Alt+C through the cards.
+Ctrl+Alt+M steps through the monitors and Ctrl+Alt+C through the cards;
+Ctrl+Alt+K chooses the knob to turn (hue, saturation, contrast, brightness),
+Ctrl+Alt+minus and Ctrl+Alt+equals (plus) turn it down and up.
 
 Key scripts: characters type themselves; {Enter} {Esc} {Backspace} {Tab} {Left}
 {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {Ctrl-Left}
@@ -140,149 +403,29 @@ descriptors (/dev/stdout, /dev/fd/N) are written as they are open: >> appends.
 Exit status: 0 after a run, 1 when an output could not be written, 2 for a bad
 option, file or key script.
 )";
+  return usage;
 }
 
-std::variant<Options, OptionError> parse_options(std::span<const std::string_view> arguments) {
-  Options options;
-  bool frontend_named = false;
-  bool card_given = false;
-  std::optional<std::string> bad_scale;  // the first value of '--scale' out of every range
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string_view option = arguments[i];
-    std::optional<std::string_view> inline_value;
-    if (const auto equals = option.find('='); option.starts_with("--") && equals != option.npos) {
-      inline_value = option.substr(equals + 1);
-      option = option.substr(0, equals);
-    }
-    const auto value = [&]() -> std::optional<std::string_view> {
-      if (inline_value) return inline_value;
-      if (i + 1 < arguments.size()) return arguments[++i];
-      return std::nullopt;
-    };
-    const auto missing = [&] {
-      return OptionError{named(option) + " needs a value"};
-    };
-    const auto flag = [&](bool& target) -> std::optional<OptionError> {
-      if (inline_value) return OptionError{named(option) + " takes no value"};
-      target = true;
-      return std::nullopt;
-    };
-    const auto choose = [&](FrontendChoice choice) -> std::optional<OptionError> {
-      if (inline_value) return OptionError{named(option) + " takes no value"};
-      if (frontend_named && options.frontend != choice) {
-        return OptionError{named(option) + " conflicts with another front-end"};
-      }
-      frontend_named = true;
-      options.frontend = choice;
-      return std::nullopt;
-    };
-
-    std::optional<OptionError> error;
-    if (option == "--window") {
-      error = choose(FrontendChoice::window);
-    } else if (option == "--terminal") {
-      error = choose(FrontendChoice::terminal);
-    } else if (option == "--headless") {
-      error = choose(FrontendChoice::headless);
-    } else if (option == "--fullscreen") {
-      error = flag(options.fullscreen);
-    } else if (option == "--help" || option == "-h") {
-      error = flag(options.help);
-    } else if (option == "--version") {
-      error = flag(options.version);
-    } else if (option == "--monitor") {
-      const auto text = value();
-      if (!text) return missing();
-      if (*text == "all") {
-        options.every_monitor = true;
-      } else if (const auto kind = pc::monitor_named(*text)) {
-        options.every_monitor = false;
-        options.monitor = pc::Monitor(*kind, options.monitor.card());
-      } else {
-        return OptionError{"option '--monitor' takes " + std::string(kMonitorChoices) +
-                           " (or all, with '--contact-sheet-data'), not " + host::quoted(*text)};
-      }
-    } else if (option == "--card") {
-      const auto text = value();
-      if (!text) return missing();
-      const auto card = pc::card_named(*text);
-      if (!card) return OptionError{"option '--card' takes old or new, not " + host::quoted(*text)};
-      card_given = true;
-      options.monitor = pc::Monitor(options.monitor.kind(), *card);
-    } else if (option == "--keys" || option == "--keys-file" || option == "--dump" ||
-               option == "--screenshot" || option == "--compare-monitors" ||
-               option == "--contact-sheet" || option == "--contact-sheet-data") {
-      const auto text = value();
-      if (!text) return missing();
-      if (option != "--keys" && text->empty()) {
-        return OptionError{named(option) + " needs a file name"};
-      }
-      if (option == "--contact-sheet-data" && !data_format(*text)) {
-        return OptionError{"option '--contact-sheet-data' takes a name ending in .csv or .json, "
-                           "or -, not " + host::quoted(*text)};
-      }
-      auto& target = option == "--keys"                ? options.keys
-                     : option == "--keys-file"         ? options.keys_file
-                     : option == "--dump"              ? options.dump_path
-                     : option == "--screenshot"        ? options.screenshot_path
-                     : option == "--compare-monitors"  ? options.compare_monitors_path
-                     : option == "--contact-sheet"     ? options.contact_sheet_path
-                                                       : options.contact_sheet_data_path;
-      target = std::string(*text);
-    } else if (option == "--terminal-graphics" || option == "--terminal-colors") {
-      const auto text = value();
-      if (!text) return missing();
-      if (option == "--terminal-graphics") {
-        options.terminal_graphics = host::terminal::graphics_choice_named(*text);
-        if (!options.terminal_graphics)
-          return OptionError{named(option) + " takes " +
-                             std::string(host::terminal::kGraphicsChoiceNames) + ", not " +
-                             host::quoted(*text)};
-      } else {
-        options.terminal_colors = host::terminal::color_choice_named(*text);
-        if (!options.terminal_colors)
-          return OptionError{named(option) + " takes " +
-                             std::string(host::terminal::kColorChoiceNames) + ", not " +
-                             host::quoted(*text)};
-      }
-    } else if (option == "--setting") {
-      const auto text = value();
-      if (!text) return missing();
-      options.setting = parse_setting(*text);
-      if (!options.setting) {
-        return OptionError{"option '--setting' takes B,P,D: a background 0 to 15, a palette 0 "
-                           "or 1 and a domino colour 1 to 3, not " + host::quoted(*text)};
-      }
-    } else if (option == "--launch-mode") {
-      const auto text = value();
-      if (!text) return missing();
-      const auto number = whole_number(*text, 0, 7);
-      if (!number) {
-        return OptionError{named(option) + " takes a whole number from 0 to 7, not " +
-                           host::quoted(*text)};
-      }
-      options.launch_mode = *number;
-    } else if (option == "--scale") {
-      // Its range depends on what it sizes, known only once every option is read.
-      const auto text = value();
-      if (!text) return missing();
-      const auto number = whole_number(*text, 1, kLargestScale);
-      if (!number && !bad_scale) bad_scale = std::string(*text);
-      if (number) options.scale = *number;
-    } else {
-      return OptionError{"unknown option " + host::quoted(arguments[i])};
-    }
-    if (error) return *error;
+const OptionRow* row_named(std::string_view option) {
+  for (const OptionRow& row : kOptions) {
+    if (option == row.name || (!row.short_name.empty() && option == row.short_name)) return &row;
   }
+  return nullptr;
+}
+
+// What the options say together, once each is read.
+std::variant<Options, OptionError> checked_together(OptionParse& parse) {
+  Options& options = parse.options;
+  const std::optional<std::string>& bad_scale = parse.bad_scale;
   // A sheet at scale 4 is 23168 x 7472 pixels; larger ones would take far more memory, for
   // pictures no viewer shows whole.
   if (options.contact_sheet_path && !bad_scale && options.scale > kLargestSheetScale) {
-    bad_scale = std::to_string(options.scale);
+    parse.bad_scale = std::to_string(options.scale);
   }
   // Each of the eleven screens of the comparison at scale 4 is already larger than most
   // displays show.
   if (options.compare_monitors_path && !bad_scale && options.scale > kLargestComparisonScale) {
-    bad_scale = std::to_string(options.scale);
+    parse.bad_scale = std::to_string(options.scale);
   }
   if (bad_scale) {
     return OptionError{
@@ -302,15 +445,29 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
           "option '--monitor' takes all only with '--contact-sheet-data' alone, for every "
           "monitor's data"};
     }
-    if (card_given) {
+    if (parse.card_given) {
       return OptionError{"option '--card' cannot be used with '--monitor all', which takes "
                          "both cards"};
     }
-  } else if (card_given && !options.monitor.decodes_dots()) {
+    if (!parse.knobs_given.empty()) {
+      return OptionError{"option '--" + std::string(pc::knob_name(parse.knobs_given.front())) +
+                         "' cannot be used with '--monitor all', which keeps every monitor's "
+                         "knobs at their defaults"};
+    }
+  } else if (parse.card_given && !options.monitor.decodes_dots()) {
     return OptionError{"option '--card' needs a monitor on the composite output: " +
                        std::string(kCompositeMonitors) + ", not " +
                        host::quoted(pc::monitor_name(options.monitor.kind()))};
   }
+  // A knob the monitor does not have is refused as a card is on an RGBI monitor.
+  for (const pc::Knob knob : parse.knobs_given) {
+    if (options.every_monitor || pc::has_knob(options.monitor.kind(), knob)) continue;
+    return OptionError{"option '--" + std::string(pc::knob_name(knob)) +
+                       "' needs the composite colour monitor, which has a " +
+                       std::string(pc::knob_name(knob)) + " knob, not " +
+                       host::quoted(pc::monitor_name(options.monitor.kind()))};
+  }
+  options.monitor = pc::Monitor(options.monitor.kind(), options.monitor.card(), parse.knobs);
   // The contact sheet makes runs of its own, each with its own keys, and writes only itself.
   if (options.contact_sheet_path || options.contact_sheet_data_path) {
     const std::string sheet =
@@ -357,6 +514,56 @@ std::variant<Options, OptionError> parse_options(std::span<const std::string_vie
     }
   }
   return options;
+}
+
+}  // namespace
+
+std::span<const OptionRow> option_table() {
+  return kOptions;
+}
+
+std::vector<FileOption> file_options(const Options& options) {
+  static const std::string standard_input = "/proc/self/fd/0";
+  std::vector<FileOption> named_files;
+  for (const OptionRow& row : kOptions) {
+    if (row.path == nullptr || !(options.*row.path)) continue;
+    const std::string& path = *(options.*row.path);
+    named_files.push_back({row.name, row.what,
+                           row.use == FileOption::Use::read && path == "-" ? &standard_input : &path,
+                           row.use, row.format});
+  }
+  return named_files;
+}
+
+std::string_view usage_text() {
+  static const std::string text = make_usage_text();
+  return text;
+}
+
+std::variant<Options, OptionError> parse_options(std::span<const std::string_view> arguments) {
+  OptionParse parse;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view option = arguments[i];
+    std::optional<std::string_view> inline_value;
+    if (const auto equals = option.find('='); option.starts_with("--") && equals != option.npos) {
+      inline_value = option.substr(equals + 1);
+      option = option.substr(0, equals);
+    }
+    const OptionRow* row = row_named(option);
+    if (row == nullptr) return OptionError{"unknown option " + host::quoted(arguments[i])};
+    std::string_view value;
+    if (row->value == OptionRow::Value::none) {
+      if (inline_value) return OptionError{named(option) + " takes no value"};
+    } else if (inline_value) {
+      value = *inline_value;
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      return OptionError{named(option) + " needs a value"};
+    }
+    if (auto error = row->take(parse, *row, option, value)) return *error;
+  }
+  return checked_together(parse);
 }
 
 namespace {

@@ -48,20 +48,20 @@ struct Options {
   bool version = false;
 };
 
-// A file that an option names, as the checks before a run see it. A new file option joins
-// those checks with one entry in file_options. "-" is standard input for a file read and
+// A file that an option names, as the checks before a run see it. A file option's row in
+// option_table() joins it to those checks. "-" is standard input for a file read and
 // standard output for one written, as everywhere; a file named so is "./-".
 struct FileOption {
   enum class Use { read, written };
   enum class Format { text, binary };
   std::string_view option;  // "--dump"
-  std::string_view what;    // "the dump"
+  std::string_view what = {};    // "the dump"
   const std::string* path;  // standard input by its descriptor's name, /proc/self/fd/0
   Use use;
   Format format = Format::text;
 };
 
-// The files that the options name, in the order of the options' list.
+// The files that the options name, in the order of option_table().
 std::vector<FileOption> file_options(const Options& options);
 
 enum class DataFormat { csv, json };
@@ -84,7 +84,38 @@ inline constexpr const char* kTerminalColorsVariable = "DOMINO_COLORS_TERMINAL_C
 std::variant<host::terminal::TerminalSettings, OptionError> terminal_settings(
     const Options& options, const char* graphics_variable, const char* colors_variable);
 
-// The text of --help.
+// The text of --help, made from option_table().
 std::string_view usage_text();
+
+// The host's options, one row each, in the order --help lists them: the parser reads the
+// command line by them, --help is made from them, and the tests hold the manual and the
+// shells' completions to them. A new option is a new row (and its field in Options).
+struct OptionParse;  // the options read so far, as a row's reader sees them
+struct OptionRow {
+  enum class Section { frontends, host_options, every_setting };
+  // What follows the option: nothing, free text (a key script, a setting), a file or one of
+  // a few words.
+  enum class Value { none, text, file, choice };
+  std::string_view name = {};        // "--keys"
+  std::string_view short_name = {};  // "-h", or empty
+  std::string_view value_name = {};  // as --help names it: "SCRIPT", "FILE.json"; empty for none
+  Value value = Value::none;
+  // A choice's words, or the endings of a file's name that the completions offer (empty:
+  // any file), parted by blanks. A file option also takes -, the standard stream.
+  std::string_view words = {};
+  Section section = Section::host_options;
+  std::string_view help = {};  // its lines in --help, parted by newlines
+  // Takes the option, as typed, into `parse` with its value (empty for Value::none); an
+  // error names the option.
+  std::optional<OptionError> (*take)(OptionParse& parse, const OptionRow& row,
+                                     std::string_view option, std::string_view value) = nullptr;
+  // A file's: where the options keep its name, what the checks before a run call it ("the
+  // dump"), whether it is read or written, and how.
+  std::optional<std::string> Options::*path = nullptr;
+  std::string_view what = {};
+  FileOption::Use use = FileOption::Use::written;
+  FileOption::Format format = FileOption::Format::text;
+};
+std::span<const OptionRow> option_table();
 
 }  // namespace app

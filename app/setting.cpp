@@ -51,7 +51,24 @@ std::string setting_keys(const preview::Setting& setting) {
   return sheet::entry_keys({setting.background, setting.palette, setting.domino_color});
 }
 
-std::optional<std::string> setting_line(const preview::Setting& setting) {
+std::string monitor_options(const pc::Monitor& monitor) {
+  std::string options;
+  const auto add = [&](std::string_view option, const std::string& value) {
+    if (!options.empty()) options += ' ';
+    options += "--" + std::string(option) + " " + value;
+  };
+  if (monitor.kind() != pc::MonitorKind::rgbi) add("monitor", std::string(pc::monitor_name(monitor.kind())));
+  if (monitor.decodes_dots() && monitor.card() != pc::Monitor().card())
+    add("card", std::string(pc::card_name(monitor.card())));
+  for (const pc::Knob knob : pc::kKnobs) {
+    const int value = pc::knob_value(monitor.knobs(), knob);
+    if (value != pc::knob_range(knob).default_value) add(pc::knob_name(knob), std::to_string(value));
+  }
+  return options;
+}
+
+std::optional<std::string> setting_line(const preview::Setting& setting,
+                                        const pc::Monitor& monitor) {
   if (!holds_setting(setting)) return std::nullopt;
   const int b = setting.background, p = setting.palette, d = setting.domino_color;
   const auto name = [](int color) {
@@ -63,7 +80,8 @@ std::optional<std::string> setting_line(const preview::Setting& setting) {
          std::to_string(p) + " (" + name(palette_color(p, 1, b)) + ", " +
          name(palette_color(p, 2, b)) + ", " + name(palette_color(p, 3, b)) +
          "), domino colour " + std::to_string(d) + " (" + name(palette_color(p, d, b)) +
-         "); again with: domino-colors --setting " + option;
+         "); again with: domino-colors --setting " + option +
+         (monitor == pc::Monitor() ? "" : " " + monitor_options(monitor));
 }
 
 }  // namespace app

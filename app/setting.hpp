@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "pc/monitor.hpp"
 #include "preview/run_tool.hpp"
 
 namespace app {
@@ -16,8 +17,14 @@ std::optional<preview::Setting> parse_setting(std::string_view text);
 // in the key scripts' syntax.
 std::string setting_keys(const preview::Setting& setting);
 
+// The options that choose `monitor` with its knobs as they are set, each left out where it
+// has its default ("--monitor composite --card old --hue 20"; nothing for the RGBI monitor
+// as it comes).
+std::string monitor_options(const pc::Monitor& monitor);
+
 // The line that tells the setting in force at the end of a run, with its colours' names
-// and the option that brings it back; nothing when start-up had not set one.
-std::optional<std::string> setting_line(const preview::Setting& setting);
+// and the options that bring it back on `monitor`; nothing when start-up had not set one.
+std::optional<std::string> setting_line(const preview::Setting& setting,
+                                        const pc::Monitor& monitor = {});
 
 }  // namespace app

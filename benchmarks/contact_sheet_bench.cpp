@@ -9,6 +9,7 @@
 
 #include "host/picture/png.hpp"
 #include "sheet/contact_sheet.hpp"
+#include "sheet/testing/whole_sheet.hpp"
 
 namespace {
 
@@ -40,7 +41,7 @@ BENCHMARK(BM_SheetPng)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTi
 void BM_DrawSheet(benchmark::State& state) {
   const sheet::ContactSheet sheet = sheet::make_contact_sheet(3);
   for (auto _ : state) {
-    const pc::Image image = sheet::draw_contact_sheet(sheet, static_cast<int>(state.range(0)));
+    const pc::Image image = sheet::draw_whole_sheet(sheet, static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(image.pixels.data());
   }
 }
@@ -49,7 +50,7 @@ BENCHMARK(BM_DrawSheet)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealT
 // That image encoded as a screenshot is: its colours mapped, then compressed in bands.
 void BM_EncodeSheetImage(benchmark::State& state) {
   const pc::Image image =
-      sheet::draw_contact_sheet(sheet::make_contact_sheet(3), static_cast<int>(state.range(0)));
+      sheet::draw_whole_sheet(sheet::make_contact_sheet(3), static_cast<int>(state.range(0)));
   std::size_t bytes = 0;
   for (auto _ : state) {
     bytes = host::encode_png(image).size();

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/allocator.hpp"
 #include "host/output_file.hpp"
-#include "host/parallel.hpp"
 #include "sheet/contact_sheet.hpp"
 
 namespace {
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   }
   const int scale = std::atoi(argv[1]);
   const std::string folder = argv[2];
-  host::allocate_in_large_steps();
+  app::allocate_for_the_sheet();
   Clock::time_point at = Clock::now();
   auto sheet = std::make_unique<sheet::ContactSheet>(sheet::make_contact_sheet(3));
   const double runs = ms_since(at);

@@ -55,6 +55,9 @@ struct KeyAction {
     print_screen,       // the same: saves the screen as a picture
     next_monitor,       // the same: the next kind of monitor shows the picture
     next_card,          // the same: the monitor on the card of the other revision
+    next_knob,          // the same: the next of the monitor's knobs is the one turned
+    knob_down,          // the same: the knob chosen turned down a step
+    knob_up,            // and up
   };
   Kind kind = Kind::none;
   pc::Key key{};
@@ -70,8 +73,10 @@ struct KeyAction {
 // nothing, to the PC's character codes and scan codes; Ctrl+Pause and Ctrl+ScrollLock to
 // Ctrl-Break; Alt+Enter to the host's full-screen switch; PrintScreen (with any modifiers:
 // on the PC it was the print-screen call, never a key) to saving the screen; Ctrl+Alt+M
-// and Ctrl+Alt+C (for which the PC's keyboard gives no code) to the next monitor and card. Keys that type
-// characters give nothing here: their characters come as text, in the user's layout.
+// and Ctrl+Alt+C (for which the PC's keyboard gives no code) to the next monitor and card;
+// Ctrl+Alt+K to the next knob, and Ctrl+Alt with the keys where minus and equals lie to
+// turning it down and up (these repeat when held). Keys that type characters give nothing
+// here: their characters come as text, in the user's layout.
 KeyAction map_key_press(const KeyPress& press);
 
 // The character codes (code page 437) of typed text; characters the code page lacks and

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "host/quoted.hpp"
 #include "host/signals.hpp"
@@ -302,6 +304,76 @@ int make_temporary(const Place& place, std::string& temporary) {
   return -1;
 }
 
+// The access list that extends a file's permission bits, kept by the system as an extended
+// attribute of this name.
+constexpr char kAccessList[] = "system.posix_acl_access";
+
+// An extended attribute of the file `path` names (not following a link), or nothing when it
+// has none of that name or it cannot be read.
+std::optional<std::string> attribute_of(const std::string& path, const char* name) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const ssize_t size = ::lgetxattr(path.c_str(), name, nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::lgetxattr(path.c_str(), name, value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      return value;
+    }
+    if (errno != ERANGE) return std::nullopt;  // grown meanwhile: asked again
+  }
+  return std::nullopt;
+}
+
+// The names of the user's own extended attributes (user.*) of the file `path` names.
+std::vector<std::string> user_attribute_names(const std::string& path) {
+  std::vector<std::string> names;
+  std::string list;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+    if (size <= 0) return names;
+    list.assign(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::llistxattr(path.c_str(), list.data(), list.size());
+    if (got >= 0) {
+      list.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return names;
+    list.clear();
+  }
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t end = std::min(list.find('\0', at), list.size());
+    const std::string_view name(list.data() + at, end - at);
+    if (name.starts_with("user.")) names.emplace_back(name);
+    at = end + 1;
+  }
+  return names;
+}
+
+// The new file takes the old one's permissions: its access list (or none, where the folder
+// would have given the new file one the old did not have), its permission bits, its owners
+// where the system lets (only the owner's group, or any owner for root), and the user's own
+// extended attributes. Whatever the system does not let stays as the writer's new file has
+// it; other attributes (security labels, capabilities) are the system's to give.
+void take_old_file_permissions(const Place& place, int descriptor) {
+  // The old file by a path through its folder's descriptor, which needs no read permission.
+  const std::string old_path =
+      "/proc/self/fd/" + std::to_string(place.folder.get()) + "/" + place.name;
+  if (const auto list = attribute_of(old_path, kAccessList)) {
+    ::fsetxattr(descriptor, kAccessList, list->data(), list->size(), 0);
+  } else {
+    ::fremovexattr(descriptor, kAccessList);
+  }
+  const bool kept = ::fchmod(descriptor, place.status.st_mode & 0777) == 0 &&
+                    ::fchown(descriptor, place.status.st_uid, place.status.st_gid) == 0;
+  static_cast<void>(kept);
+  for (const std::string& name : user_attribute_names(old_path)) {
+    if (const auto value = attribute_of(old_path, name.c_str())) {
+      ::fsetxattr(descriptor, name.c_str(), value->data(), value->size(), 0);
+    }
+  }
+}
+
 std::optional<std::string> write_replacing(const Place& place, std::string_view bytes) {
   const int folder = place.folder.get();
   std::optional<std::string> failure;
@@ -311,13 +383,7 @@ std::optional<std::string> write_replacing(const Place& place, std::string_view 
     std::string temporary;
     const int descriptor = make_temporary(place, temporary);
     if (descriptor < 0) return system_reason(errno);
-    if (place.exists) {
-      // The new file takes the old one's permissions, and its owners where the system lets
-      // (only the owner's group, or any owner for root); else it stays the writer's.
-      const bool kept = ::fchmod(descriptor, place.status.st_mode & 0777) == 0 &&
-                        ::fchown(descriptor, place.status.st_uid, place.status.st_gid) == 0;
-      static_cast<void>(kept);
-    }
+    if (place.exists) take_old_file_permissions(place, descriptor);
     if (!write_all(descriptor, bytes)) failure = system_reason(errno);
     // Synced before the rename, so that after a crash the name holds the old file or the
     // whole new one; a file system that cannot sync has nothing to make lasting.

@@ -10,6 +10,8 @@ namespace host {
 //
 // A regular file (or a new one) is written into a temporary file beside it, synced, and
 // renamed over it: a failed or cut-short write leaves the old file as it was and no new one.
+// The new file takes the old one's permission bits, access list and user.* attributes, and its
+// owners where the system lets.
 // The signals that end a process are held while the temporary file exists, so that none
 // leaves it behind: one that comes meanwhile takes effect once the file is in place or gone.
 // A symbolic link is followed and the file it names is replaced; the link stays. A link in a

@@ -12,39 +12,35 @@ namespace host {
 // container's cpuset leave it), at least 1.
 std::size_t usable_cores();
 
-// For a short run that makes and frees much memory on many threads (the contact sheet):
-// the C library's allocator then takes memory from the system in large steps and keeps
-// blocks of up to 8 MiB in its heaps, rather than mapping and unmapping each large block
-// and growing its heaps a page at a time. Every one of those calls locks the process's
-// memory map against all its threads' page faults; they took half of the sheet's time.
-void allocate_in_large_steps();
-
-namespace parallel_detail {
-// Runs `task(worker)` on the calling thread as worker 0 and on up to `threads` - 1 helper
-// threads as workers 1 and up, and returns when every one has returned. The helpers are
-// kept, parked, for the next call (starting threads costs as much as a short job) and end
-// after a second without work. A call from a helper runs `task(0)` alone.
-void run_on_threads(std::size_t threads, const std::function<void(std::size_t)>& task);
-}  // namespace parallel_detail
-
 // How many threads for_each_index sets to work on `count` items: as many as the process has
 // usable cores, never more than `count`, at least 1.
 inline std::size_t thread_count(std::size_t count) {
   return std::clamp<std::size_t>(usable_cores(), 1, std::max<std::size_t>(count, 1));
 }
 
+namespace parallel_detail {
+// Runs `task(0)` on the calling thread and `task(1)` to `task(threads - 1)` on helper
+// threads started for the call, and returns only once every helper has ended: the helpers
+// are joined as the call is left, however it is left, so none outlives `task`. A helper the
+// system will not start (few processes allowed, little address space) is one worker fewer.
+// The helpers only compute: the signals from outside go to the process's other threads.
+// `task` must not throw on a helper; for_each_index_on catches what its work throws.
+void run_on_threads(std::size_t threads, const std::function<void(std::size_t)>& task);
+}  // namespace parallel_detail
+
 // Runs `work(i, worker)` for every i below `count` on at most `threads` threads, `worker`
 // (below `threads`) telling which, so that each thread can keep what it reuses from one
 // item to the next. The calling thread works too, so a system that starts no more threads
-// (few processes allowed, little address space) only makes it slower. The first exception
-// thrown by `work` is thrown again here, after every thread has finished.
+// only makes it slower. The first exception thrown by `work` is thrown again here, after
+// every item has been tried and every thread has finished.
 template <typename Work>
 void for_each_index_on(std::size_t count, std::size_t threads, const Work& work) {
   threads = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(count, 1));
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::atomic_flag failed = ATOMIC_FLAG_INIT;
-  const std::function<void(std::size_t)> run = [&](std::size_t worker) {
+  // Catches all that `work` throws: nothing leaves a helper.
+  const std::function<void(std::size_t)> run = [&](std::size_t worker) noexcept {
     for (std::size_t i; (i = next.fetch_add(1)) < count;) {
       try {
         work(i, worker);

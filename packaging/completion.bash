@@ -43,6 +43,10 @@ _domino_colors() {
       mapfile -t COMPREPLY < <(compgen -W 'old new' -- "$cur")
       return
       ;;
+    --hue | --saturation | --contrast | --brightness)
+      # A whole number of degrees or percent: typed.
+      return
+      ;;
     --launch-mode)
       mapfile -t COMPREPLY < <(compgen -W '0 1 2 3 4 5 6 7' -- "$cur")
       return
@@ -64,7 +68,8 @@ _domino_colors() {
 
   # The tool takes no arguments of its own: only options.
   local options='--window --terminal --headless --keys --keys-file --setting --launch-mode --dump
-                 --screenshot --compare-monitors --monitor --card --scale --fullscreen
+                 --screenshot --compare-monitors --monitor --card --hue --saturation
+                 --contrast --brightness --scale --fullscreen
                  --terminal-graphics --terminal-colors --contact-sheet --contact-sheet-data
                  --help --version'
   mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")

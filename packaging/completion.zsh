@@ -15,9 +15,13 @@ _arguments -s \
   '--launch-mode=[the BIOS video mode found at launch]:video mode:(0 1 2 3 4 5 6 7)' \
   '--dump=[headless: write the machine state at the end]:JSON file (- for standard output):{_files -g "*.json(-.)"; compadd -- -}' \
   '--screenshot=[headless: write the picture at the end]:PNG file (- for standard output):{_files -g "*.png(-.)"; compadd -- -}' \
-  '--compare-monitors=[headless: the picture at the end on every monitor]:PNG file:_files -g "*.png(-.)"' \
+  '--compare-monitors=[headless: the picture at the end on every monitor]:PNG file (- for standard output):{_files -g "*.png(-.)"; compadd -- -}' \
   '--monitor=[the display that shows the picture]:monitor:(rgbi 5153 no-brown composite green amber white all)' \
   '--card=[the card revision of the composite output]:card:(old new)' \
+  '--hue=[composite: the tint knob]:degrees (-180 to 180): ' \
+  '--saturation=[composite: the colour knob]:percent (0 to 200): ' \
+  '--contrast=[the contrast knob]:percent (0 to 200): ' \
+  '--brightness=[the brightness knob]:percent (-100 to 100): ' \
   '--scale=[the size of the window, a scaled screenshot or the sheet tiles]:multiple of 320 x 240:({1..16})' \
   '--fullscreen[window: start full screen]' \
   '--terminal-graphics=[terminal: how to draw the picture]:rendering:(auto sixel kitty blocks text)' \

@@ -103,35 +103,43 @@ std::string utf8_encode(char32_t c) {
   return out;
 }
 
-std::size_t decode_utf8(std::string_view text, char32_t& c) {
+Utf8Read read_utf8(std::string_view text) {
+  using Kind = Utf8Read::Kind;
   const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return {Kind::character, 1, lead};
+  // C0 and C1 could only start overlong forms, F5 and up only values past U+10FFFF.
   std::size_t length = 0;
-  if (lead < 0x80) {
-    c = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    c = lead & 0x1F;
+  if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
-  } else if ((lead & 0xF0) == 0xE0) {
-    c = lead & 0x0F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
-  } else if ((lead & 0xF8) == 0xF0) {
-    c = lead & 0x07;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
   } else {
-    return 0;
+    return {Kind::invalid, 1};
   }
-  if (text.size() < length) return 0;
+  char32_t value = lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {
+    if (i >= text.size()) return {Kind::unfinished, i};
     const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (next & 0x3F);
+    if ((next & 0xC0) != 0x80) return {Kind::invalid, i};
+    value = (value << 6) | (next & 0x3F);
   }
-  // Only the shortest form of a character is UTF-8 (an overlong C0 AF is not a '/'), and
-  // surrogates and values past U+10FFFF are no characters.
+  // Only the shortest form of a character is UTF-8 (an overlong E0 80 AF is not a '/'),
+  // and surrogates and values past U+10FFFF are no characters: the whole sequence goes.
   constexpr char32_t kShortestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kShortestOfLength[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
-  return length;
+  if (value < kShortestOfLength[length] || (value >= 0xD800 && value <= 0xDFFF) ||
+      value > 0x10FFFF) {
+    return {Kind::invalid, length};
+  }
+  return {Kind::character, length, value};
+}
+
+std::size_t decode_utf8(std::string_view text, char32_t& c) {
+  const Utf8Read read = read_utf8(text);
+  if (read.kind != Utf8Read::Kind::character) return 0;
+  c = read.character;
+  return read.length;
 }
 
 }  // namespace pc

@@ -21,9 +21,21 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t c);
 // is not a character and is encoded as U+FFFD.
 std::string utf8_encode(char32_t c);
 
+// The UTF-8 character at the front of `text` (which is not empty), for a reader whose bytes
+// may still be coming: a character and its length in bytes; bytes that are no character
+// (a byte that starts none, a sequence cut short by another byte, an overlong form, a
+// surrogate or a value past U+10FFFF) and how many of them to pass over, at least one; or
+// a sequence that the bytes so far start but do not finish.
+struct Utf8Read {
+  enum class Kind { character, invalid, unfinished };
+  Kind kind = Kind::invalid;
+  std::size_t length = 1;
+  char32_t character = 0;
+};
+Utf8Read read_utf8(std::string_view text);
+
 // Decodes the UTF-8 character at the front of `text` (which is not empty) into `c`;
-// returns its length in bytes, or 0 when the bytes there are no UTF-8 character (also an
-// overlong form, a surrogate or a value past U+10FFFF).
+// returns its length in bytes, or 0 when the bytes there are no whole UTF-8 character.
 std::size_t decode_utf8(std::string_view text, char32_t& c);
 
 }  // namespace pc

@@ -78,9 +78,28 @@ constexpr std::size_t sample_index(std::uint8_t left, std::uint8_t right, int ph
   return (static_cast<std::size_t>(left) * 16 + right) * 4 + static_cast<std::size_t>(phase);
 }
 
-// What one card revision puts out, worked out once: every sample it can send, and the
-// weights with which a colour monitor turns the decoded signal into red, green and blue.
-struct CompositeCard {
+constexpr double kPi = std::numbers::pi;
+
+// A colour or a level 0-255 with the contrast and brightness knobs turned: halves round up.
+int knobbed_level(int level, int contrast_percent, int brightness_percent) {
+  const int scaled = level * contrast_percent + brightness_percent * 255 + 50;
+  const int rounded = scaled >= 0 ? scaled / 100 : -((-scaled + 99) / 100);
+  return std::clamp(rounded, 0, 255);
+}
+
+Rgb knobbed(Rgb color, int contrast_percent, int brightness_percent) {
+  const auto channel = [&](std::uint8_t c) {
+    return static_cast<std::uint8_t>(knobbed_level(c, contrast_percent, brightness_percent));
+  };
+  return {channel(color.r), channel(color.g), channel(color.b)};
+}
+
+}  // namespace
+
+// What one card revision puts out, worked out once for a setting of the knobs: every
+// sample it can send, and the weights with which a colour monitor turns the decoded signal
+// into red, green and blue.
+struct Monitor::Signal {
   std::array<double, 1024> signal{};      // by sample_index
   std::array<int, 1024> scaled{};         // the same, scaled so black is 0 and white 256
   double black_mean = 0, white_mean = 0;  // the signal of colours 0 and 15 over a cycle
@@ -88,7 +107,11 @@ struct CompositeCard {
   std::array<std::array<std::array<int, 2>, 3>, 2> weights{};
 };
 
-CompositeCard make_composite_card(CardRevision card) {
+namespace {
+
+using CompositeCard = Monitor::Signal;
+
+CompositeCard make_composite_card(CardRevision card, const Knobs& knobs) {
   CompositeCard out;
   for (std::uint8_t left = 0; left < 16; ++left)
     for (std::uint8_t right = 0; right < 16; ++right)
@@ -96,12 +119,17 @@ CompositeCard make_composite_card(CardRevision card) {
         out.signal[sample_index(left, right, phase)] = signal(card, left, right, phase);
   const double lo = out.signal[sample_index(0, 0, 0)];
   const double hi = out.signal[sample_index(15, 15, 3)];
+  // The contrast knob is a gain on the signal, the brightness knob an offset on the
+  // scaled samples; black and white stay where the card's own levels put them.
+  const double gain = knobs.contrast_percent / 100.0;
+  const double offset = knobs.brightness_percent * 256 / 100.0;
   for (std::size_t i = 0; i < out.signal.size(); ++i) {
     const double v = out.signal[i];
     // A new card as the monitor's controls are set for it: contrast up, brightness down.
-    out.scaled[i] = card == CardRevision::old_card
-                        ? static_cast<int>(std::trunc((v - lo) * 256 / (hi - lo)))
-                        : static_cast<int>(std::trunc((1.2 * v - lo) * 256 / (hi - lo) - 50));
+    out.scaled[i] =
+        card == CardRevision::old_card
+            ? static_cast<int>(std::trunc((gain * v - lo) * 256 / (hi - lo) + offset))
+            : static_cast<int>(std::trunc((1.2 * gain * v - lo) * 256 / (hi - lo) - 50 + offset));
   }
   for (int phase = 0; phase < 4; ++phase) {
     out.black_mean += out.signal[sample_index(0, 0, phase)] / 4;
@@ -115,15 +143,19 @@ CompositeCard make_composite_card(CardRevision card) {
     burst[static_cast<std::size_t>(phase)] = out.scaled[sample_index(6, 6, phase)];
   const double burst_i = burst[0] - burst[2];
   const double burst_q = burst[1] - burst[3];
-  const double saturation = card == CardRevision::old_card ? 2.9 : 4.35;
-  const double gain = 256 * saturation / std::sqrt(burst_i * burst_i + burst_q * burst_q);
+  const double saturation = (card == CardRevision::old_card ? 2.9 : 4.35) *
+                            (knobs.saturation_percent / 100.0);
+  // With the contrast all the way down no burst reaches the monitor: like a set's colour
+  // killer, it shows the picture without colour rather than dividing by nothing.
+  const double burst_amplitude = std::sqrt(burst_i * burst_i + burst_q * burst_q);
+  const double chroma_gain = burst_amplitude > 0 ? 256 * saturation / burst_amplitude : 0;
   constexpr std::array<std::array<double, 2>, 3> kMatrix{
       {{0.9563, 0.6210}, {-0.2721, -0.6474}, {-1.1069, 1.7046}}};
   for (const BurstPhase phase : {BurstPhase::normal, BurstPhase::text80}) {
     const double hue = phase == BurstPhase::text80 ? 14 : 4;
-    const double angle = (33 + 90 + hue) * std::numbers::pi / 180;
-    const double ai = -(burst_i * std::cos(angle) + burst_q * std::sin(angle)) * gain;
-    const double aq = (burst_q * std::cos(angle) - burst_i * std::sin(angle)) * gain;
+    const double angle = (33 + 90 + hue + knobs.hue_degrees) * kPi / 180;
+    const double ai = -(burst_i * std::cos(angle) + burst_q * std::sin(angle)) * chroma_gain;
+    const double aq = (burst_q * std::cos(angle) - burst_i * std::sin(angle)) * chroma_gain;
     auto& weights = out.weights[static_cast<std::size_t>(phase)];
     for (std::size_t channel = 0; channel < 3; ++channel) {
       const auto [xi, xq] = kMatrix[channel];
@@ -134,9 +166,15 @@ CompositeCard make_composite_card(CardRevision card) {
   return out;
 }
 
-const CompositeCard& composite_card(CardRevision card) {
-  static const std::array<CompositeCard, 2> cards{make_composite_card(CardRevision::old_card),
-                                                  make_composite_card(CardRevision::new_card)};
+// The cards with the knobs at their defaults, worked out once for the process; a monitor
+// with its knobs turned works out its own.
+std::shared_ptr<const CompositeCard> composite_card(CardRevision card, const Knobs& knobs) {
+  static const std::array<std::shared_ptr<const CompositeCard>, 2> cards{
+      std::make_shared<const CompositeCard>(make_composite_card(CardRevision::old_card, {})),
+      std::make_shared<const CompositeCard>(make_composite_card(CardRevision::new_card, {}))};
+  const bool turned = knobs.hue_degrees != 0 || knobs.saturation_percent != 100 ||
+                      knobs.contrast_percent != 100 || knobs.brightness_percent != 0;
+  if (turned) return std::make_shared<const CompositeCard>(make_composite_card(card, knobs));
   return cards[card == CardRevision::old_card ? 0 : 1];
 }
 
@@ -173,11 +211,12 @@ Rgb tinted(Rgb tint, int level) {
 }
 
 // The brightness 0-255 that a monochrome monitor shows for `mean`, the signal averaged
-// over a carrier cycle.
-int mono_level(const CompositeCard& card, double mean) {
+// over a carrier cycle, with its contrast and brightness knobs as `knobs` sets them.
+int mono_level(const CompositeCard& card, const Knobs& knobs, double mean) {
   const double level =
       std::round((mean - card.black_mean) / (card.white_mean - card.black_mean) * 255);
-  return static_cast<int>(std::clamp(level, 0.0, 255.0));
+  return knobbed_level(static_cast<int>(std::clamp(level, 0.0, 255.0)), knobs.contrast_percent,
+                       knobs.brightness_percent);
 }
 
 // A line's dots with the border either side: enough for the decoding to reach past both
@@ -245,8 +284,8 @@ void decode_color_line(const CompositeCard& card, const PaddedDots& dots, LineFr
   }
 }
 
-void decode_mono_line(const CompositeCard& card, Rgb tint, const PaddedDots& dots,
-                      std::uint8_t border, std::span<Rgb> out) {
+void decode_mono_line(const CompositeCard& card, const Knobs& knobs, Rgb tint,
+                      const PaddedDots& dots, std::uint8_t border, std::span<Rgb> out) {
   std::array<double, kPaddedDots> v{};
   for (int i = 0; i < kPaddedDots; ++i)
     v[static_cast<std::size_t>(i)] = card.signal[padded_sample(dots, border, i)];
@@ -255,7 +294,7 @@ void decode_mono_line(const CompositeCard& card, Rgb tint, const PaddedDots& dot
   for (int n = 0; n < kDotsPerLine; ++n) {
     const auto i = static_cast<std::size_t>(n + kMargin);
     const double mean = (v[i - 2] + v[i - 1] + v[i] + v[i + 1]) / 4;
-    out[static_cast<std::size_t>(n)] = tinted(tint, mono_level(card, mean));
+    out[static_cast<std::size_t>(n)] = tinted(tint, mono_level(card, knobs, mean));
   }
 }
 
@@ -316,6 +355,77 @@ std::string monitor_label(const Monitor& monitor) {
   return label + ", " + std::string(card_name(monitor.card())) + " card";
 }
 
+std::string_view knob_name(Knob knob) {
+  switch (knob) {
+    case Knob::hue:
+      return "hue";
+    case Knob::saturation:
+      return "saturation";
+    case Knob::contrast:
+      return "contrast";
+    case Knob::brightness:
+      break;
+  }
+  return "brightness";
+}
+
+std::optional<Knob> knob_named(std::string_view name) {
+  for (const Knob knob : kKnobs)
+    if (knob_name(knob) == name) return knob;
+  return std::nullopt;
+}
+
+KnobRange knob_range(Knob knob) {
+  switch (knob) {
+    case Knob::hue:
+      return {-180, 180, 0};
+    case Knob::saturation:
+    case Knob::contrast:
+      return {0, 200, 100};
+    case Knob::brightness:
+      break;
+  }
+  return {-100, 100, 0};
+}
+
+std::string_view knob_unit(Knob knob) {
+  return knob == Knob::hue ? "degrees" : "percent";
+}
+
+namespace {
+
+int Knobs::* knob_member(Knob knob) {
+  switch (knob) {
+    case Knob::hue:
+      return &Knobs::hue_degrees;
+    case Knob::saturation:
+      return &Knobs::saturation_percent;
+    case Knob::contrast:
+      return &Knobs::contrast_percent;
+    case Knob::brightness:
+      break;
+  }
+  return &Knobs::brightness_percent;
+}
+
+}  // namespace
+
+int knob_value(const Knobs& knobs, Knob knob) {
+  return knobs.*knob_member(knob);
+}
+
+void set_knob(Knobs& knobs, Knob knob, int value) {
+  const KnobRange range = knob_range(knob);
+  knobs.*knob_member(knob) = std::clamp(value, range.lowest, range.highest);
+}
+
+Knobs knobs_on(MonitorKind kind, const Knobs& knobs) {
+  Knobs out;
+  for (const Knob knob : kKnobs)
+    if (has_knob(kind, knob)) set_knob(out, knob, knob_value(knobs, knob));
+  return out;
+}
+
 LineFrame line_frame(const ColorGraphicsAdapter& adapter) {
   LineFrame frame;
   frame.border = adapter.mode() == 6 ? std::uint8_t{0} : adapter.color_select().background();
@@ -324,20 +434,30 @@ LineFrame line_frame(const ColorGraphicsAdapter& adapter) {
   return frame;
 }
 
-Monitor::Monitor(MonitorKind kind, CardRevision card) : kind_(kind), card_(card) {
+Monitor::Monitor(MonitorKind kind, CardRevision card, const Knobs& knobs)
+    : kind_(kind), card_(card), knobs_(knobs_on(kind, knobs)) {
+  const int contrast = knobs_.contrast_percent, brightness = knobs_.brightness_percent;
   switch (kind) {
     case MonitorKind::rgbi:
+    case MonitorKind::no_brown:
+      for (auto& colors : solid_) {
+        colors = kind == MonitorKind::rgbi ? kColors : kColorsNoBrown;
+        for (Rgb& color : colors) color = knobbed(color, contrast, brightness);
+      }
       return;
     case MonitorKind::ibm_5153:
-      solid_ = {kColors5153, kColors5153};
-      return;
-    case MonitorKind::no_brown:
-      solid_ = {kColorsNoBrown, kColorsNoBrown};
+      // Its contrast knob worked on the low-intensity colours alone.
+      for (auto& colors : solid_) {
+        colors = kColors5153;
+        for (std::size_t color = 0; color < colors.size(); ++color)
+          colors[color] = knobbed(colors[color], color < 8 ? contrast : 100, brightness);
+      }
       return;
     case MonitorKind::composite: {
+      signal_ = composite_card(card, knobs_);
       // A solid area of one colour: every cycle the same four samples, which the decoding
       // reduces to their sum and two differences.
-      const CompositeCard& c = composite_card(card);
+      const CompositeCard& c = *signal_;
       for (const BurstPhase burst : {BurstPhase::normal, BurstPhase::text80}) {
         for (std::uint8_t color = 0; color < 16; ++color) {
           std::array<int, 4> s{};
@@ -353,12 +473,13 @@ Monitor::Monitor(MonitorKind kind, CardRevision card) : kind_(kind), card_(card)
     case MonitorKind::green:
     case MonitorKind::amber:
     case MonitorKind::white: {
-      const CompositeCard& c = composite_card(card);
+      signal_ = composite_card(card, {});
+      const CompositeCard& c = *signal_;
       for (std::uint8_t color = 0; color < 16; ++color) {
         double mean = 0;
         for (int phase = 0; phase < 4; ++phase)
           mean += c.signal[sample_index(color, color, phase)] / 4;
-        solid_[0][color] = solid_[1][color] = tinted(phosphor(kind), mono_level(c, mean));
+        solid_[0][color] = solid_[1][color] = tinted(phosphor(kind), mono_level(c, knobs_, mean));
       }
       return;
     }
@@ -368,12 +489,14 @@ Monitor::Monitor(MonitorKind kind, CardRevision card) : kind_(kind), card_(card)
 Monitor next_monitor(const Monitor& monitor) {
   const auto at = std::find(kMonitorKinds.begin(), kMonitorKinds.end(), monitor.kind());
   const auto next = at + 1 == kMonitorKinds.end() ? kMonitorKinds.begin() : at + 1;
-  return Monitor(*next, monitor.card());
+  return Monitor(*next, monitor.card(), monitor.knobs());
 }
 
 Monitor other_card(const Monitor& monitor) {
-  return Monitor(monitor.kind(), monitor.card() == CardRevision::old_card ? CardRevision::new_card
-                                                                          : CardRevision::old_card);
+  return Monitor(monitor.kind(),
+                 monitor.card() == CardRevision::old_card ? CardRevision::new_card
+                                                          : CardRevision::old_card,
+                 monitor.knobs());
 }
 
 void Monitor::show_line(std::span<const std::uint8_t> colors, LineFrame frame,
@@ -387,11 +510,11 @@ void Monitor::show_line(std::span<const std::uint8_t> colors, LineFrame frame,
   PaddedDots dots;
   frame.border &= 15;
   pad_dots(colors, frame.border, dots);
-  const CompositeCard& card = composite_card(card_);
+  const CompositeCard& card = *signal_;
   if (kind_ == MonitorKind::composite) {
     decode_color_line(card, dots, frame, out);
   } else {
-    decode_mono_line(card, phosphor(kind_), dots, frame.border, out);
+    decode_mono_line(card, knobs_, phosphor(kind_), dots, frame.border, out);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +44,43 @@ std::optional<MonitorKind> monitor_named(std::string_view name);
 std::string_view card_name(CardRevision card);
 std::optional<CardRevision> card_named(std::string_view name);
 
+// The knobs on the front of a monitor, turned by its owner by eye. At their defaults a
+// monitor shows exactly its measured colours.
+struct Knobs {
+  int hue_degrees = 0;           // the colour monitor's tint: turns the colour reference
+  int saturation_percent = 100;  // the colour monitor's colour: 0 is grey
+  int contrast_percent = 100;    // every monitor's: the signal's (or the colours') gain
+  int brightness_percent = 0;    // every monitor's: an offset, in percent of the full scale
+  friend bool operator==(const Knobs&, const Knobs&) = default;
+};
+
+enum class Knob : std::uint8_t { hue, saturation, contrast, brightness };
+
+inline constexpr std::array<Knob, 4> kKnobs{Knob::hue, Knob::saturation, Knob::contrast,
+                                            Knob::brightness};
+
+// A knob's name as its option and the dump give it ("hue", "saturation", "contrast",
+// "brightness"), its range and default, its unit ("degrees", "percent"), and its value in
+// a set of knobs.
+std::string_view knob_name(Knob knob);
+std::optional<Knob> knob_named(std::string_view name);
+struct KnobRange {
+  int lowest, highest, default_value;
+};
+KnobRange knob_range(Knob knob);
+std::string_view knob_unit(Knob knob);
+int knob_value(const Knobs& knobs, Knob knob);
+void set_knob(Knobs& knobs, Knob knob, int value);  // clamped to the knob's range
+
+// Whether a kind of monitor has the knob: hue and saturation act on the decoded colour, so
+// only the composite colour monitor has them; contrast and brightness every monitor has.
+constexpr bool has_knob(MonitorKind kind, Knob knob) {
+  return knob == Knob::contrast || knob == Knob::brightness || kind == MonitorKind::composite;
+}
+
+// The knobs that a kind of monitor has, as given; the others at their defaults.
+Knobs knobs_on(MonitorKind kind, const Knobs& knobs);
+
 class Monitor;
 // A monitor as a person names it: "RGBI", "IBM 5153", "RGBI, no brown", "composite, old
 // card".
@@ -78,10 +116,13 @@ LineFrame line_frame(const ColorGraphicsAdapter& adapter);
 class Monitor {
  public:
   Monitor() = default;
-  explicit Monitor(MonitorKind kind, CardRevision card = CardRevision::new_card);
+  explicit Monitor(MonitorKind kind, CardRevision card = CardRevision::new_card,
+                   const Knobs& knobs = {});
 
   MonitorKind kind() const { return kind_; }
   CardRevision card() const { return card_; }
+  // The knobs as they are set: those the monitor does not have stay at their defaults.
+  const Knobs& knobs() const { return knobs_; }
   // The composite-fed monitors decode each line from its dots: their pictures are one
   // pixel a dot, kDotsPerLine wide in every mode.
   bool decodes_dots() const { return has_composite_input(kind_); }
@@ -101,17 +142,22 @@ class Monitor {
   void show_line(std::span<const std::uint8_t> colors, LineFrame frame, std::span<Rgb> out) const;
 
   friend bool operator==(const Monitor& a, const Monitor& b) {
-    return a.kind_ == b.kind_ && a.card_ == b.card_;
+    return a.kind_ == b.kind_ && a.card_ == b.card_ && a.knobs_ == b.knobs_;
   }
+
+  // What a card's composite output becomes in the monitor's circuits, the knobs set.
+  struct Signal;
 
  private:
   MonitorKind kind_ = MonitorKind::rgbi;
   CardRevision card_ = CardRevision::new_card;
+  Knobs knobs_;
+  std::shared_ptr<const Signal> signal_;  // for the composite-fed monitors
   std::array<std::array<Rgb, 16>, 2> solid_{kColors, kColors};
 };
 
 // The next monitor in the order of kMonitorKinds (after the last the first), on the same
-// card; and the same monitor on the other card.
+// card with the same knobs (those it has); and the same monitor on the other card.
 Monitor next_monitor(const Monitor& monitor);
 Monitor other_card(const Monitor& monitor);
 

@@ -91,6 +91,7 @@ Rgb border_color(const ColorGraphicsAdapter& adapter, const Monitor& monitor) {
 
 std::optional<CursorBar> cursor_bar(const ColorGraphicsAdapter& adapter) {
   const auto shape = adapter.cursor_shape();
+  if (adapter.is_graphics() || shape.hidden) return std::nullopt;
   const int cell_lines = adapter.mode() == 7 ? 14 : kCell;
   CursorBar bar;
   bar.row = adapter.cursor_row();
@@ -107,6 +108,7 @@ std::optional<CursorBar> cursor_bar(const ColorGraphicsAdapter& adapter) {
     const bool lit = start <= end ? line >= start && line <= end : line >= start || line <= end;
     if (lit) bar.lit[static_cast<std::size_t>(line * kCell / cell_lines)] = true;
   }
+  if (std::find(bar.lit.begin(), bar.lit.end(), true) == bar.lit.end()) return std::nullopt;
   return bar;
 }
 

@@ -12,12 +12,6 @@
 
 namespace pc {
 
-// The picture as a monitor shows it, without the border. On an RGBI monitor (the default)
-// one image pixel a display pixel (320 x 200, or 640 x 200 in the two-colour mode), text
-// modes eight by eight pixels a cell (320 x 200 or 640 x 200); on a composite-fed monitor
-// one image pixel a dot, 640 x 200 in every mode. Blinking text is shown in its visible
-// phase; the display's own cursor is not drawn. Pixels are Rgb, or for a front-end that
-// keeps the picture in its own pixels, 32-bit words (see PackedFormat).
 // A 32-bit pixel of 8-bit channels: where each channel lies, and the bits always set (an
 // opaque alpha). By default 0x00RRGGBB.
 struct PackedFormat {
@@ -59,6 +53,12 @@ inline int picture_width(const ColorGraphicsAdapter& adapter, const Monitor& mon
   return monitor.picture_width(picture_width(adapter));
 }
 
+// The picture as a monitor shows it, without the border. On an RGBI monitor (the default)
+// one image pixel a display pixel (320 x 200, or 640 x 200 in the two-colour mode), text
+// modes eight by eight pixels a cell (320 x 200 or 640 x 200); on a composite-fed monitor
+// one image pixel a dot, 640 x 200 in every mode. Blinking text is shown in its visible
+// phase; the display's own cursor is not drawn. Pixels are Rgb, or for a front-end that
+// keeps the picture in its own pixels, 32-bit words (see PackedFormat).
 Image render_picture(const ColorGraphicsAdapter& adapter, const Monitor& monitor = {});
 // Scan line y (0-199) of the same picture as colour numbers (0-15), into `out` of
 // picture_width pixels: what a front-end that keeps the picture redoes for the lines that
@@ -69,9 +69,12 @@ void render_picture_line(const ColorGraphicsAdapter& adapter, int y, std::span<s
 Rgb border_color(const ColorGraphicsAdapter& adapter, const Monitor& monitor = {});
 
 // The display's own cursor in a text mode as a monitor shows it: the scan lines of its
-// shape across the cell, in the cell's character colour (0-15). The monochrome mode's
-// cells are 14 lines high, so its shape is brought down to the 8 lines of the cells drawn
-// here. None where the cursor is off the grid.
+// shape across the cell, in the cell's character colour (0-15). A start line past the end
+// line wraps round the cell: the lines from the start to the cell's last one and from its
+// first one to the end are lit. The monochrome mode's cells are 14 lines high, so its
+// shape is brought down to the 8 lines of the cells drawn here. None in a graphics mode,
+// where the adapter shows no cursor, nor where the shape hides it, lights none of the
+// cell's lines, or the cursor is off the grid. Every front-end shows the cursor so.
 struct CursorBar {
   int row = 0, column = 0;
   std::uint8_t color = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -40,18 +41,29 @@ class Speaker {
   // The tone started last, sounding or not.
   const std::optional<Tone>& last_tone() const { return current_; }
 
-  // Every tone started, in order, with when it actually stopped; kept only when asked
-  // for, so that a long session does not grow.
+  // The tones started, in order, with when each actually stopped; kept only when asked
+  // for. A session of any length keeps at most the first kFirstTonesKept and the last
+  // kLastTonesKept of them, and counts those in between, so that its record stays small.
+  static constexpr std::size_t kFirstTonesKept = 5000;
+  static constexpr std::size_t kLastTonesKept = 5000;
   void keep_record(bool keep) { keep_record_ = keep; }
-  const std::vector<Tone>& record() const { return record_; }
+  std::vector<Tone> record() const;
+  // How many tones started between the first and the last ones kept.
+  std::uint64_t tones_left_out() const { return left_out_; }
 
   // Counts every start and cut, for front-ends that play the sound.
   std::uint64_t generation() const { return generation_; }
 
  private:
   std::optional<Tone> current_;
+  Tone& latest_kept();
+
   bool keep_record_ = false;
-  std::vector<Tone> record_;
+  std::vector<Tone> first_;  // up to kFirstTonesKept
+  // The last ones, a ring of up to kLastTonesKept whose oldest is at last_start_.
+  std::vector<Tone> last_;
+  std::size_t last_start_ = 0;
+  std::uint64_t left_out_ = 0;
   std::uint64_t generation_ = 0;
 };
 

@@ -37,7 +37,7 @@ constexpr std::string_view kHelpLines[] = {
 
 }  // namespace
 
-std::optional<Place> Program::check_command_keys() {
+std::optional<Next> Program::check_command_keys() {
   if (reply == "q" || reply == "Q") quit_program();
   if (reply == "v" || reply == "V") {
     // Back to a visible screen: a black background, whatever the background was (gray
@@ -46,12 +46,12 @@ std::optional<Place> Program::check_command_keys() {
     screen_.set_colors(0);
     palette_number = 1;
     domino_color = 3;
-    return Place::command_prompt;
+    return Next::command_prompt;
   }
   if (reply == "h" || reply == "H") {
     show_help();
     draw_board();
-    return Place::panel;
+    return Next::panel;
   }
   return std::nullopt;
 }

@@ -22,10 +22,10 @@ struct Program::Answer {
     shown,    // a display-only pass: nothing was asked
     kept,     // an empty line: the setting stays
     changed,  // a value in range was typed
-    jump,     // a command key was typed as the line: go on at `place`
+    jump,     // a command key was typed as the line: go on at `next`
   };
   Kind kind;
-  Place place = Place::panel;
+  Next next = Next::panel;
 };
 
 namespace {
@@ -69,7 +69,7 @@ Program::Answer Program::ask_field(const Field& field) {
   }
 }
 
-Place Program::show_panel() {
+Next Program::show_panel() {
   const auto value_at = static_cast<std::int16_t>(value_column - 1);
 
   screen_.locate(2, 2);
@@ -86,7 +86,7 @@ Place Program::show_panel() {
   screen_.locate(kBackgroundRow, 8);
   screen_.print_string("Background color (0-15) : ", EndsLine::no);
   Answer answer = ask_field({kBackgroundRow, &Program::background_color, 0, 15});
-  if (answer.kind == Answer::Kind::jump) return answer.place;
+  if (answer.kind == Answer::Kind::jump) return answer.next;
 
   if (entry_started != kFalse) {
     screen_.locate(kBackgroundRow, value_at);
@@ -100,7 +100,7 @@ Place Program::show_panel() {
   screen_.locate(kPaletteRow, 8);
   screen_.print_string("Palette number (0,1)    : ", EndsLine::no);
   answer = ask_field({kPaletteRow, &Program::palette_number, 0, 1});
-  if (answer.kind == Answer::Kind::jump) return answer.place;
+  if (answer.kind == Answer::Kind::jump) return answer.next;
   if (answer.kind == Answer::Kind::changed && entry_started != kFalse) {
     screen_.locate(kPaletteRow, value_at);
     screen_.print_integer(palette_number, EndsLine::yes);
@@ -119,7 +119,7 @@ Place Program::show_panel() {
   screen_.locate(kDominoRow, 8);
   screen_.print_string("Domino color  (1,2,3)   : ", EndsLine::no);
   answer = ask_field({kDominoRow, &Program::domino_color, 1, 3});
-  if (answer.kind == Answer::Kind::jump) return answer.place;
+  if (answer.kind == Answer::Kind::jump) return answer.next;
   if (answer.kind != Answer::Kind::shown) {
     if (entry_started != kFalse) {
       screen_.locate(kDominoRow, value_at);
@@ -134,7 +134,7 @@ Place Program::show_panel() {
 
   show_menu();
   display_only = kFalse;
-  return Place::command_prompt;
+  return Next::command_prompt;
 }
 
 void Program::show_menu() {
@@ -148,20 +148,20 @@ void Program::show_menu() {
   screen_.print_string("     H for help", EndsLine::yes);
 }
 
-Place Program::command_prompt() {
+Next Program::command_prompt() {
   for (;;) {
     screen_.locate(11, 5);
     screen_.print_string("?", EndsLine::no);
     reply = screen_.read_key();
     if (const auto jump = check_command_keys()) {
-      if (*jump == Place::command_prompt) continue;
+      if (*jump == Next::command_prompt) continue;
       return *jump;
     }
     if (reply == "r" || reply == "R") {
       entry_started = 1;
       screen_.locate(11, 5);
       screen_.print_string(" ", EndsLine::yes);
-      return Place::panel;
+      return Next::panel;
     }
     screen_.beep();
   }

@@ -34,9 +34,9 @@ void Program::start_program() {
 
   // From here on the tool lives in passes of the panel and in the command prompt. Each
   // returns where to go on, so that leaving a pass for good never deepens the stack.
-  Place place = Place::panel;
+  Next next = Next::panel;
   for (;;)
-    place = place == Place::panel ? show_panel() : command_prompt();
+    next = next == Next::panel ? show_panel() : command_prompt();
 }
 
 }  // namespace preview

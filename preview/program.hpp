@@ -9,7 +9,7 @@
 namespace preview {
 
 // Where the tool goes on after a step that may leave its caller for good.
-enum class Place {
+enum class Next {
   panel,           // a new pass of the settings panel, from its first step
   command_prompt,  // the command prompt, from its first step
 };
@@ -52,9 +52,9 @@ class Program {
 
  private:
   // Settings panel and command prompt.
-  Place show_panel();
+  Next show_panel();
   void show_menu();
-  Place command_prompt();
+  Next command_prompt();
   struct Field;
   struct Answer;
   Answer ask_field(const Field& field);
@@ -67,7 +67,7 @@ class Program {
   void draw_pip(std::int16_t x, std::int16_t y, std::int16_t place);
 
   // Command keys, help page and quit.
-  std::optional<Place> check_command_keys();
+  std::optional<Next> check_command_keys();
   void show_help();
   [[noreturn]] void quit_program();
 

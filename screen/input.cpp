@@ -83,27 +83,32 @@ bool switches_insert_off(std::uint8_t code) {
          code == kLeft || code == kEnter || code == kBreakKey;
 }
 
+}  // namespace
+
 // The block shown at the text cursor in graphics mode while a typed line waits for a key:
 // every pixel of the cell XOR 3, or only its lower four pixel rows in insert mode. Taken
 // away by the same XOR, also when the run stops in the middle of the wait.
-class CursorMark {
+class Screen::CursorMark {
  public:
-  CursorMark(pc::ColorGraphicsAdapter& adapter, const DisplayState& display, bool insert_mode)
-      : adapter_(adapter),
-        active_(display.display_mode == DisplayMode::graphics),
-        x_((display.cursor_column - 1) * 8),
-        y_((display.cursor_row - 1) * 8),
+  CursorMark(Screen& screen, bool insert_mode)
+      : screen_(screen),
+        active_(screen.display_.display_mode == DisplayMode::graphics),
+        x_((screen.display_.cursor_column - 1) * 8),
+        y_((screen.display_.cursor_row - 1) * 8),
         first_row_(insert_mode ? 4 : 0) {
     toggle();
+    screen_.cursor_mark_ = this;
   }
-  ~CursorMark() { toggle(); }
+  ~CursorMark() {
+    screen_.cursor_mark_ = nullptr;
+    toggle();
+  }
   CursorMark(const CursorMark&) = delete;
   CursorMark& operator=(const CursorMark&) = delete;
 
- private:
   void toggle() {
     if (!active_) return;
-    auto memory = adapter_.memory_for_write(y_ + first_row_, y_ + 7);
+    auto memory = screen_.machine_.adapter().memory_for_write(y_ + first_row_, y_ + 7);
     for (int row = first_row_; row < 8; ++row) {
       // The cell's eight pixels on a scan line are two whole bytes.
       const std::size_t at = pc::ColorGraphicsAdapter::pixel_offset(x_, y_ + row);
@@ -112,44 +117,43 @@ class CursorMark {
     }
   }
 
-  pc::ColorGraphicsAdapter& adapter_;
+ private:
+  Screen& screen_;
   bool active_;
   int x_, y_, first_row_;
 };
 
-}  // namespace
-
 // One attempt at a typed line: its text, where the next character goes, and where it
 // stands on the screen.
 struct Screen::LineEditor {
-  struct Place {
+  struct Position {
     int row, column;
   };
 
   Screen& screen;
   Text text;
   std::size_t index = 0;
-  Place start;
-  Place end;
+  Position start;
+  Position end;
   std::uint64_t scrolls_seen;
 
   explicit LineEditor(Screen& s)
       : screen(s), start(cursor()), end(cursor()), scrolls_seen(s.scrolls_) {}
 
-  Place cursor() const { return {screen.display_.cursor_row, screen.display_.cursor_column}; }
-  void move_to(Place place) {
-    screen.display_.cursor_row = static_cast<std::uint8_t>(place.row);
-    screen.display_.cursor_column = static_cast<std::uint8_t>(place.column);
+  Position cursor() const { return {screen.display_.cursor_row, screen.display_.cursor_column}; }
+  void move_to(Position position) {
+    screen.display_.cursor_row = static_cast<std::uint8_t>(position.row);
+    screen.display_.cursor_column = static_cast<std::uint8_t>(position.column);
   }
 
-  // A place on the screen moves up with the text when the echo scrolls, but not above
+  // A position on the screen moves up with the text when the echo scrolls, but not above
   // row 1.
-  void follow_scrolls(Place& place) const {
+  void follow_scrolls(Position& position) const {
     const auto rows = static_cast<int>(screen.scrolls_ - scrolls_seen);
-    place.row = std::max(1, place.row - rows);
+    position.row = std::max(1, position.row - rows);
   }
-  // Writes characters from the cursor on, keeping the line's places on their text.
-  void echo(std::string_view characters, Place* also = nullptr) {
+  // Writes characters from the cursor on, keeping the line's positions on their text.
+  void echo(std::string_view characters, Position* also = nullptr) {
     for (const char c : characters)
       screen.put_char(static_cast<std::uint8_t>(c));
     follow_scrolls(start);
@@ -178,7 +182,7 @@ struct Screen::LineEditor {
     }
     text.insert(index, 1, static_cast<char>(code));
     echo(std::string_view(&text[index], 1));
-    Place after_entered = cursor();
+    Position after_entered = cursor();
     echo(std::string_view(text).substr(index + 1), &after_entered);
     end = cursor();
     move_to(after_entered);
@@ -186,7 +190,7 @@ struct Screen::LineEditor {
   }
 
   void delete_at_index() {
-    Place back = cursor();
+    Position back = cursor();
     text.erase(index, 1);
     echo(std::string_view(text).substr(index), &back);
     echo(" ", &back);
@@ -200,7 +204,7 @@ struct Screen::LineEditor {
   }
 
   void erase_to_end() {
-    Place kept = cursor();
+    Position kept = cursor();
     echo(std::string(text.size() - index, ' '), &kept);
     move_to(kept);
     text.resize(index);
@@ -241,13 +245,27 @@ Text Screen::read_key() {
   return Text(1, static_cast<char>(key.code));
 }
 
+void Screen::without_cursor_mark(const std::function<void()>& look) {
+  CursorMark* const mark = cursor_mark_;
+  if (mark == nullptr) {
+    look();
+    return;
+  }
+  mark->toggle();
+  struct PutBack {
+    CursorMark* mark;
+    ~PutBack() { mark->toggle(); }
+  } put_back{mark};
+  look();
+}
+
 Text Screen::read_line() {
   for (;;) {
     LineEditor line(*this);
     for (;;) {
       Key key;
       {
-        const CursorMark mark(machine_.adapter(), display_, insert_mode_);
+        const CursorMark mark(*this, insert_mode_);
         sync_bios_cursor();
         video().set_cursor_shape(insert_mode_ ? 4 : 6, 7);
         key = key_wait();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,6 +104,11 @@ class Screen {
 
   // Keyboard input and the break key.
   Text read_line();
+  // Calls `look` with the screen as a run stopped here would leave it: without the mark
+  // that a typed line shows at its cursor in graphics mode while it waits for a key (in
+  // display memory until the key comes), which is put back afterwards. For a front-end
+  // that looks at the screen while the run is paused at that wait.
+  void without_cursor_mark(const std::function<void()>& look);
   Text read_key();
   void on_break();
   bool take_break() { return break_pending_.exchange(false); }
@@ -120,6 +126,7 @@ class Screen {
 
  private:
   struct LineEditor;
+  class CursorMark;
 
   // Sets a BIOS mode, which clears the screen, and the display state it leaves.
   void switch_mode(DisplayMode mode, std::uint8_t bios_mode);
@@ -143,7 +150,8 @@ class Screen {
   std::atomic<bool> break_pending_{false};
   bool insert_mode_ = false;
   bool using_format_ = false;
-  std::uint64_t scrolls_ = 0;  // text rows scrolled so far, for the line editor's places
+  std::uint64_t scrolls_ = 0;  // text rows scrolled so far, for the line editor's positions
+  CursorMark* cursor_mark_ = nullptr;  // the mark shown while a typed line waits, if any
 };
 
 }  // namespace screen

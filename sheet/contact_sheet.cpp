@@ -27,6 +27,7 @@ namespace {
 struct HeadlessScreen {
   pc::Image picture;
   pc::ColorSelect colors;
+  PixelValues pixel_values;
   bool stopped_waiting = false;  // the script ran out at a key wait
   bool graphics = false;         // the four-colour graphics mode
 };
@@ -41,7 +42,7 @@ HeadlessScreen run_headless_screen(host::KeyScript script, std::uint8_t launch_m
   screen::Screen screen(machine);
   const pc::Halt::Cause cause = preview::run_tool(screen);
   const pc::ColorGraphicsAdapter& adapter = machine.adapter();
-  return {pc::render_picture(adapter, monitor), adapter.color_select(),
+  return {pc::render_picture(adapter, monitor), adapter.color_select(), pixel_values_of(adapter),
           cause == pc::Halt::Cause::stopped_waiting, adapter.is_four_color_graphics()};
 }
 
@@ -115,7 +116,28 @@ double SheetRecord::lowest() const {
       {frame_contrast, domino_contrast, text_contrast, protan_min, deutan_min, tritan_min});
 }
 
-SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor) {
+namespace {
+
+// The grade alone of a setting on a monitor, as assess gives it.
+Grade grade_for_colors(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor) {
+  const auto shown = [&](int value) {
+    return monitor.solid(pc::graphics_color(colors, static_cast<std::uint8_t>(value)));
+  };
+  const pc::Rgb background = shown(0);
+  return grade_for(contrast_ratio(shown(3), background),
+                   contrast_ratio(shown(setting.domino_color), background));
+}
+
+}  // namespace
+
+SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor,
+                   std::span<const std::uint8_t> pixel_values) {
+  return assess(setting, colors, monitor, pixel_values,
+                shown_picture(pixel_values, colors, monitor));
+}
+
+SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor,
+                   std::span<const std::uint8_t> pixel_values, const pc::Image& picture) {
   const auto shown = [&](int value) {
     return monitor.solid(pc::graphics_color(colors, static_cast<std::uint8_t>(value)));
   };
@@ -139,7 +161,35 @@ SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Mon
   record.deutan_min = lowest_seen(Vision::deuteranopia);
   record.tritan_min = lowest_seen(Vision::tritanopia);
   record.grade = grade_for(record.text_contrast, record.domino_contrast);
+  record.strokes = measure_strokes(pixel_values, picture);
   return record;
+}
+
+void add_hue_circle_grades(std::vector<SheetRecord>& records) {
+  // The turned monitors are worked out once for each card and setting of the other knobs.
+  std::vector<std::pair<pc::Monitor, std::vector<pc::Monitor>>> circles;
+  for (SheetRecord& record : records) {
+    const pc::Monitor& monitor = record.monitor;
+    if (monitor.kind() != pc::MonitorKind::composite) continue;
+    auto circle = std::find_if(circles.begin(), circles.end(),
+                               [&](const auto& known) { return known.first == monitor; });
+    if (circle == circles.end()) {
+      std::vector<pc::Monitor> turned;
+      for (int hue = -180; hue < 180; hue += kHueCircleStep) {
+        pc::Knobs knobs = monitor.knobs();
+        knobs.hue_degrees = hue;
+        turned.emplace_back(monitor.kind(), monitor.card(), knobs);
+      }
+      circles.emplace_back(monitor, std::move(turned));
+      circle = circles.end() - 1;
+    }
+    const pc::ColorSelect colors{static_cast<std::uint8_t>(
+        record.setting.background | (record.bright ? 0x10 : 0) | record.setting.palette << 5)};
+    Grade lowest = Grade::readable;
+    for (const pc::Monitor& turned : circle->second)
+      lowest = std::max(lowest, grade_for_colors(record.setting, colors, turned));
+    record.hue_circle_grade = lowest;
+  }
 }
 
 void rank_records(std::vector<SheetRecord>& records) {
@@ -161,6 +211,7 @@ ContactSheet make_contact_sheet(std::uint8_t launch_mode, const pc::Monitor& mon
   sheet.records.resize(settings.size());
   sheet.pictures.resize(settings.size());
   sheet.colors.resize(settings.size());
+  sheet.pixel_values.resize(settings.size());
   host::for_each_index(settings.size(), [&](std::size_t i) {
     HeadlessScreen screen =
         run_headless_screen(host::KeyScript(entry_keys(settings[i])), launch_mode, monitor);
@@ -168,9 +219,11 @@ ContactSheet make_contact_sheet(std::uint8_t launch_mode, const pc::Monitor& mon
       throw std::runtime_error("the entry of " + entry_keys(settings[i]) +
                                " did not come back to the command prompt");
     }
-    sheet.records[i] = assess(settings[i], screen.colors, monitor);
+    sheet.records[i] =
+        assess(settings[i], screen.colors, monitor, screen.pixel_values, screen.picture);
     sheet.pictures[i] = std::move(screen.picture);
     sheet.colors[i] = screen.colors;
+    sheet.pixel_values[i] = std::move(screen.pixel_values);
   });
   rank_records(sheet.records);
   return sheet;
@@ -178,8 +231,12 @@ ContactSheet make_contact_sheet(std::uint8_t launch_mode, const pc::Monitor& mon
 
 std::vector<SheetRecord> records_on(const ContactSheet& sheet, const pc::Monitor& monitor) {
   std::vector<SheetRecord> records(sheet.records.size());
-  for (std::size_t i = 0; i < records.size(); ++i)
-    records[i] = assess(sheet.records[i].setting, sheet.colors[i], monitor);
+  host::for_each_index(records.size(), [&](std::size_t i) {
+    const SheetRecord& made = sheet.records[i];
+    records[i] = made.monitor == monitor
+                     ? made
+                     : assess(made.setting, sheet.colors[i], monitor, sheet.pixel_values[i]);
+  });
   rank_records(records);
   return records;
 }
@@ -191,7 +248,11 @@ constexpr const char* kFields[] = {
     "background_rgb", "frame_rgb",       "domino_rgb",    "text_rgb",
     "frame_contrast", "domino_contrast", "text_contrast", "protan_min",
     "deutan_min",     "tritan_min",      "grade",         "rank",
-    "monitor",        "card"};
+    "monitor",        "card",            "frame_shown",   "domino_shown",
+    "text_shown",     "frame_lost",      "domino_lost",   "text_lost",
+    "text_apca",      "domino_apca",
+    "hue",            "saturation",      "contrast",      "brightness",
+    "hue_circle_grade"};
 
 std::string monitor_text(const pc::Monitor& monitor) {
   return std::string(pc::monitor_name(monitor.kind()));
@@ -200,6 +261,22 @@ std::string monitor_text(const pc::Monitor& monitor) {
 // An RGBI monitor has no card: its field is empty.
 std::string card_text(const pc::Monitor& monitor) {
   return monitor.decodes_dots() ? std::string(pc::card_name(monitor.card())) : std::string();
+}
+
+// A knob the monitor lacks: its field is empty.
+std::string knob_text(const pc::Monitor& monitor, pc::Knob knob) {
+  return pc::has_knob(monitor.kind(), knob) ? std::to_string(pc::knob_value(monitor.knobs(), knob))
+                                            : std::string();
+}
+
+nlohmann::ordered_json knob_json(const pc::Monitor& monitor, pc::Knob knob) {
+  if (!pc::has_knob(monitor.kind(), knob)) return "";
+  return pc::knob_value(monitor.knobs(), knob);
+}
+
+std::string hue_circle_text(const SheetRecord& record) {
+  return record.hue_circle_grade ? std::string(grade_name(*record.hue_circle_grade))
+                                 : std::string();
 }
 
 }  // namespace
@@ -229,7 +306,20 @@ std::string records_csv(const std::vector<SheetRecord>& records) {
                                  std::string(grade_name(r.grade)),
                                  std::to_string(r.rank),
                                  monitor_text(r.monitor),
-                                 card_text(r.monitor)};
+                                 card_text(r.monitor),
+                                 decimal_text(r.strokes.frame.shown),
+                                 decimal_text(r.strokes.domino.shown),
+                                 decimal_text(r.strokes.text.shown),
+                                 decimal_text(r.strokes.frame.lost),
+                                 decimal_text(r.strokes.domino.lost),
+                                 decimal_text(r.strokes.text.lost),
+                                 decimal_text(r.strokes.text.apca),
+                                 decimal_text(r.strokes.domino.apca),
+                                 knob_text(r.monitor, pc::Knob::hue),
+                                 knob_text(r.monitor, pc::Knob::saturation),
+                                 knob_text(r.monitor, pc::Knob::contrast),
+                                 knob_text(r.monitor, pc::Knob::brightness),
+                                 hue_circle_text(r)};
     bool first = true;
     for (const std::string& cell : cells) {
       if (!first) text += ',';
@@ -263,6 +353,17 @@ std::string records_json(const std::vector<SheetRecord>& records) {
     item["rank"] = r.rank;
     item["monitor"] = monitor_text(r.monitor);
     item["card"] = card_text(r.monitor);
+    item["frame_shown"] = two_decimals(r.strokes.frame.shown);
+    item["domino_shown"] = two_decimals(r.strokes.domino.shown);
+    item["text_shown"] = two_decimals(r.strokes.text.shown);
+    item["frame_lost"] = two_decimals(r.strokes.frame.lost);
+    item["domino_lost"] = two_decimals(r.strokes.domino.lost);
+    item["text_lost"] = two_decimals(r.strokes.text.lost);
+    item["text_apca"] = two_decimals(r.strokes.text.apca);
+    item["domino_apca"] = two_decimals(r.strokes.domino.apca);
+    for (const pc::Knob knob : pc::kKnobs)
+      item[std::string(pc::knob_name(knob))] = knob_json(r.monitor, knob);
+    item["hue_circle_grade"] = hue_circle_text(r);
     list.push_back(std::move(item));
   }
   return list.dump(2) + '\n';

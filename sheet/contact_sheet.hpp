@@ -1,14 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/picture/layout.hpp"
 #include "pc/colors.hpp"
+#include "pc/font.hpp"
 #include "pc/monitor.hpp"
 #include "pc/render.hpp"
+#include "sheet/strokes.hpp"
 
 namespace sheet {
 
@@ -46,15 +49,36 @@ struct SheetRecord {
   double protan_min = 0, deutan_min = 0, tritan_min = 0;
   Grade grade = Grade::illegible;
   int rank = 0;  // 1 the best
+  // The same elements measured on the picture as the monitor shows it, its one-pixel lines
+  // and 8 x 8 characters (their contrast as shown, the share of their pixels lost, APCA's
+  // Lc): what the monitor's circuits do to the strokes. The grade does not go by them.
+  BoardStrokes strokes;
+  // On the composite colour monitor: the lowest grade the setting gets as the hue knob
+  // turns through the whole circle, its other knobs as they are (see add_hue_circle_grades).
+  std::optional<Grade> hue_circle_grade;
 
   // The lowest of all twelve ratios: what the rank goes by.
   double lowest() const;
 };
 
-// The record of a setting shown with the colour select `colors` in force, from the colours
-// that `monitor` shows for solid areas (the fringes of a composite monitor's edges are not
-// in it).
-SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor = {});
+// The record of a setting shown with the colour select `colors` in force: its grade from
+// the colours that `monitor` shows for solid areas (the fringes of a composite monitor's
+// edges are not in it), its strokes measured on the board of `pixel_values` as `picture`,
+// the same screen on `monitor`, shows it.
+SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor,
+                   std::span<const std::uint8_t> pixel_values, const pc::Image& picture);
+// The same, the picture made from the pixel values for the monitor.
+SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor,
+                   std::span<const std::uint8_t> pixel_values);
+
+// The hue knob's steps that a record's hue_circle_grade goes through: every
+// kHueCircleStep degrees from -180.
+inline constexpr int kHueCircleStep = 5;
+
+// Gives each record on the composite colour monitor its hue_circle_grade: so a setting that
+// reads on every set, however its owner turned the tint, is the one whose grade there is
+// readable.
+void add_hue_circle_grades(std::vector<SheetRecord>& records);
 
 // Ranks the records, 1 the best: by the lowest of the twelve ratios, then by the text's
 // contrast, then in the order of the settings.
@@ -66,6 +90,7 @@ struct ContactSheet {
   std::vector<SheetRecord> records;   // ranked, in the order of every_setting()
   std::vector<pc::Image> pictures;    // the same order, one image pixel a display pixel (a dot)
   std::vector<pc::ColorSelect> colors;  // the same order: the colours in force
+  std::vector<PixelValues> pixel_values;  // the same order: the screens' pixel values
 };
 
 // Runs the 96 sessions, spread over the machine's cores. Throws std::runtime_error if a
@@ -93,17 +118,33 @@ struct SheetGeometry {
 };
 SheetGeometry sheet_geometry(int scale);
 
-// The sheet as an image, the headings in the machine's own font, enlarged.
-pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale);
+// What the sheet shows, in the order it is drawn (later over earlier): its ground, rings,
+// tabs and badges as rectangles of one colour, its headings, labels and marks as glyphs of
+// the machine's own font, enlarged, and the tool's screens as tiles, each sharply scaled to
+// its box.
+struct SheetItem {
+  enum class Kind : std::uint8_t { fill, glyph, tile };
+  Kind kind = Kind::fill;
+  host::picture::Rect box;  // what it covers
+  pc::Rgb color{};          // a fill's or a glyph's
+  pc::Glyph glyph{};        // a glyph's, each of its pixels k x k
+  int k = 1;
+  std::size_t picture = 0;  // a tile's, in ContactSheet::pictures
+};
+std::vector<SheetItem> lay_out_contact_sheet(const ContactSheet& sheet,
+                                             const SheetGeometry& geometry);
 
-// The same sheet as the bytes of a PNG file, never whole in memory: drawn a band of rows at a
+// The sheet as the bytes of a PNG file, never whole in memory: drawn a band of rows at a
 // time straight into the file's colour-map indices (RGB where the tiles show more than 256
 // colours) and compressed on the usable cores.
 std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale);
 
 // The records as data: CSV with a header row, or a JSON array of objects, the same fields;
-// the last two name the monitor and, for one on the composite output, the card (else
-// empty).
+// after the grade and the rank, the monitor and, for one on the composite output, the card
+// (else empty); then the strokes as shown: the contrasts, the shares lost in percent, and
+// APCA's Lc of the text and the dominoes; then the knobs as they are set ("hue",
+// "saturation", "contrast", "brightness", each empty where the monitor lacks it) and the
+// hue_circle_grade (empty off the composite colour monitor).
 std::string records_csv(const std::vector<SheetRecord>& records);
 std::string records_json(const std::vector<SheetRecord>& records);
 

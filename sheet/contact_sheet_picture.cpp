@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/picture/png.hpp"
@@ -19,6 +20,7 @@
 #include "pc/font.hpp"
 #include "sheet/contact_sheet.hpp"
 #include "sheet/monitor_comparison.hpp"
+#include "sheet/verdict.hpp"
 
 namespace sheet {
 namespace {
@@ -34,6 +36,8 @@ constexpr pc::Rgb kHeading = pc::kColors[15];
 constexpr pc::Rgb kSubheading = pc::kColors[7];
 constexpr pc::Rgb kBadge = pc::kColors[14];
 constexpr pc::Rgb kBadgeText = pc::kColors[0];
+// The lines lost on the monitor, under a tile's label.
+constexpr pc::Rgb kLostColor = pc::kColors[13];
 
 // Each grade's mark, in the ring's colour a tab below it, so that the grade shows without
 // telling the colours apart (to a protanope the green and yellow rings are nearly one): a
@@ -56,24 +60,11 @@ int row_of(const Setting& setting) {
   return setting.palette * 3 + setting.domino_color - 1;
 }
 
-// What the sheet shows, in the order it is drawn (later over earlier): its ground, rings,
-// tabs and badges as rectangles of one colour, its letters and marks as glyphs, and the
-// tool's screens as tiles. Laid out once, drawn whole or a band of rows at a time.
-struct Item {
-  enum class Kind : std::uint8_t { fill, glyph, tile };
-  Kind kind = Kind::fill;
-  host::picture::Rect box;  // what it covers
-  pc::Rgb color{};        // a fill's or a glyph's
-  pc::Glyph glyph{};       // a glyph's, each of its pixels k x k
-  int k = 1;
-  std::size_t picture = 0;  // a tile's, in ContactSheet::pictures
-};
-
 class Plan {
  public:
   void fill(const host::picture::Rect& rect, pc::Rgb color) {
     if (rect.w <= 0 || rect.h <= 0) return;
-    Item item;
+    SheetItem item;
     item.box = rect;
     item.color = color;
     items_.push_back(item);
@@ -92,8 +83,8 @@ class Plan {
     if (std::all_of(glyph.begin(), glyph.end(), [](std::uint8_t bits) { return bits == 0; })) {
       return;
     }
-    Item item;
-    item.kind = Item::Kind::glyph;
+    SheetItem item;
+    item.kind = SheetItem::Kind::glyph;
     item.box = {x, y, 8 * k, 8 * k};
     item.color = color;
     item.glyph = glyph;
@@ -112,17 +103,17 @@ class Plan {
   }
 
   void tile(std::size_t picture, const host::picture::Rect& rect) {
-    Item item;
-    item.kind = Item::Kind::tile;
+    SheetItem item;
+    item.kind = SheetItem::Kind::tile;
     item.box = rect;
     item.picture = picture;
     items_.push_back(item);
   }
 
-  const std::vector<Item>& items() const { return items_; }
+  std::vector<SheetItem> items() && { return std::move(items_); }
 
  private:
-  std::vector<Item> items_;
+  std::vector<SheetItem> items_;
 };
 
 // Words on lines of at most `width` characters.
@@ -143,11 +134,11 @@ constexpr int kMargin = 16;
 constexpr int kRing = 4;
 constexpr int kInset = 1;
 constexpr int kGapX = 16;
-constexpr int kLabelHigh = 24;
+constexpr int kLabelHigh = 24 + 12;  // the label, and the lines lost in half its size
 constexpr int kMarkSide = 24;  // a grade's mark, 16 units of glyph in 4 of its colour
 constexpr int kGapY = 16;
 constexpr int kRowHeadingChars = 14;
-constexpr int kTitleHigh = 16 + 8 + 16 + 24;
+constexpr int kTitleHigh = 16 + 8 + 16 + 8 + 16 + 24;
 constexpr int kColumnHeadingHigh = 16 + 4 + 16 + 12;
 
 }  // namespace
@@ -188,10 +179,7 @@ SheetGeometry sheet_geometry(int scale) {
   return g;
 }
 
-namespace {
-
-// The sheet laid out at the geometry's scale.
-Plan plan_sheet(const ContactSheet& sheet, const SheetGeometry& g) {
+std::vector<SheetItem> lay_out_contact_sheet(const ContactSheet& sheet, const SheetGeometry& g) {
   const int u = g.scale;
   const int k = g.text_scale;
   const int line = 8 * k;
@@ -209,7 +197,8 @@ Plan plan_sheet(const ContactSheet& sheet, const SheetGeometry& g) {
     canvas.text(title_end + 24 * u, y,
                 "on the monitor " + monitor_label(monitor) +
                     ": grades from the colours it shows for solid areas" +
-                    (monitor.decodes_dots() ? ", its colour fringes at edges not in them" : ""),
+                    (monitor.decodes_dots() ? ", its colour fringes at edges in the lines lost"
+                                            : ""),
                 k, kSubheading);
   }
   y += line + 8 * u;
@@ -235,6 +224,18 @@ Plan plan_sheet(const ContactSheet& sheet, const SheetGeometry& g) {
               "the ten best, ranked by the lowest contrast ratio, also with protanopia, "
               "deuteranopia and tritanopia",
               k, kHeading);
+  // What the grades and the lines lost are measured on.
+  y += line + 8 * u;
+  x = canvas.text(kMargin * u, y,
+                  "Grades: WCAG 2 contrast against the background, from the colours shown for "
+                  "solid areas.  ",
+                  k, kSubheading);
+  x = canvas.text(x, y, "lines lost", k, kLostColor);
+  canvas.text(x, y,
+              ": the share of the text's or the dominoes' pixels whose contrast, on the picture "
+              "as the monitor shows it, is below 1.5 against the background around them; "
+              "told over 5%",
+              k, kSubheading);
 
   // Column headings: the background's number and name.
   const int heading_y = kMargin * u + kTitleHigh * u;
@@ -285,6 +286,9 @@ Plan plan_sheet(const ContactSheet& sheet, const SheetGeometry& g) {
                                 std::to_string(record.setting.domino_color) + " ";
     const int after = canvas.text(outer.x + kMarkSide * u + 8 * u, label_y, setting, k, kHeading);
     canvas.text(after, label_y, grade_name(record.grade), k, grade_color(record.grade));
+    if (const auto lost = lost_text(record)) {
+      canvas.text(outer.x, label_y + line + 4 * u, *lost, u, kLostColor);
+    }
     if (record.rank <= kMarkedBest) {
       const std::string badge = "#" + std::to_string(record.rank);
       const int badge_w = static_cast<int>(badge.size()) * line + 8 * u;
@@ -293,57 +297,7 @@ Plan plan_sheet(const ContactSheet& sheet, const SheetGeometry& g) {
       canvas.text(badge_x + 4 * u, label_y, badge, k, kBadgeText);
     }
   }
-  return canvas;
-}
-
-}  // namespace
-
-pc::Image draw_contact_sheet(const ContactSheet& sheet, int scale) {
-  const SheetGeometry g = sheet_geometry(scale);
-  const Plan plan = plan_sheet(sheet, g);
-  pc::Image image;
-  image.width = g.width;
-  image.height = g.height;
-  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-  const auto fill = [&](const host::picture::Rect& rect, pc::Rgb color) {
-    const int x0 = std::max(rect.x, 0), x1 = std::min(rect.x + rect.w, image.width);
-    const int y0 = std::max(rect.y, 0), y1 = std::min(rect.y + rect.h, image.height);
-    for (int y = y0; y < y1; ++y) {
-      auto* row = &image.pixels[static_cast<std::size_t>(y) * image.width];
-      std::fill(row + x0, row + x1, color);
-    }
-  };
-  for (const Item& item : plan.items()) {
-    switch (item.kind) {
-      case Item::Kind::fill:
-        fill(item.box, item.color);
-        break;
-      case Item::Kind::glyph:
-        for (int gy = 0; gy < 8; ++gy) {
-          for (int gx = 0; gx < 8; ++gx) {
-            if ((item.glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0) {
-              fill({item.box.x + gx * item.k, item.box.y + gy * item.k, item.k, item.k},
-                   item.color);
-            }
-          }
-        }
-        break;
-      case Item::Kind::tile: {
-        const pc::Image scaled = host::picture::scale_picture(sheet.pictures[item.picture], g.scale);
-        for (int row = 0; row < scaled.height; ++row) {
-          const int y = item.box.y + row;
-          if (y < 0 || y >= image.height) continue;
-          for (int column = 0; column < scaled.width; ++column) {
-            const int x = item.box.x + column;
-            if (x < 0 || x >= image.width) continue;
-            image.pixels[static_cast<std::size_t>(y) * image.width + x] = scaled.at(column, row);
-          }
-        }
-        break;
-      }
-    }
-  }
-  return image;
+  return std::move(canvas).items();
 }
 
 namespace {
@@ -562,7 +516,7 @@ class BandWriter {
       run(at(x0, y), static_cast<std::size_t>(x1 - x0), value);
   }
 
-  void glyph(const Item& item, std::uint32_t value) {
+  void glyph(const SheetItem& item, std::uint32_t value) {
     for (int gy = 0; gy < 8; ++gy) {
       const std::uint8_t bits = item.glyph[static_cast<std::size_t>(gy)];
       const int y = item.box.y + gy * item.k;
@@ -672,23 +626,22 @@ class BandWriter {
 
 // The sheet's rows first to first + rows - 1, from its plan.
 template <std::size_t kBytes>
-void draw_band(const Plan& plan, const std::vector<std::uint32_t>& item_values,
+void draw_band(const std::vector<SheetItem>& items, const std::vector<std::uint32_t>& item_values,
                const std::vector<TileSource>& tiles, int width, int first, int rows,
                std::uint8_t* out, std::size_t stride) {
   BandWriter<kBytes> band(out, stride, first, rows, width);
   std::vector<std::uint32_t> pair, row, blends;
-  const std::vector<Item>& items = plan.items();
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const Item& item = items[i];
+    const SheetItem& item = items[i];
     if (!band.crosses(item.box)) continue;
     switch (item.kind) {
-      case Item::Kind::fill:
+      case SheetItem::Kind::fill:
         band.fill(item.box, item_values[i]);
         break;
-      case Item::Kind::glyph:
+      case SheetItem::Kind::glyph:
         band.glyph(item, item_values[i]);
         break;
-      case Item::Kind::tile:
+      case SheetItem::Kind::tile:
         band.tile(tiles[item.picture], item.box, pair, row, blends);
         break;
     }
@@ -699,16 +652,15 @@ void draw_band(const Plan& plan, const std::vector<std::uint32_t>& item_values,
 
 std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale) {
   const SheetGeometry g = sheet_geometry(scale);
-  const Plan plan = plan_sheet(sheet, g);
-  const std::vector<Item>& items = plan.items();
+  const std::vector<SheetItem> items = lay_out_contact_sheet(sheet, g);
 
   // The tiles made ready on the cores, each with its colours.
   std::vector<TileSource> tiles(sheet.pictures.size());
   std::vector<std::size_t> tile_items;
   for (std::size_t i = 0; i < items.size(); ++i)
-    if (items[i].kind == Item::Kind::tile) tile_items.push_back(i);
+    if (items[i].kind == SheetItem::Kind::tile) tile_items.push_back(i);
   host::for_each_index(tile_items.size(), [&](std::size_t t) {
-    const Item& item = items[tile_items[t]];
+    const SheetItem& item = items[tile_items[t]];
     tiles[item.picture] = prepare_tile(sheet.pictures[item.picture], item.box);
   });
 
@@ -727,8 +679,8 @@ std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale
     std::uint32_t color;
   };
   std::vector<Seen> firsts;
-  for (const Item& item : items)
-    if (item.kind != Item::Kind::tile)
+  for (const SheetItem& item : items)
+    if (item.kind != SheetItem::Kind::tile)
       firsts.push_back({item.box.y, item.box.x, pack(item.color)});
   for (const std::size_t i : tile_items) {
     const TileSource& tile = tiles[items[i].picture];
@@ -746,7 +698,7 @@ std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale
   const auto value = [&](std::uint32_t c) { return mapped ? index.at(c) : c; };
   std::vector<std::uint32_t> item_values(items.size());
   for (std::size_t i = 0; i < items.size(); ++i)
-    if (items[i].kind != Item::Kind::tile) item_values[i] = value(pack(items[i].color));
+    if (items[i].kind != SheetItem::Kind::tile) item_values[i] = value(pack(items[i].color));
   for (TileSource& tile : tiles) {
     for (const std::uint32_t c : tile.colors)
       tile.values.push_back(value(c));
@@ -763,9 +715,9 @@ std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale
   }
   picture.draw = [&](int first, int rows, std::uint8_t* out, std::size_t stride) {
     if (mapped) {
-      draw_band<1>(plan, item_values, tiles, g.width, first, rows, out, stride);
+      draw_band<1>(items, item_values, tiles, g.width, first, rows, out, stride);
     } else {
-      draw_band<3>(plan, item_values, tiles, g.width, first, rows, out, stride);
+      draw_band<3>(items, item_values, tiles, g.width, first, rows, out, stride);
     }
   };
   return host::encode_png(picture);

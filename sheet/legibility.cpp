@@ -58,9 +58,39 @@ double relative_luminance(pc::Rgb color, Vision vision) {
 }
 
 double contrast_ratio(pc::Rgb a, pc::Rgb b, Vision vision) {
-  const double la = relative_luminance(a, vision);
-  const double lb = relative_luminance(b, vision);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+  return contrast_ratio(relative_luminance(a, vision), relative_luminance(b, vision));
+}
+
+double contrast_ratio(double luminance_a, double luminance_b) {
+  return (std::max(luminance_a, luminance_b) + 0.05) /
+         (std::min(luminance_a, luminance_b) + 0.05);
+}
+
+double apca_luminance(pc::Rgb color) {
+  const auto power = [](std::uint8_t channel) { return std::pow(channel / 255.0, 2.4); };
+  return 0.2126729 * power(color.r) + 0.7151522 * power(color.g) + 0.0721750 * power(color.b);
+}
+
+double apca_contrast(double text, double background) {
+  // Near black a screen's light is lifted by flare: a soft clamp.
+  const auto clamped = [](double y) {
+    constexpr double kBlackThreshold = 0.022;
+    return y <= kBlackThreshold ? y + std::pow(kBlackThreshold - y, 1.414) : y;
+  };
+  const double y_text = clamped(text);
+  const double y_background = clamped(background);
+  if (std::abs(y_background - y_text) < 0.0005) return 0;
+  constexpr double kScale = 1.14, kOffset = 0.027, kLowClip = 0.1;
+  if (y_background > y_text) {  // dark text on a light ground
+    const double s = (std::pow(y_background, 0.56) - std::pow(y_text, 0.57)) * kScale;
+    return s < kLowClip ? 0 : (s - kOffset) * 100;
+  }
+  const double s = (std::pow(y_background, 0.65) - std::pow(y_text, 0.62)) * kScale;
+  return s > -kLowClip ? 0 : (s + kOffset) * 100;
+}
+
+double apca_contrast(pc::Rgb text, pc::Rgb background) {
+  return apca_contrast(apca_luminance(text), apca_luminance(background));
 }
 
 }  // namespace sheet

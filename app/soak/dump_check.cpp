@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "pc/speaker.hpp"
@@ -16,6 +17,7 @@ using nlohmann::json;
 // that went through them.
 const double kToneUnitMs = pc::time_to_ms(pc::tone_length(1));
 constexpr double kSlackMs = 1e-6;
+constexpr std::size_t kTonesListed = pc::Speaker::kFirstTonesKept + pc::Speaker::kLastTonesKept;
 
 enum class Type { integer, number, string, boolean, array, null };
 
@@ -173,7 +175,13 @@ void check_screen(Checker& check) {
 void check_tones(Checker& check, const json& dump) {
   const json* tones = check.field("tones", Type::array);
   const json* time = check.field("time_ms", Type::number);
+  // Counted only where the list is full: its first and its last tones.
+  const auto left_out = check.integer("tones_left_out", 0, INT64_MAX);
   if (!tones || !time) return;
+  if (left_out && *left_out > 0 && tones->size() != kTonesListed) {
+    check.fail("\"tones_left_out\" is " + std::to_string(*left_out) + " with " +
+               std::to_string(tones->size()) + " tones listed");
+  }
   const double time_ms = time->get<double>();
   const bool stopped_waiting = dump.value("end", "") == "waiting";
   double previous_end_ms = 0.0;

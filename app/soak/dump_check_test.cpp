@@ -91,6 +91,9 @@ TEST(SoakChecks, BrokenDumpsAreCaught) {
          d["tones"] = {{{"start_ms", 0.0}, {"hz", 800}, {"units", 128}, {"end_ms", 200.0}}};
        },
        "past the end of the run"},
+      {waiting, [](nlohmann::json& d) { d.erase("tones_left_out"); }, "no field \"tones_left_out\""},
+      {waiting, [](nlohmann::json& d) { d["tones_left_out"] = -1; }, "\"tones_left_out\" is -1"},
+      {waiting, [](nlohmann::json& d) { d["tones_left_out"] = 3; }, "with 2 tones listed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caught);

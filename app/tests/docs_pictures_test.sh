@@ -22,11 +22,16 @@ status=0
 [ "$status" -eq 2 ] && grep -q '^usage: ' "$work/usage" || fail "no usage line without a folder"
 
 "$source_dir/scripts/contact-sheet" "$work/made" "$tool"
-for data in contact-sheet.csv contact-sheet.json; do
+for data in contact-sheet.csv contact-sheet.json hue-circle.md; do
   cmp -s "$work/made/$data" "$source_dir/docs/$data" ||
     fail "docs/$data is not what the tool makes now: run scripts/contact-sheet docs"
 done
 [ "$(wc -l <"$work/made/contact-sheet.csv")" -eq 97 ] || fail "not 96 records and a header"
+# The README shows the hue circle's table as it is made.
+while IFS= read -r line; do
+  grep -qxF -- "$line" "$source_dir/README.md" ||
+    fail "the README's table of the hue circle lacks: $line (run scripts/contact-sheet docs)"
+done <"$work/made/hue-circle.md"
 for picture in contact-sheet.png window.png compare-monitors.png; do
   differ=$(compare -metric AE "$work/made/$picture" "$source_dir/docs/$picture" null: 2>&1) ||
     fail "docs/$picture differs from what the tool makes now ($differ pixels)"

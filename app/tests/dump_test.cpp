@@ -35,11 +35,16 @@ const std::set<std::string> kFields = {
     "clear_attribute",
     "monitor",
     "card",
+    "hue",
+    "saturation",
+    "contrast",
+    "brightness",
     "pixels",
     "chars",
     "attrs",
     "font",
     "tones",
+    "tones_left_out",
 };
 
 json dump_of(Layer& layer, const std::function<void(Screen&)>& steps) {
@@ -116,6 +121,7 @@ TEST(Dump, GraphicsModeAfterAnErrorEnd) {
       {{"start_ms", kBeepMs}, {"hz", 800}, {"units", 128}, {"end_ms", kBeepMs}},
   };
   EXPECT_EQ(dump["tones"], tones);
+  EXPECT_EQ(dump["tones_left_out"], 0);
 }
 
 TEST(Dump, TextModeWhileWaitingForAKey) {

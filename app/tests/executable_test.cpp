@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/resource.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -250,6 +251,14 @@ TEST(Executable, TheTerminalTellsTheLastSettingAtTheEnd) {
       {"--setting 5,0,2 --keys 'R12{Enter}{Enter}{Enter}Q'",
        "Last setting: background 12 (light red), palette 0 (light green, light red, yellow), "
        "domino colour 2 (light red); again with: domino-colors --setting 12,0,2"},
+      // On another monitor, the options that choose it and its knobs come with it.
+      {"--setting 5,0,2 --monitor composite --card old --hue -20 --contrast 90 --keys Q",
+       "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour 2 "
+       "(red); again with: domino-colors --setting 5,0,2 --monitor composite --card old "
+       "--hue -20 --contrast 90"},
+      {"--setting 5,0,2 --monitor amber --brightness 0 --keys Q",
+       "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour 2 "
+       "(red); again with: domino-colors --setting 5,0,2 --monitor amber"},
       // An error end: the report, then the setting.
       {"--keys 'R{Break}{Wait 10}x'",
        "Last setting: background 8 (gray), palette 1 (light cyan, light magenta, high "
@@ -566,6 +575,44 @@ pid_t start_tool(const std::vector<std::string>& arguments, int output = -1,
   posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attributes);
   return child;
+}
+
+// The most memory the finished process `child` held at once, in KiB; -1 when it did not end
+// with status 0.
+long peak_memory_kib(pid_t child) {
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+// The dump keeps a bounded number of tones, whatever the script's length: the first and the
+// last ones, and the count of those in between, so that a dump costs little more memory
+// than the run without one.
+TEST(Executable, ALongRunsDumpKeepsItsFirstAndLastTonesInLittleMemory) {
+  // Each unknown key at the command prompt sounds one tone.
+  constexpr std::size_t kTones = 200'000;
+  const std::string keys = scratch("many-tones.keys");
+  std::ofstream(keys, std::ios::binary) << std::string(kTones, 'Z');
+  const std::string dump = scratch("many-tones.json");
+  const long without = peak_memory_kib(start_tool({"--headless", "--keys-file", keys}));
+  const long with = peak_memory_kib(start_tool({"--headless", "--keys-file", keys, "--dump", dump}));
+  ASSERT_GT(without, 0);
+  ASSERT_GT(with, 0);
+  EXPECT_LE(with, 2 * without) << "KiB with the dump against without it";
+
+  const std::string text = file_text(dump);
+  std::size_t listed = 0;
+  for (auto at = text.find("\"start_ms\""); at != std::string::npos;
+       at = text.find("\"start_ms\"", at + 1))
+    ++listed;
+  EXPECT_EQ(listed, 10'000u);
+  EXPECT_NE(text.find("\"tones_left_out\":" + std::to_string(kTones - 10'000)), std::string::npos);
+  // The tones kept last end where the run stopped: the last one still sounds, at full length.
+  EXPECT_NE(text.find("\"end\":\"waiting\""), std::string::npos);
+  std::remove(keys.c_str());
+  std::remove(dump.c_str());
 }
 
 // How many bytes the process has read so far (its I/O counter); -1 once it has gone.

@@ -219,6 +219,58 @@ TEST(Options, TheMonitorAndTheCard) {
   }
 }
 
+TEST(Options, TheKnobs) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    pc::Monitor monitor;
+  } chosen[] = {
+      {{"--monitor", "composite", "--hue", "-180", "--saturation=0"},
+       pc::Monitor(pc::MonitorKind::composite, pc::CardRevision::new_card,
+                   pc::Knobs{-180, 0, 100, 0})},
+      {{"--hue", "180", "--saturation", "200", "--card", "old", "--monitor", "composite"},
+       pc::Monitor(pc::MonitorKind::composite, pc::CardRevision::old_card,
+                   pc::Knobs{180, 200, 100, 0})},
+      {{"--contrast", "0", "--brightness", "-100"},
+       pc::Monitor(pc::MonitorKind::rgbi, pc::CardRevision::new_card, pc::Knobs{0, 100, 0, -100})},
+      {{"--monitor", "amber", "--contrast", "200", "--brightness", "100"},
+       pc::Monitor(pc::MonitorKind::amber, pc::CardRevision::new_card, pc::Knobs{0, 100, 200, 100})},
+      // At their defaults, given or not, the monitor is the one without them.
+      {{"--monitor", "5153", "--contrast", "100", "--brightness", "0"},
+       pc::Monitor(pc::MonitorKind::ibm_5153)},
+  };
+  for (const auto& c : chosen) {
+    const auto parsed = parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<OptionError>(parsed).message;
+    EXPECT_TRUE(std::get<Options>(parsed).monitor == c.monitor) << c.arguments[1];
+  }
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string_view said;
+  } refused[] = {
+      {{"--hue", "10"}, "'--hue' needs the composite colour monitor, which has a hue knob, not "
+                        "'rgbi'"},
+      {{"--monitor", "amber", "--saturation", "50"}, "'--saturation' needs the composite colour "
+                                                     "monitor, which has a saturation knob, not "
+                                                     "'amber'"},
+      {{"--monitor", "composite", "--hue", "181"},
+       "'--hue' takes a whole number of degrees from -180 to 180, not '181'"},
+      {{"--monitor", "composite", "--saturation", "-1"}, "from 0 to 200, not '-1'"},
+      {{"--contrast", "201"}, "'--contrast' takes a whole number of percent from 0 to 200"},
+      {{"--brightness", "-101"}, "from -100 to 100, not '-101'"},
+      {{"--brightness", "1.5"}, "not '1.5'"},
+      {{"--hue"}, "'--hue' needs a value"},
+      {{"--monitor", "all", "--contrast", "50", "--contact-sheet-data", "-"},
+       "'--contrast' cannot be used with '--monitor all'"},
+  };
+  for (const auto& c : refused) {
+    const auto parsed = parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << c.said;
+    const std::string& message = std::get<OptionError>(parsed).message;
+    EXPECT_NE(message.find(c.said), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  }
+}
+
 TEST(Options, ABadScaleIsToldTheRangeOfWhatItSizes) {
   const struct {
     std::vector<std::string_view> arguments;

@@ -26,6 +26,7 @@
 #include "host/picture/tests/png_reader.hpp"
 #include "host/picture/scaled_picture.hpp"
 #include "sheet/contact_sheet.hpp"
+#include "sheet/testing/whole_sheet.hpp"
 #include "sheet/monitor_comparison.hpp"
 
 namespace {
@@ -50,6 +51,10 @@ int run_tool(const std::string& arguments, std::string* out = nullptr) {
   std::remove(out_path.c_str());
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
+
+// The fields of a record of the sheet's data: today's eighteen, then the strokes as shown,
+// then the knobs and the hue circle's grade.
+constexpr std::size_t kDataFields = 31;
 
 // The cells of a line of the sheet's data: every comma ends one (an RGBI monitor's card is
 // empty, the last cell).
@@ -157,7 +162,7 @@ TEST(Pictures, TheSheetsFileHasThePixelsOfItsPlainDrawingInNoMoreBytes) {
     const std::string bytes = file_text(path);
     const Png file = read_png(path);
     std::remove(path.c_str());
-    const pc::Image plain = sheet::draw_contact_sheet(made, scale);
+    const pc::Image plain = sheet::draw_whole_sheet(made, scale);
     ASSERT_EQ(file.width, plain.width);
     ASSERT_EQ(file.height, plain.height);
     int differ = 0;
@@ -187,7 +192,7 @@ TEST(Pictures, EachGradeHasAMarkOfItsOwnShapeBesideItsColor) {
   std::getline(lines, line);
   while (std::getline(lines, line)) {
     const std::vector<std::string> cells = csv_cells(line);
-    ASSERT_EQ(cells.size(), 18u);
+    ASSERT_EQ(cells.size(), kDataFields);
     const int column = std::stoi(cells[0]);
     const int row = std::stoi(cells[1]) * 3 + std::stoi(cells[2]) - 1;
     const auto tab = geometry.mark_rect(column, row);
@@ -259,7 +264,7 @@ TEST(Pictures, TheDataGoesToStandardOutputOrAFileAsCsvOrJson) {
   std::vector<std::vector<std::string>> rows;
   while (std::getline(lines, line)) {
     const std::vector<std::string> cells = csv_cells(line);
-    ASSERT_EQ(cells.size(), 18u) << line;
+    ASSERT_EQ(cells.size(), kDataFields) << line;
     settings.insert(cells[0] + " " + cells[1] + " " + cells[2]);
     rows.push_back(cells);
   }
@@ -279,9 +284,9 @@ TEST(Pictures, TheDataGoesToStandardOutputOrAFileAsCsvOrJson) {
   std::vector<std::string> fields;
   for (std::istringstream split(header); std::getline(split, line, ',');)
     fields.push_back(line);
-  ASSERT_EQ(fields.size(), 18u);
+  ASSERT_EQ(fields.size(), kDataFields);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    ASSERT_EQ(json[i].size(), 18u);
+    ASSERT_EQ(json[i].size(), kDataFields);
     for (std::size_t f = 0; f < fields.size(); ++f) {
       const auto& value = json[i][fields[f]];
       if (value.is_string()) {
@@ -449,29 +454,159 @@ TEST(Pictures, TheDumpNamesTheMonitorAndKeepsTheAdaptersColors) {
   EXPECT_EQ(green["monitor"], "green");
   EXPECT_EQ(green["card"], "old");
   EXPECT_EQ(dump_on("--monitor composite")["card"], "new");
-  for (auto* dump : {&rgbi, &green}) {
-    dump->erase("monitor");
-    dump->erase("card");
+  // The knobs beside them: those the monitor lacks are null.
+  const struct {
+    std::string arguments;
+    nlohmann::json hue, saturation, contrast, brightness;
+  } knobs[] = {
+      {"", nullptr, nullptr, 100, 0},
+      {"--monitor composite --hue -30 --saturation 150 --brightness 5", -30, 150, 100, 5},
+      {"--monitor 5153 --contrast 40", nullptr, nullptr, 40, 0},
+      {"--monitor green --brightness -20", nullptr, nullptr, 100, -20},
+  };
+  for (const auto& k : knobs) {
+    const auto dump = dump_on(k.arguments);
+    EXPECT_EQ(dump["hue"], k.hue) << k.arguments;
+    EXPECT_EQ(dump["saturation"], k.saturation) << k.arguments;
+    EXPECT_EQ(dump["contrast"], k.contrast) << k.arguments;
+    EXPECT_EQ(dump["brightness"], k.brightness) << k.arguments;
+  }
+  auto turned = dump_on("--monitor white --card old --contrast 50");
+  for (auto* dump : {&rgbi, &green, &turned}) {
+    for (const char* field : {"monitor", "card", "hue", "saturation", "contrast", "brightness"})
+      dump->erase(field);
   }
   EXPECT_EQ(rgbi, green);
+  EXPECT_EQ(rgbi, turned);
+}
+
+TEST(Pictures, KnobsAtTheirDefaultsChangeNoByteAndTurnedTheyDo) {
+  const std::string board = "R1{Enter}0{Enter}2{Enter}";
+  const std::string defaults = " --contrast 100 --brightness 0";
+  const std::string colour_defaults = defaults + " --hue 0 --saturation 100";
+  const std::pair<std::string, std::string> monitors[] = {
+      {"--monitor rgbi", defaults},
+      {"--monitor 5153", defaults},
+      {"--monitor composite --card old", colour_defaults},
+      {"--monitor composite --card new", colour_defaults},
+      {"--monitor amber --card old", defaults}};
+  for (const auto& [monitor, knobs] : monitors) {
+    SCOPED_TRACE(monitor);
+    const std::string a = scratch("plain.png"), b = scratch("knobs.png"), c = scratch("turned.png");
+    const std::string run = "--headless --keys '" + board + "' " + monitor;
+    ASSERT_EQ(run_tool(run + " --screenshot " + a), 0);
+    ASSERT_EQ(run_tool(run + knobs + " --screenshot " + b), 0);
+    ASSERT_EQ(run_tool(run + " --brightness 10 --screenshot " + c), 0);
+    EXPECT_EQ(file_text(a), file_text(b));
+    EXPECT_NE(file_text(a), file_text(c));
+    for (const auto& path : {a, b, c})
+      std::remove(path.c_str());
+  }
+}
+
+// The options of a monitor's knobs that it has, where they are turned.
+std::string knob_arguments(const pc::Monitor& monitor) {
+  std::string arguments;
+  for (const pc::Knob knob : pc::kKnobs) {
+    const int value = pc::knob_value(monitor.knobs(), knob);
+    if (value != pc::knob_range(knob).default_value)
+      arguments += " --" + std::string(pc::knob_name(knob)) + " " + std::to_string(value);
+  }
+  return arguments;
 }
 
 TEST(Pictures, TheComparisonIsTheScreenOnEveryMonitor) {
   const std::string keys = "R3{Enter}0{Enter}1{Enter}";
-  const std::string path = scratch("compare.png");
-  ASSERT_EQ(run_tool("--headless --keys '" + keys + "' --compare-monitors " + path), 0);
-  const Png comparison = read_png(path);
-  std::remove(path.c_str());
-  const sheet::ComparisonGeometry geometry = sheet::comparison_geometry(2);
-  ASSERT_EQ(comparison.width, geometry.width);
-  ASSERT_EQ(comparison.height, geometry.height);
-  const std::vector<pc::Monitor> monitors = sheet::compared_monitors();
-  ASSERT_EQ(monitors.size(), 11u);  // three RGBI monitors, four on both cards
-  for (std::size_t i = 0; i < monitors.size(); ++i) {
-    SCOPED_TRACE(sheet::monitor_label(monitors[i]));
-    const Png shot = screenshot(keys, monitor_arguments(monitors[i]) + " --scale 2");
-    EXPECT_EQ(differences(comparison, geometry.screen(i), image_of(shot)), 0);
+  // As they come, and with the knobs turned: each monitor with those it has.
+  const std::pair<std::string, pc::Knobs> variants[] = {
+      {"", pc::Knobs{}},
+      {" --monitor composite --hue 40 --contrast 80", pc::Knobs{40, 100, 80, 0}}};
+  for (const auto& [options, knobs] : variants) {
+    SCOPED_TRACE(options);
+    const std::string path = scratch("compare.png");
+    ASSERT_EQ(run_tool("--headless --keys '" + keys + "' --compare-monitors " + path + options), 0);
+    const Png comparison = read_png(path);
+    std::remove(path.c_str());
+    const sheet::ComparisonGeometry geometry = sheet::comparison_geometry(2);
+    ASSERT_EQ(comparison.width, geometry.width);
+    ASSERT_EQ(comparison.height, geometry.height);
+    const std::vector<pc::Monitor> monitors = sheet::compared_monitors(knobs);
+    ASSERT_EQ(monitors.size(), 11u);  // three RGBI monitors, four on both cards
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+      SCOPED_TRACE(sheet::monitor_label(monitors[i]));
+      EXPECT_EQ(monitors[i].knobs(), pc::knobs_on(monitors[i].kind(), knobs));
+      const Png shot = screenshot(
+          keys, monitor_arguments(monitors[i]) + knob_arguments(monitors[i]) + " --scale 2");
+      EXPECT_EQ(differences(comparison, geometry.screen(i), image_of(shot)), 0);
+    }
   }
+}
+
+// Whether any pixel of `part` has the colour `color`.
+bool shows_color(const Png& png, const host::picture::Rect& part, std::uint32_t color) {
+  for (int y = part.y; y < part.y + part.h; ++y)
+    for (int x = part.x; x < part.x + part.w; ++x)
+      if (png.at(x, y) == color) return true;
+  return false;
+}
+
+// Light magenta: the colour of the lines lost on the sheet and the comparison.
+constexpr std::uint32_t kLostColor = 0xFF55FF;
+
+// A tile, or a monitor's panel, whose text or dominoes lose more than 5 % of their lines on
+// its monitor says so under it, in its own colour; the others do not.
+TEST(Pictures, TheLinesLostAreMarkedUnderTheTilesAndTheScreensThatLoseThem) {
+  const std::string path = scratch("lost.png");
+  std::string csv;
+  ASSERT_EQ(run_tool("--contact-sheet " + path +
+                         " --monitor composite --card old --contact-sheet-data -",
+                     &csv),
+            0);
+  const Png sheet_png = read_png(path);
+  std::remove(path.c_str());
+  const sheet::SheetGeometry geometry = sheet::sheet_geometry(1);
+  std::istringstream lines(csv);
+  std::string line;
+  std::getline(lines, line);
+  int marked = 0;
+  while (std::getline(lines, line)) {
+    const std::vector<std::string> cells = csv_cells(line);
+    ASSERT_EQ(cells.size(), kDataFields);
+    const bool lost = std::stod(cells[22]) > 5.0 || std::stod(cells[23]) > 5.0;  // dominoes, text
+    marked += lost;
+    const host::picture::Rect outer = geometry.ring_rect(
+        std::stoi(cells[0]), std::stoi(cells[1]) * 3 + std::stoi(cells[2]) - 1);
+    EXPECT_EQ(shows_color(sheet_png, {outer.x, outer.y + outer.h + 24, outer.w, 8}, kLostColor),
+              lost)
+        << line;
+  }
+  EXPECT_GT(marked, 10);
+  EXPECT_LT(marked, 96);
+
+  // Blue with palette 0's brown: readable on an RGBI monitor, its lines lost on the old
+  // card's screens.
+  const std::string keys = "R1{Enter}0{Enter}3{Enter}";
+  const std::string compared = scratch("lost-compare.png");
+  ASSERT_EQ(run_tool("--headless --keys '" + keys + "' --compare-monitors " + compared), 0);
+  const Png comparison = read_png(compared);
+  std::remove(compared.c_str());
+  const sheet::ComparisonGeometry g = sheet::comparison_geometry(2);
+  const sheet::ContactSheet made = sheet::make_contact_sheet(3);
+  const std::vector<pc::Monitor> monitors = sheet::compared_monitors();
+  std::set<std::string> marked_monitors;
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const sheet::SheetRecord& record = sheet::records_on(made, monitors[i])[1 * 6 + 2];
+    ASSERT_EQ(record.setting, (sheet::Setting{1, 0, 3}));
+    const bool lost = record.strokes.text.lost > 5.0 || record.strokes.domino.lost > 5.0;
+    const host::picture::Rect screen = g.screen(i);
+    const int below = screen.y + screen.h + g.border + 2 * g.scale;
+    EXPECT_EQ(shows_color(comparison, {screen.x, below + 3 * g.line, screen.w, g.line}, kLostColor),
+              lost)
+        << sheet::monitor_label(monitors[i]);
+    if (lost) marked_monitors.insert(sheet::monitor_label(monitors[i]));
+  }
+  EXPECT_TRUE(marked_monitors.contains("composite, old card"));
+  EXPECT_FALSE(marked_monitors.contains("RGBI"));
 }
 
 TEST(Pictures, TheSheetsFilesAreCheckedBeforeAnythingRuns) {

@@ -49,31 +49,6 @@ std::unique_ptr<Page> page;
 // The monitor chosen on the page, for this run and the next.
 pc::Monitor chosen_monitor;
 
-// The block that a typed line shows at its cursor in graphics mode is in display memory
-// while the line waits for a key. A run stopped at that wait takes it away on its way out,
-// so the headless dump never has it; the page's run is only paused there, so its dump
-// takes the block away for the moment of the dump. The block is there exactly when the
-// BIOS cursor is shown in graphics mode during the run (at the cursor's cell; in insert
-// mode, shown as the cursor's lower half, only the cell's lower four pixel rows).
-template <typename Body>
-void without_typed_line_mark(pc::ColorGraphicsAdapter& adapter, bool running, Body body) {
-  const auto shape = adapter.cursor_shape();
-  const bool marked = running && adapter.is_four_color_graphics() && !shape.hidden;
-  const auto toggle = [&] {
-    const int x = adapter.cursor_column() * 8;
-    const int y = adapter.cursor_row() * 8;
-    auto memory = adapter.memory_for_write();
-    for (int row = shape.start_line == 4 ? 4 : 0; row < 8; ++row) {
-      const std::size_t at = pc::ColorGraphicsAdapter::pixel_offset(x, y + row);
-      memory[at] ^= 0xFF;
-      memory[at + 1] ^= 0xFF;
-    }
-  };
-  if (marked) toggle();
-  body();
-  if (marked) toggle();
-}
-
 // Where the tool is, as far as the page's controls care: "prompt" (the command prompt,
 // reading one key, none typed ahead), "entry" (a typed line of the settings panel), "help"
 // (the help page's key), "busy" (a tone, or keys not yet read), "ended".
@@ -94,9 +69,10 @@ void report_state() {
   Page& p = *page;
   nlohmann::json state;
   state["place"] = place_of(p);
-  without_typed_line_mark(p.machine.adapter(), !p.halted, [&] {
-    state["text"] = host::web::screen_text(p.machine.adapter());
-  });
+  // The page's run is paused at its wait, where a typed line's mark stands in display
+  // memory: the screen is read as a run stopped there would leave it.
+  p.screen.without_cursor_mark(
+      [&] { state["text"] = host::web::screen_text(p.machine.adapter()); });
   const screen::DisplayState& display = p.screen.display_state();
   if (display.display_mode == screen::DisplayMode::graphics && p.program.drawn_domino_color != 0) {
     state["shown"] = std::array<int, 3>{display.screen_background, display.screen_palette,
@@ -201,7 +177,7 @@ EMSCRIPTEN_KEEPALIVE const char* domino_web_monitor_colors() {
 EMSCRIPTEN_KEEPALIVE const char* domino_web_dump() {
   if (page == nullptr) return "null";
   const pc::Halt::Cause cause = page->halted.value_or(pc::Halt::Cause::stopped_waiting);
-  without_typed_line_mark(page->machine.adapter(), !page->halted, [&] {
+  page->screen.without_cursor_mark([&] {
     page->dump_text =
         app::machine_dump(page->machine, page->screen, cause, page->frontend.monitor()).dump();
   });

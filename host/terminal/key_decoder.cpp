@@ -10,10 +10,10 @@ namespace host::terminal {
 namespace {
 
 constexpr char kEsc = '\x1b';
-constexpr pc::Key kEscKey{27, 0x01};
-constexpr pc::Key kEnterKey{13, 0x1C};
-constexpr pc::Key kBackspaceKey{8, 0x0E};
-constexpr pc::Key kTabKey{9, 0x0F};
+constexpr pc::Key kEscKey{27, pc::scan::kEsc};
+constexpr pc::Key kEnterKey{13, pc::scan::kEnter};
+constexpr pc::Key kBackspaceKey{8, pc::scan::kBackspace};
+constexpr pc::Key kTabKey{9, pc::scan::kTab};
 // Escape sequences longer than this are not keys; they are dropped.
 constexpr std::size_t kLongestSequence = 64;
 // Terminal replies (device control, operating system and application strings) can be long.
@@ -26,111 +26,49 @@ constexpr pc::Key scan_key(std::uint8_t scan_code) {
 }
 
 // xterm's modifier parameter is 1 + the sum of Shift 1, Alt 2, Ctrl 4.
-enum class Modifier { none, shift, alt, ctrl };
-
-Modifier modifier_of(int parameter) {
-  if (parameter < 2) return Modifier::none;
+pc::Shifted modifier_of(int parameter) {
+  if (parameter < 2) return pc::Shifted::no;
   const int bits = parameter - 1;
-  if (bits & 4) return Modifier::ctrl;
-  if (bits & 2) return Modifier::alt;
-  if (bits & 1) return Modifier::shift;
-  return Modifier::none;
+  if (bits & 4) return pc::Shifted::ctrl;
+  if (bits & 2) return pc::Shifted::alt;
+  if (bits & 1) return pc::Shifted::shift;
+  return pc::Shifted::no;
 }
 
-// The keys that type nothing, with the PC scan codes of their plain, Shift, Ctrl and Alt
-// forms (0 where the PC keyboard gives the plain key's code for that form).
-enum class NamedKey { up, down, right, left, home, end, ins, del, pgup, pgdn, f1 };
-
-struct ScanForms {
-  std::uint8_t plain, shift, ctrl, alt;
-};
-
-ScanForms scan_forms(NamedKey key) {
-  switch (key) {
-    case NamedKey::up:
-      return {pc::scan::kUp, 0, 0x8D, 0x98};
-    case NamedKey::down:
-      return {pc::scan::kDown, 0, 0x91, 0xA0};
-    case NamedKey::right:
-      return {pc::scan::kRight, 0, pc::scan::kCtrlRight, 0x9D};
-    case NamedKey::left:
-      return {pc::scan::kLeft, 0, pc::scan::kCtrlLeft, 0x9B};
-    case NamedKey::home:
-      return {pc::scan::kHome, 0, pc::scan::kCtrlHome, 0x97};
-    case NamedKey::end:
-      return {pc::scan::kEnd, 0, pc::scan::kCtrlEnd, 0x9F};
-    case NamedKey::ins:
-      return {pc::scan::kIns, 0, 0x92, 0xA2};
-    case NamedKey::del:
-      return {pc::scan::kDel, 0, 0x93, 0xA3};
-    case NamedKey::pgup:
-      return {pc::scan::kPgUp, 0, 0x84, 0x99};
-    case NamedKey::pgdn:
-      return {pc::scan::kPgDn, 0, pc::scan::kCtrlPgDn, 0xA1};
-    case NamedKey::f1:
-      break;
-  }
-  return {};
+pc::Key named_key(pc::EditingKey key, pc::Shifted modifier) {
+  return scan_key(pc::editing_key_scan(key, modifier));
 }
 
-pc::Key named_key(NamedKey key, Modifier modifier) {
-  const ScanForms forms = scan_forms(key);
-  std::uint8_t scan_code = forms.plain;
-  if (modifier == Modifier::shift && forms.shift) scan_code = forms.shift;
-  if (modifier == Modifier::ctrl && forms.ctrl) scan_code = forms.ctrl;
-  if (modifier == Modifier::alt && forms.alt) scan_code = forms.alt;
-  return scan_key(scan_code);
-}
-
-// F1 to F10: 3Bh-44h; Shift 54h-5Dh, Ctrl 5Eh-67h, Alt 68h-71h.
-pc::Key function_key(int number, Modifier modifier) {
-  const int index = number - 1;
-  switch (modifier) {
-    case Modifier::shift:
-      return scan_key(static_cast<std::uint8_t>(0x54 + index));
-    case Modifier::ctrl:
-      return scan_key(static_cast<std::uint8_t>(0x5E + index));
-    case Modifier::alt:
-      return scan_key(static_cast<std::uint8_t>(0x68 + index));
-    case Modifier::none:
-      break;
-  }
-  return scan_key(static_cast<std::uint8_t>(pc::scan::kF1 + index));
+// F1 to F10, alone or shifted.
+pc::Key function_key(int number, pc::Shifted modifier) {
+  return scan_key(pc::function_key_scan(number, modifier));
 }
 
 // Alt with a letter or a digit: code 0 with the scan code of the key.
 std::optional<pc::Key> alt_key(char c) {
-  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr std::uint8_t kRowStarts[] = {0x10, 0x1E, 0x2C};
-  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  for (std::size_t row = 0; row < 3; ++row) {
-    const auto at = kRows[row].find(c);
-    if (at != std::string_view::npos)
-      return scan_key(static_cast<std::uint8_t>(kRowStarts[row] + at));
-  }
-  if (c >= '1' && c <= '9') return scan_key(static_cast<std::uint8_t>(0x78 + (c - '1')));
-  if (c == '0') return scan_key(0x81);
-  return std::nullopt;
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (!letter && !(c >= '0' && c <= '9')) return std::nullopt;
+  return scan_key(*pc::alt_scan(c));
 }
 
 // The keys of "ESC [ N ~" (VT220, xterm, the Linux console) and rxvt's "ESC [ N ^" (Ctrl)
 // and "ESC [ N $" (Shift).
-std::optional<pc::Key> tilde_key(int number, Modifier modifier) {
+std::optional<pc::Key> tilde_key(int number, pc::Shifted modifier) {
   switch (number) {
     case 1:
     case 7:
-      return named_key(NamedKey::home, modifier);
+      return named_key(pc::EditingKey::home, modifier);
     case 2:
-      return named_key(NamedKey::ins, modifier);
+      return named_key(pc::EditingKey::insert, modifier);
     case 3:
-      return named_key(NamedKey::del, modifier);
+      return named_key(pc::EditingKey::del, modifier);
     case 4:
     case 8:
-      return named_key(NamedKey::end, modifier);
+      return named_key(pc::EditingKey::end, modifier);
     case 5:
-      return named_key(NamedKey::pgup, modifier);
+      return named_key(pc::EditingKey::page_up, modifier);
     case 6:
-      return named_key(NamedKey::pgdn, modifier);
+      return named_key(pc::EditingKey::page_down, modifier);
     case 11:
     case 12:
     case 13:
@@ -149,20 +87,20 @@ std::optional<pc::Key> tilde_key(int number, Modifier modifier) {
 }
 
 // The final letter of "ESC [ 1 ; m X" and "ESC O X": arrows, Home, End, F1-F4, keypad Enter.
-std::optional<pc::Key> letter_key(char final_byte, Modifier modifier) {
+std::optional<pc::Key> letter_key(char final_byte, pc::Shifted modifier) {
   switch (final_byte) {
     case 'A':
-      return named_key(NamedKey::up, modifier);
+      return named_key(pc::EditingKey::up, modifier);
     case 'B':
-      return named_key(NamedKey::down, modifier);
+      return named_key(pc::EditingKey::down, modifier);
     case 'C':
-      return named_key(NamedKey::right, modifier);
+      return named_key(pc::EditingKey::right, modifier);
     case 'D':
-      return named_key(NamedKey::left, modifier);
+      return named_key(pc::EditingKey::left, modifier);
     case 'H':
-      return named_key(NamedKey::home, modifier);
+      return named_key(pc::EditingKey::home, modifier);
     case 'F':
-      return named_key(NamedKey::end, modifier);
+      return named_key(pc::EditingKey::end, modifier);
     case 'P':
     case 'Q':
     case 'R':
@@ -172,13 +110,13 @@ std::optional<pc::Key> letter_key(char final_byte, Modifier modifier) {
       return kEnterKey;
     // rxvt: "ESC O a" to "ESC O d" are the Ctrl arrows, "ESC [ a" to "ESC [ d" the Shift ones.
     case 'a':
-      return named_key(NamedKey::up, Modifier::ctrl);
+      return named_key(pc::EditingKey::up, pc::Shifted::ctrl);
     case 'b':
-      return named_key(NamedKey::down, Modifier::ctrl);
+      return named_key(pc::EditingKey::down, pc::Shifted::ctrl);
     case 'c':
-      return named_key(NamedKey::right, Modifier::ctrl);
+      return named_key(pc::EditingKey::right, pc::Shifted::ctrl);
     case 'd':
-      return named_key(NamedKey::left, Modifier::ctrl);
+      return named_key(pc::EditingKey::left, pc::Shifted::ctrl);
     default:
       return std::nullopt;
   }
@@ -214,7 +152,7 @@ Step control_sequence(std::string_view bytes, std::size_t start, std::size_t at)
     if (at + 1 >= bytes.size()) return unfinished();
     const char letter = bytes[at + 1];
     std::optional<pc::Key> key;
-    if (letter >= 'A' && letter <= 'E') key = function_key(letter - 'A' + 1, Modifier::none);
+    if (letter >= 'A' && letter <= 'E') key = function_key(letter - 'A' + 1, pc::Shifted::no);
     return {Step::Kind::done, at + 2 - start, key};
   }
   const std::size_t parameters_start = at;
@@ -246,29 +184,29 @@ Step control_sequence(std::string_view bytes, std::size_t start, std::size_t at)
   }
   const std::string_view text = bytes.substr(parameters_start, at - parameters_start);
   const std::vector<int> parameters = parse_parameters(text);
-  const Modifier modifier = parameters.size() > 1 ? modifier_of(parameters[1]) : Modifier::none;
+  const pc::Shifted modifier = parameters.size() > 1 ? modifier_of(parameters[1]) : pc::Shifted::no;
   std::optional<pc::Key> key;
   switch (final_byte) {
     case '~':
       key = tilde_key(parameters[0], modifier);
       break;
     case '^':
-      key = tilde_key(parameters[0], Modifier::ctrl);
+      key = tilde_key(parameters[0], pc::Shifted::ctrl);
       break;
     case '$':
-      key = tilde_key(parameters[0], Modifier::shift);
+      key = tilde_key(parameters[0], pc::Shifted::shift);
       break;
     case '@':
-      key = tilde_key(parameters[0], Modifier::ctrl);
+      key = tilde_key(parameters[0], pc::Shifted::ctrl);
       break;
     case 'Z':
-      key = scan_key(0x0F);
+      key = scan_key(pc::scan::kTab);
       break;  // Shift-Tab
     case 'a':
     case 'b':
     case 'c':
     case 'd':
-      key = letter_key(static_cast<char>(final_byte - 'a' + 'A'), Modifier::shift);
+      key = letter_key(static_cast<char>(final_byte - 'a' + 'A'), pc::Shifted::shift);
       break;
     default:
       if (text.find_first_not_of("0123456789;") == std::string_view::npos)
@@ -329,40 +267,6 @@ Step escape(std::string_view bytes, std::size_t start) {
   return {Step::Kind::done, 1, kEscKey};
 }
 
-// The length of the UTF-8 sequence that `lead` starts, or 0 for a byte that starts none.
-std::size_t utf8_length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-struct Utf8Step {
-  enum class Kind { character, invalid, unfinished } kind;
-  std::size_t length = 1;
-  char32_t character = 0;
-};
-
-Utf8Step utf8_character(std::string_view bytes, std::size_t start) {
-  const auto lead = static_cast<unsigned char>(bytes[start]);
-  const std::size_t length = utf8_length(lead);
-  if (length == 0) return {Utf8Step::Kind::invalid};
-  char32_t value = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if (start + i >= bytes.size()) return {Utf8Step::Kind::unfinished};
-    const auto c = static_cast<unsigned char>(bytes[start + i]);
-    if ((c & 0xC0) != 0x80) return {Utf8Step::Kind::invalid, i};
-    value = (value << 6) | (c & 0x3F);
-  }
-  // A character written with more bytes than it needs (an overlong form, which would
-  // smuggle in a control code or a plain character), a surrogate, or one past the last
-  // code point is no character: the whole sequence is dropped.
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kSmallest[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
-    return {Utf8Step::Kind::invalid, length};
-  return {Utf8Step::Kind::character, length, value};
-}
-
 }  // namespace
 
 DecodedInput decode_terminal_input(std::string_view bytes, InputEnd end) {
@@ -392,16 +296,18 @@ DecodedInput decode_terminal_input(std::string_view bytes, InputEnd end) {
     } else if (byte == 9) {
       emit(kTabKey);
     } else if (byte == 0) {
-      emit(scan_key(0x03));  // Ctrl-@, the PC's Ctrl-2
+      emit(scan_key(pc::scan::kTwo));  // Ctrl-@, the PC's Ctrl-2
     } else if (byte < 0x80) {
       emit(pc::Key{byte, 0});
     } else {
-      const Utf8Step step = utf8_character(bytes, at);
-      if (step.kind == Utf8Step::Kind::unfinished && end == InputEnd::more_may_follow) break;
-      if (step.kind == Utf8Step::Kind::character) {
-        if (const auto code = pc::unicode_to_cp437(step.character)) emit(pc::Key{*code, 0});
+      const pc::Utf8Read read = pc::read_utf8(bytes.substr(at));
+      const bool unfinished = read.kind == pc::Utf8Read::Kind::unfinished;
+      if (unfinished && end == InputEnd::more_may_follow) break;
+      if (read.kind == pc::Utf8Read::Kind::character) {
+        if (const auto code = pc::unicode_to_cp437(read.character)) emit(pc::Key{*code, 0});
       }
-      at += step.kind == Utf8Step::Kind::unfinished ? 1 : step.length;
+      // Quiet after an unfinished character: its first byte goes, the rest are read anew.
+      at += unfinished ? 1 : read.length;
       continue;
     }
     ++at;

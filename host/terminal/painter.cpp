@@ -69,12 +69,12 @@ constexpr pc::Rgb unpack(std::uint32_t c) {
           static_cast<std::uint8_t>(c)};
 }
 
-// Whether the picture may blend two neighbouring pixels where their blocks meet: only in
-// an image that can hold every colour that makes.
-// Sixel images have a few hundred colours at most: their blends may come in quarters, or
-// not at all.
+// How two neighbouring pixels may blend where their blocks meet: freely in an image that
+// can hold every colour that makes; in quarters, or not at all, in a sixel image, which
+// has a few hundred colours at most.
 enum class Blends { allowed, quarters, rounded };
 
+// The taps that scale `source_size` pixels to `output_size`, their blends as allowed.
 std::vector<host::picture::Tap> taps(int source_size, int output_size, Blends blends) {
   std::vector<host::picture::Tap> all = host::picture::sharp_taps(source_size, output_size);
   if (blends == Blends::quarters) {
@@ -153,7 +153,7 @@ std::vector<pc::Rgb> commonest_colors(const pc::Image& image, std::size_t most) 
   return colors;
 }
 
-// The picture's scan lines that the image rows from `first` to `last` show.
+// Whether the image row `image_row` shows a scan line of the picture that changed.
 bool shows_changed_line(const std::vector<host::picture::Tap>& rows, const std::vector<bool>& changed,
                         int image_row) {
   if (image_row < 0 || image_row >= static_cast<int>(rows.size())) return false;
@@ -534,11 +534,12 @@ std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& a
 
 std::string ScreenPainter::paint_cursor(const pc::ColorGraphicsAdapter& adapter,
                                         TerminalGeometry geometry, bool as_image) {
-  // The display's own cursor exists only in text modes (an image has it drawn in); a typed
-  // line in graphics mode draws its own mark into the picture.
+  // The display's own cursor exists only in text modes (a typed line in graphics mode
+  // draws its own mark into the picture, and an image has the cursor drawn in); the
+  // terminal's cursor stands in for it, of whatever shape the terminal gives it, wherever
+  // the adapter shows any line of it.
   std::string wanted = "\x1b[?25l";
-  const auto shape = adapter.cursor_shape();
-  if (!as_image && !adapter.is_graphics() && !shape.hidden && shape.start_line <= shape.end_line) {
+  if (!as_image && pc::cursor_bar(adapter)) {
     const int cell_width = adapter.text_columns() == 40 ? 2 : 1;
     const int left = std::max(0, (geometry.columns - kMinimumColumns) / 2);
     const int top = std::max(0, (geometry.rows - kMinimumRows) / 2);

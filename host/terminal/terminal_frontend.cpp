@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -26,7 +28,6 @@ constexpr auto kProbeTimeout = std::chrono::milliseconds(1000);
 // How long the end after a termination signal (or a suspension) still tries to give the
 // terminal back when it does not read: the signal must end the run at once.
 constexpr auto kBriefDrain = std::chrono::milliseconds(400);
-constexpr std::int64_t kMachineTimePerMs = pc::kTimerClockHz;  // see pc/time.hpp
 
 // Enter: the alternate screen (saving the cursor), the cursor hidden, no automatic wrap.
 constexpr std::string_view kTakeOver = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
@@ -36,22 +37,7 @@ constexpr std::string_view kTakeOver = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[
 // normal screen with its cursor.
 constexpr std::string_view kGiveBack = "\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l";
 
-pc::MachineTime machine_time(Clock::duration elapsed) {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
-  // 1,193,180,000 machine time units a second: 1.19318 a nanosecond.
-  const std::int64_t seconds = ns / 1'000'000'000;
-  const std::int64_t rest_ns = ns % 1'000'000'000;
-  return seconds * pc::kTimerClockHz * 1000 + rest_ns * 119'318 / 100'000;
-}
-
-// The poll timeout in whole milliseconds, rounded up so the wait never ends early.
-int timeout_ms_until(pc::MachineTime from, pc::MachineTime until) {
-  if (until == pc::kNever) return -1;
-  if (until <= from) return 0;
-  const std::int64_t ms = (until - from + kMachineTimePerMs - 1) / kMachineTimePerMs;
-  return static_cast<int>(std::min<std::int64_t>(ms, 1'000'000));
-}
-
+// The poll timeout in whole milliseconds: the shorter, -1 being none.
 int min_timeout(int a, int b) {
   if (a < 0) return b;
   if (b < 0) return a;
@@ -134,7 +120,7 @@ struct TerminalFrontend::Opening {
 
   std::mutex lock;
   bool done = false;
-  std::unique_ptr<TonePlayer> player;
+  std::uint32_t device = 0;  // the audio device found, 0 for none
   int done_pipe[2];
 };
 
@@ -162,26 +148,18 @@ TerminalFrontend::TerminalFrontend(pc::Machine& machine, int input_fd, int outpu
   fatal_signals_.set_leave(painter_->colors_given_back() + std::string(kGiveBack));
   // Over SSH the machine's loudspeaker is not where the user is: the bell is. The device
   // is looked for once the board is on the screen.
-  player_wanted_ = !over_ssh();
+  audio_wanted_ = !over_ssh();
   geometry_ = query_geometry();
 }
 
 TerminalFrontend::~TerminalFrontend() {
   give_back();
+  if (audio_found_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   if (own_out_fd_) ::close(out_fd_);
 }
 
-pc::MachineTime TerminalFrontend::real_now() const {
-  return machine_time(Clock::now() - start_);
-}
-
 pc::MachineTime TerminalFrontend::now() const {
-  return pinned_ ? *pinned_ : std::max(real_now(), clock_floor_);
-}
-
-void TerminalFrontend::pin(pc::MachineTime deadline) {
-  pinned_ = deadline;
-  clock_floor_ = std::max(clock_floor_, deadline);
+  return clock_.now();
 }
 
 GraphicsSupport TerminalFrontend::ask(std::string_view query, bool& complete) {
@@ -310,7 +288,7 @@ void TerminalFrontend::take_over() {
 }
 
 void TerminalFrontend::give_back(Drain how) {
-  if (player_) player_->stop();
+  audio_.shut_down();
   if (!taken_over_) return;
   taken_over_ = false;
   std::string out = painter_ ? painter_->give_back() : std::string();
@@ -374,25 +352,6 @@ void TerminalFrontend::take_signals() {
     machine_.keyboard().break_call();
 }
 
-bool TerminalFrontend::type_from_script() {
-  if (script_wait_until_) {
-    if (now() < *script_wait_until_) return false;
-    script_wait_until_.reset();
-  }
-  if (script_.done()) return false;
-  const ScriptEvent event = script_.take();
-  if (const auto* key = std::get_if<pc::Key>(&event)) {
-    machine_.keyboard().push(*key);
-    return true;
-  }
-  if (std::holds_alternative<BreakEvent>(event)) {
-    machine_.keyboard().break_call();
-    return true;
-  }
-  script_wait_until_ = now() + pc::time_from_ms(std::get<WaitEvent>(event).ms);
-  return false;
-}
-
 void TerminalFrontend::deliver(std::string_view bytes, bool quiet) {
   const DecodedInput decoded =
       decode_terminal_input(bytes, quiet ? InputEnd::quiet : InputEnd::more_may_follow);
@@ -400,7 +359,7 @@ void TerminalFrontend::deliver(std::string_view bytes, bool quiet) {
     if (input.kind == TerminalInput::Kind::break_key) {
       machine_.keyboard().break_call();
     } else {
-      machine_.keyboard().push(input.key);  // dropped while the buffer is full
+      script_.type_real(machine_.keyboard(), input.key);
     }
   }
   pending_input_ = std::string(bytes.substr(decoded.consumed_bytes));
@@ -431,15 +390,15 @@ void TerminalFrontend::redraw() {
   flush_some();
   if (!unsent_.empty()) return;
   send(painter_->paint(machine_.adapter(), geometry_));
-  if (player_wanted_ && !opening_) {
+  if (audio_wanted_ && !opening_) {
     // The board is on its way to the screen: now the audio device is looked for, beside
     // the run, since that can take a while.
     opening_ = std::make_shared<Opening>();
-    std::thread([opening = opening_] {
-      auto player = TonePlayer::open();
-      TonePlayer::end_of_opening_thread();
+    std::thread([opening = opening_, &audio = audio_] {
+      const std::uint32_t device = sound::SpeakerAudio::find_device(audio);
+      sound::SpeakerAudio::end_of_thread();
       const std::lock_guard hold(opening->lock);
-      opening->player = std::move(player);
+      opening->device = device;
       opening->done = true;
       const char byte = 1;
       [[maybe_unused]] const auto told = ::write(opening->done_pipe[1], &byte, 1);
@@ -447,43 +406,41 @@ void TerminalFrontend::redraw() {
   }
 }
 
-void TerminalFrontend::take_player() {
-  if (!opening_ || player_) return;
-  const std::lock_guard hold(opening_->lock);
-  if (!opening_->done) return;
-  player_ = std::move(opening_->player);
-  player_wanted_ = false;
+void TerminalFrontend::take_audio() {
+  if (!opening_ || !audio_wanted_) return;
+  std::uint32_t device = 0;
+  {
+    const std::lock_guard hold(opening_->lock);
+    if (!opening_->done) return;
+    device = opening_->device;
+  }
+  audio_wanted_ = false;
+  if (device == 0) return;
+  audio_found_ = true;
+  audio_.adopt(device, now());
+  // The tone that rang the bell is not played again.
+  const auto& tone = machine_.speaker().last_tone();
+  if (!tone || tone->start == rung_tone_start_) audio_.pass_over(machine_.speaker());
 }
 
 void TerminalFrontend::play_sound() {
-  take_player();
+  take_audio();
+  const pc::MachineTime t = now();
+  if (audio_found_) {
+    audio_.sync(machine_.speaker(), t);
+    audio_.on_time(t);
+  }
+  // Without a device each tone rings the bell once.
   const auto& tone = machine_.speaker().last_tone();
-  if (!tone) return;
-  // The program went on past a held end without a tone to follow it.
-  if (held_at_ && now() >= *held_at_ && tone->start != *held_at_) {
-    held_at_.reset();
-    if (player_) player_->release();
-  }
-  if (sounded_tone_start_ != tone->start) {
-    held_at_.reset();
-    sounded_tone_start_ = tone->start;
-    sounded_tone_end_ = tone->end;
-    if (player_) {
-      player_->play(tone->sounding_hz(), tone->start, tone->end, now());
-    } else {
-      send("\a");
-    }
-  } else if (tone->end < sounded_tone_end_) {
-    // Cut short (a break, the end of the run): silence at once.
-    sounded_tone_end_ = tone->end;
-    if (player_) player_->stop();
-  }
+  if (!tone || tone->start == rung_tone_start_) return;
+  rung_tone_start_ = tone->start;
+  if (!audio_found_ || audio_.unavailable()) send("\a");
 }
 
 void TerminalFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
-  pinned_.reset();
+  clock_.unpin();
   take_signals();
-  if (kind == pc::WaitKind::key && type_from_script()) return;
+  if (kind == pc::WaitKind::key && script_.feed(machine_.keyboard(), now())) return;
   redraw();
   play_sound();
   if (kind == pc::WaitKind::key && machine_.keyboard().key_waiting()) return;
@@ -493,34 +450,28 @@ void TerminalFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   // player in time.
   pc::MachineTime due = deadline;
   const pc::Speaker& speaker = machine_.speaker();
-  if (kind == pc::WaitKind::timer && player_ && speaker.is_sounding(now()) &&
+  if (kind == pc::WaitKind::timer && audio_found_ && speaker.is_sounding(now()) &&
       speaker.last_tone()->end == deadline) {
-    due = player_->await_tone_end(deadline, now());
-    if (due != deadline) held_at_ = deadline;
+    due = audio_.await_tone_end(deadline);
   }
-  if (kind == pc::WaitKind::timer && real_now() >= due) {
-    pin(deadline);
-    return;
-  }
+  if (kind == pc::WaitKind::timer && clock_.pin_if_reached(deadline, due)) return;
 
-  const pc::MachineTime at = real_now();
-  int timeout_ms = kind == pc::WaitKind::timer ? timeout_ms_until(at, due) : -1;
-  if (kind == pc::WaitKind::key && script_wait_until_)
-    timeout_ms = min_timeout(timeout_ms, timeout_ms_until(at, *script_wait_until_));
+  int timeout_ms = clock_.ms_until(std::min(
+      kind == pc::WaitKind::timer ? due : script_.resume_at(), audio_.next_deadline()));
   if (!pending_input_.empty()) {
     const auto quiet_at = last_input_ + kEscTimeout;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(quiet_at - Clock::now());
     timeout_ms = min_timeout(timeout_ms, static_cast<int>(std::max<std::int64_t>(0, left.count())));
   }
   // While the audio device is looked for, its opening wakes the wait when it is done.
-  const bool opening = player_wanted_ && opening_;
+  const bool opening = audio_wanted_ && opening_;
   pollfd ready[4] = {{input_fd_, POLLIN, 0},
                      {signals_.wake_fd(), POLLIN, 0},
                      {out_fd_, static_cast<short>(unsent_.empty() ? 0 : POLLOUT), 0},
                      {opening ? opening_->done_pipe[0] : -1, POLLIN, 0}};
   const int count = ::poll(ready, 4, timeout_ms);
   if (count < 0) return;  // a signal: it is taken at the next wait
-  if (ready[3].revents != 0) take_player();
+  if (ready[3].revents != 0) take_audio();
   // The terminal takes more of the paint; once it has all, the next wait paints again.
   if (ready[2].revents != 0) {
     flush_some();
@@ -529,7 +480,7 @@ void TerminalFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   const bool readable = (ready[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
   read_input(readable);
   take_signals();
-  if (kind == pc::WaitKind::timer && real_now() >= due) pin(deadline);
+  if (kind == pc::WaitKind::timer) clock_.pin_if_reached(deadline, due);
 }
 
 }  // namespace host::terminal

@@ -7,11 +7,13 @@
 
 #include <termios.h>
 
+#include "host/clock.hpp"
 #include "host/key_script.hpp"
+#include "host/script_typing.hpp"
 #include "host/signals.hpp"
 #include "host/terminal/fatal_signals.hpp"
 #include "host/terminal/painter.hpp"
-#include "host/terminal/tone_player.hpp"
+#include "host/sound/speaker_audio.hpp"
 #include "pc/machine.hpp"
 
 namespace host::terminal {
@@ -38,7 +40,8 @@ enum class RunEnd {
 class TerminalFrontend final : public pc::Frontend {
  public:
   // Takes over the terminal on `input_fd` and `output_fd`. The keys of `script` are typed
-  // first, one at each key wait, then the real keyboard takes over.
+  // first, one at each key wait, then the real keyboard takes over with the keys typed on
+  // it meanwhile.
   TerminalFrontend(pc::Machine& machine, int input_fd, int output_fd, KeyScript script,
                    TerminalSettings settings = {});
   ~TerminalFrontend() override;
@@ -56,10 +59,7 @@ class TerminalFrontend final : public pc::Frontend {
   const std::optional<std::string>& cannot_show() const { return cannot_show_; }
 
  private:
-  pc::MachineTime real_now() const;
-  void pin(pc::MachineTime deadline);
   void take_signals();
-  bool type_from_script();
   void read_input(bool readable);
   void deliver(std::string_view bytes, bool quiet);
   void redraw();
@@ -75,7 +75,7 @@ class TerminalFrontend final : public pc::Frontend {
   TerminalGeometry query_geometry() const;
   GraphicsSupport probe_graphics();
   GraphicsSupport ask(std::string_view query, bool& complete);
-  void take_player();
+  void take_audio();
 
   pc::Machine& machine_;
   int input_fd_;
@@ -85,10 +85,9 @@ class TerminalFrontend final : public pc::Frontend {
   int out_fd_;
   bool own_out_fd_ = false;
   int shared_flags_ = -1;  // `output_fd_`'s file status flags, to be put back
-  KeyScript script_;
+  ScriptTyping script_;
   TerminalSettings settings_;
-  std::optional<pc::MachineTime> script_wait_until_;
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  RealTimeClock clock_;
   HostSignals signals_{WatchTerminal::yes};
   GiveBackOnFatalSignal fatal_signals_;
   termios saved_mode_{};
@@ -101,15 +100,14 @@ class TerminalFrontend final : public pc::Frontend {
   TerminalGeometry geometry_;
   std::optional<ScreenPainter> painter_;
   std::optional<std::string> cannot_show_;
-  std::unique_ptr<TonePlayer> player_;
+  // The speaker plays through the audio device once it has been found, the bell rings
+  // meanwhile and without one.
+  sound::SpeakerAudio audio_{sound::SpeakerAudio::LibraryMessages::hidden};
   struct Opening;  // the audio device being looked for, beside the run
   std::shared_ptr<Opening> opening_;
-  bool player_wanted_ = false;
-  std::optional<pc::MachineTime> sounded_tone_start_;  // the tone last played or rung
-  pc::MachineTime sounded_tone_end_ = 0;
-  std::optional<pc::MachineTime> pinned_;   // the clock of a timer wait that reached its deadline
-  pc::MachineTime clock_floor_ = 0;         // never behind a deadline handed to the program
-  std::optional<pc::MachineTime> held_at_;  // the tone end the player holds the wave at
+  bool audio_wanted_ = false;
+  bool audio_found_ = false;
+  std::optional<pc::MachineTime> rung_tone_start_;  // the last tone heard, played or rung
 };
 
 }  // namespace host::terminal

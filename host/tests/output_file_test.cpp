@@ -8,9 +8,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -69,6 +73,91 @@ TEST_F(OutputFile, ANewFileAndAReplacedOneHoldExactlyTheBytes) {
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(names(), std::vector<std::string>{"out.json"});
+}
+
+// A POSIX access list as the system keeps it in its extended attribute: a version, then
+// each entry's tag, permissions and id, in the order of their tags.
+std::string access_list(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+  std::string bytes;
+  const auto put = [&](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i)
+      bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(2, 4);
+  for (const auto& [tag, permissions, id] : entries) {
+    put(tag, 2);
+    put(permissions, 2);
+    put(id, 4);
+  }
+  return bytes;
+}
+
+std::optional<std::string> attribute(const std::string& path, const char* name) {
+  char value[512];
+  const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
+  if (size < 0) return std::nullopt;
+  return std::string(value, static_cast<std::size_t>(size));
+}
+
+// A replaced file's permissions are the old one's: its permission bits, its access list (or
+// none, where the folder would give a new file one) and the user's own extended attributes.
+TEST_F(OutputFile, AReplacedFileKeepsTheOldOnesAccessListAndUserAttributes) {
+  constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  constexpr std::uint32_t kUserObject = 1, kUser = 2, kGroupObject = 4, kMask = 0x10,
+                          kOther = 0x20;
+  const std::string path = at("kept.json");
+  make(path, "old");
+  ::chmod(path.c_str(), 0640);
+  if (::setxattr(path.c_str(), "user.origin", "by hand", 7, 0) != 0) {
+    GTEST_SKIP() << "the folder's file system keeps no user attributes";
+  }
+  ASSERT_EQ(::setxattr(path.c_str(), "user.empty", "", 0, 0), 0);
+  // Owner read and write, user 65534 read, the group read, others nothing.
+  const std::string list = access_list({{kUserObject, 6, kNone},
+                                        {kUser, 4, 65534},
+                                        {kGroupObject, 4, kNone},
+                                        {kMask, 4, kNone},
+                                        {kOther, 0, kNone}});
+  if (::setxattr(path.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0) {
+    GTEST_SKIP() << "the folder's file system keeps no access lists";
+  }
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+  EXPECT_EQ(host::write_output_file(path, "new"), std::nullopt);
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(text_of(path), "new");
+  EXPECT_EQ(after.st_mode & 0777, 0640u);
+  EXPECT_EQ(attribute(path.c_str(), "user.origin"), "by hand");
+  EXPECT_EQ(attribute(path.c_str(), "user.empty"), "");
+  EXPECT_EQ(attribute(path.c_str(), "system.posix_acl_access"), list);
+
+  // A folder whose new files get an access list: a replaced file that had none still has none.
+  const std::string folder = at("listed");
+  fs::create_directory(folder);
+  const std::string inherited = access_list({{kUserObject, 7, kNone},
+                                             {kUser, 7, 65534},
+                                             {kGroupObject, 5, kNone},
+                                             {kMask, 7, kNone},
+                                             {kOther, 5, kNone}});
+  ASSERT_EQ(::setxattr(folder.c_str(), "system.posix_acl_default", inherited.data(),
+                       inherited.size(), 0),
+            0);
+  const std::string plain = folder + "/plain.json";
+  make(plain, "old");
+  ASSERT_EQ(::removexattr(plain.c_str(), "system.posix_acl_access"), 0);
+  ::chmod(plain.c_str(), 0604);
+  EXPECT_EQ(host::write_output_file(plain, "new"), std::nullopt);
+  EXPECT_EQ(text_of(plain), "new");
+  EXPECT_EQ(attribute(plain.c_str(), "system.posix_acl_access"), std::nullopt);
+  EXPECT_EQ(fs::status(plain).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  // A new file there gets the folder's list, as any new file would.
+  const std::string fresh = folder + "/fresh.json";
+  EXPECT_EQ(host::write_output_file(fresh, "new"), std::nullopt);
+  EXPECT_TRUE(attribute(fresh.c_str(), "system.posix_acl_access").has_value());
 }
 
 TEST_F(OutputFile, AWriteThatFailsLeavesTheOldFileAndNoOther) {

@@ -1,11 +1,12 @@
-// Work spread over threads: every item once, on workers of the numbers asked for, the first
-// failure thrown after all, a job started within a job, and the helper threads that end when
-// idle started again for the next job.
+// Work spread over threads: every item once, on workers of the numbers asked for, job after
+// job, the first failure thrown after all, a job started within a job, and a task that
+// throws on the calling thread left only once every helper has left it.
 
 #include "host/parallel.hpp"
 
 #include <atomic>
-#include <chrono>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -17,8 +18,6 @@ namespace {
 TEST(Parallel, EveryItemOnceOnTheWorkersAskedForJobAfterJob) {
   for (const int round : {0, 1, 2}) {
     SCOPED_TRACE(round);
-    // Between the second and the third job the helpers end, idle; the third starts them again.
-    if (round == 2) std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     std::vector<std::atomic<int>> hits(1000);
     std::atomic<bool> worker_in_range{true};
     host::for_each_index_on(hits.size(), 8, [&](std::size_t i, std::size_t worker) {
@@ -47,6 +46,35 @@ TEST(Parallel, AJobWithinAJobAndTheFirstFailureAfterEveryItem) {
                                     }),
                std::runtime_error);
   EXPECT_EQ(done, 499);
+}
+
+TEST(Parallel, ATaskThatThrowsHereIsLeftOnlyAfterEveryHelperHasLeftIt) {
+  constexpr std::size_t kThreads = 8;
+  for (const int round : {0, 1, 2}) {
+    SCOPED_TRACE(round);
+    std::atomic<bool> thrown{false};
+    std::atomic<std::size_t> helpers_done{0};
+    std::vector<int> helpers_work(kThreads, 0);  // the task's own state, gone when it is
+    const auto task = std::make_unique<std::function<void(std::size_t)>>(
+        [&](std::size_t worker) {
+          if (worker == 0) {
+            thrown = true;
+            throw std::runtime_error("the calling thread's part");
+          }
+          // Still at work well after the calling thread's part has thrown.
+          while (!thrown) std::this_thread::yield();
+          for (int i = 0; i < 2000; ++i) {
+            ++helpers_work[worker];
+            std::this_thread::yield();
+          }
+          ++helpers_done;
+        });
+    EXPECT_THROW(host::parallel_detail::run_on_threads(kThreads, *task), std::runtime_error);
+    const std::size_t done_when_left = helpers_done;
+    EXPECT_EQ(done_when_left, kThreads - 1);
+    for (std::size_t worker = 1; worker < kThreads; ++worker)
+      EXPECT_EQ(helpers_work[worker], 2000) << "helper " << worker;
+  }
 }
 
 }  // namespace

@@ -143,14 +143,26 @@
     frame.style.backgroundColor = cssColor(borderRgb);
     if (cursorPlace) {
       // The text's own columns: a composite monitor's picture is one pixel a dot.
+      // The scan lines of the cell that it lights, line n as bit n: one run of them, or
+      // two where the shape wraps round the cell, the lines between them left clear.
       const columns = cursorPlace.columns;
-      const lines = cursorPlace.first_line <= cursorPlace.last_line
-          ? [cursorPlace.first_line, cursorPlace.last_line] : [0, 7];
+      const color = cssColor(cursorPlace.rgb);
+      const lit = (line) => (cursorPlace.lines >> line & 1) !== 0;
+      let first = 0, last = 7;
+      while (!lit(first)) ++first;
+      while (!lit(last)) --last;
+      const high = last - first + 1;
+      const stops = [];
+      for (let line = first; line <= last; ++line) {
+        stops.push((lit(line) ? color : 'transparent') + ' ' + 100 * (line - first) / high +
+                   '% ' + 100 * (line - first + 1) / high + '%');
+      }
       cursor.style.left = (100 * cursorPlace.column / columns) + '%';
       cursor.style.width = (100 / columns) + '%';
-      cursor.style.top = (100 * (cursorPlace.row * 8 + lines[0]) / 200) + '%';
-      cursor.style.height = (100 * (lines[1] - lines[0] + 1) / 200) + '%';
-      cursor.style.backgroundColor = cssColor(cursorPlace.rgb);
+      cursor.style.top = (100 * (cursorPlace.row * 8 + first) / 200) + '%';
+      cursor.style.height = (100 * high / 200) + '%';
+      cursor.style.background = stops.some((stop) => stop.startsWith('transparent'))
+          ? 'linear-gradient(' + stops.join(', ') + ')' : color;
       cursor.hidden = false;
     } else {
       cursor.hidden = true;
@@ -734,11 +746,32 @@
     },
   };
 
-  // After the first picture, the service worker keeps the page's files for offline use.
+  // After the first picture, the service worker keeps the page's files for offline use. A
+  // new version's worker waits while the page is open: the page says so, and reloads into it
+  // when asked, so that it never runs a mix of two versions' files.
   ready.then(() => {
-    if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-      navigator.serviceWorker.register('service-worker.js').catch(() => {});
-    }
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    const update = document.getElementById('update');
+    let reloading = false;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (reloading) location.reload();
+    });
+    navigator.serviceWorker.register('service-worker.js').then((registration) => {
+      const announce = () => {
+        if (registration.waiting && navigator.serviceWorker.controller) update.hidden = false;
+      };
+      const follow = (worker) => {
+        if (worker) worker.addEventListener('statechange', announce);
+      };
+      follow(registration.installing);
+      registration.addEventListener('updatefound', () => follow(registration.installing));
+      announce();
+      document.getElementById('update-reload').addEventListener('click', () => {
+        if (!registration.waiting) return;
+        reloading = true;
+        registration.waiting.postMessage('take-over');
+      });
+    }).catch(() => {});
   });
 
   window.dominoColors = {

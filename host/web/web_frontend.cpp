@@ -12,7 +12,7 @@ double domino_web_now_ms();
 void domino_web_wait(double timeout_ms);
 void domino_web_show(const std::uint8_t* rgba, int width, int height, int border_rgb,
                      int cursor_shown, int cursor_row, int cursor_column, int cursor_columns,
-                     int cursor_first_line, int cursor_last_line, int cursor_rgb);
+                     int cursor_lines, int cursor_rgb);
 void domino_web_tone(double start_ms, double end_ms, double frequency_hz);
 void domino_web_cut(double at_ms);
 }
@@ -24,44 +24,33 @@ int packed(pc::Rgb c) {
   return (c.r << 16) | (c.g << 8) | c.b;
 }
 
-}  // namespace
-
-WebFrontend::WebFrontend(pc::Machine& machine)
-    : machine_(machine), started_ms_(domino_web_now_ms()) {}
-
-pc::MachineTime WebFrontend::real_now() const {
-  const double ms = domino_web_now_ms() - started_ms_;
-  return static_cast<pc::MachineTime>(std::llround(std::max(ms, 0.0) * pc::kTimerClockHz));
+// The page's clock, in nanoseconds.
+std::int64_t page_clock_ns() {
+  return std::llround(domino_web_now_ms() * 1e6);
 }
 
+}  // namespace
+
+WebFrontend::WebFrontend(pc::Machine& machine) : machine_(machine), clock_(page_clock_ns) {}
+
 pc::MachineTime WebFrontend::now() const {
-  return pinned_ ? *pinned_ : real_now();
+  return clock_.now();
 }
 
 void WebFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
-  pinned_.reset();
-  pc::MachineTime t = real_now();
-  sync_sound(t);
+  clock_.unpin();
+  sync_sound(clock_.now());
   draw();
-  // A timer wait that has reached its deadline reads the deadline until the program next
-  // waits, so that a tone started at that moment follows the one that ended at it exactly.
-  if (kind == pc::WaitKind::timer && t >= deadline) {
-    pinned_ = deadline;
-    return;
-  }
+  if (kind == pc::WaitKind::timer && clock_.pin_if_reached(deadline)) return;
   if (kind == pc::WaitKind::key && machine_.keyboard().key_waiting()) return;
-  double timeout_ms = -1;
-  if (kind == pc::WaitKind::timer && deadline != pc::kNever) {
-    timeout_ms = std::ceil(pc::time_to_ms(deadline - t));
-  }
+  const double timeout_ms = kind == pc::WaitKind::timer ? clock_.ms_until(deadline) : -1;
   waiting_for_key_ = kind == pc::WaitKind::key;
   if (on_sleep_) on_sleep_();
   domino_web_wait(timeout_ms);
   waiting_for_key_ = false;
-  t = real_now();
   // A break may have cut the tone.
-  sync_sound(t);
-  if (kind == pc::WaitKind::timer && t >= deadline) pinned_ = deadline;
+  sync_sound(clock_.now());
+  if (kind == pc::WaitKind::timer) clock_.pin_if_reached(deadline);
 }
 
 bool WebFrontend::key_down(const BrowserKeyDown& event) {
@@ -79,6 +68,9 @@ bool WebFrontend::key_down(const BrowserKeyDown& event) {
     case KeyAction::Kind::print_screen:       // the browser's and the desktop's
     case KeyAction::Kind::next_monitor:       // the page's own control
     case KeyAction::Kind::next_card:
+    case KeyAction::Kind::next_knob:          // the page's sliders
+    case KeyAction::Kind::knob_down:
+    case KeyAction::Kind::knob_up:
     case KeyAction::Kind::none:
       break;
   }
@@ -92,8 +84,8 @@ void WebFrontend::break_button() {
 }
 
 void WebFrontend::finish() {
-  pinned_.reset();
-  sync_sound(real_now());
+  clock_.unpin();
+  sync_sound(clock_.now());
   draw();
   finished_ = true;
 }
@@ -108,23 +100,16 @@ void WebFrontend::set_monitor(const pc::Monitor& monitor) {
 void WebFrontend::draw() {
   const pc::ColorGraphicsAdapter& adapter = machine_.adapter();
   CursorState cursor;
-  const auto shape = adapter.cursor_shape();
   // The display's own cursor of the text modes; the page makes it blink.
-  if (!adapter.is_graphics() && !shape.hidden && adapter.cursor_row() >= 0 &&
-      adapter.cursor_row() < pc::ColorGraphicsAdapter::kRows && adapter.cursor_column() >= 0 &&
-      adapter.cursor_column() < adapter.text_columns()) {
-    // The monochrome mode's cells are 14 lines high; the page's are 8.
-    const int cell_lines = adapter.mode() == 7 ? 14 : 8;
+  if (const auto bar = pc::cursor_bar(adapter)) {
     cursor.shown = true;
-    cursor.row = adapter.cursor_row();
-    cursor.column = adapter.cursor_column();
+    cursor.row = bar->row;
+    cursor.column = bar->column;
     cursor.columns = adapter.text_columns();
-    cursor.first_line = (shape.start_line & 0x1F) * 8 / cell_lines;
-    cursor.last_line = (shape.end_line & 0x1F) * 8 / cell_lines;
-    const pc::LineFrame frame = pc::line_frame(adapter);
-    cursor.color = packed(monitor_.solid(
-        static_cast<std::uint8_t>(adapter.cell(cursor.row, cursor.column).attribute & 0x0F),
-        frame.burst));
+    for (std::size_t line = 0; line < bar->lit.size(); ++line) {
+      if (bar->lit[line]) cursor.lines |= 1 << line;
+    }
+    cursor.color = packed(monitor_.solid(bar->color, pc::line_frame(adapter).burst));
   }
   if (drawn_ && adapter.generation() == drawn_generation_ && cursor == drawn_cursor_) return;
   drawn_ = true;
@@ -141,8 +126,7 @@ void WebFrontend::draw() {
   }
   domino_web_show(rgba_.data(), image.width, image.height,
                   packed(pc::border_color(adapter, monitor_)), cursor.shown, cursor.row,
-                  cursor.column, cursor.columns, cursor.first_line, cursor.last_line,
-                  cursor.color);
+                  cursor.column, cursor.columns, cursor.lines, cursor.color);
 }
 
 void WebFrontend::sync_sound(pc::MachineTime now) {

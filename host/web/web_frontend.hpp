@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/clock.hpp"
 #include "host/web/browser_keys.hpp"
 #include "pc/machine.hpp"
 #include "pc/monitor.hpp"
@@ -53,13 +54,11 @@ class WebFrontend final : public pc::Frontend {
   bool finished() const { return finished_; }
 
  private:
-  pc::MachineTime real_now() const;
   void draw();
   void sync_sound(pc::MachineTime now);
 
   pc::Machine& machine_;
-  double started_ms_;
-  std::optional<pc::MachineTime> pinned_;  // the clock of a wait that reached its deadline
+  RealTimeClock clock_;
   bool finished_ = false;
   bool waiting_for_key_ = false;
   std::function<void()> on_sleep_;
@@ -69,7 +68,8 @@ class WebFrontend final : public pc::Frontend {
   std::uint64_t drawn_generation_ = 0;
   struct CursorState {
     bool shown = false;
-    int row = 0, column = 0, columns = 0, first_line = 0, last_line = 0, color = 0;
+    int row = 0, column = 0, columns = 0, color = 0;
+    int lines = 0;  // the scan lines of the cell that it lights, line n as bit n
     friend bool operator==(const CursorState&, const CursorState&) = default;
   };
   CursorState drawn_cursor_;

@@ -14,13 +14,11 @@ mergeInto(LibraryManager.library, {
   },
 
   domino_web_show: function(rgba, width, height, border_rgb, cursor_shown, cursor_row,
-                            cursor_column, cursor_columns, cursor_first_line, cursor_last_line,
-                            cursor_rgb) {
+                            cursor_column, cursor_columns, cursor_lines, cursor_rgb) {
     Module.page.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
                      border_rgb, cursor_shown ? {
                        row: cursor_row, column: cursor_column, columns: cursor_columns,
-                       first_line: cursor_first_line, last_line: cursor_last_line,
-                       rgb: cursor_rgb
+                       lines: cursor_lines, rgb: cursor_rgb
                      } : null);
   },
 

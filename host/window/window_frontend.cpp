@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -16,12 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "host/clock.hpp"
 #include "host/quoted.hpp"
+#include "host/script_typing.hpp"
 #include "host/signals.hpp"
 #include "host/window/key_map.hpp"
 #include "host/picture/layout.hpp"
 #include "host/window/print_screen.hpp"
-#include "host/window/speaker_audio.hpp"
+#include "host/sound/speaker_audio.hpp"
 #include "host/window/x11_window.hpp"
 #include "pc/render.hpp"
 
@@ -146,22 +147,13 @@ struct Happened {
 }  // namespace
 
 struct WindowFrontend::Impl {
-  explicit Impl(pc::Machine& m) : machine(m), started(std::chrono::steady_clock::now()) {}
+  explicit Impl(pc::Machine& m) : machine(m) {}
   ~Impl();
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
 
-  pc::MachineTime real_now() const;
-  // The machine's clock between waits: real time, but never behind a deadline already
-  // handed to the program.
-  pc::MachineTime clock() const { return pinned ? *pinned : std::max(real_now(), clock_floor); }
-  void pin(pc::MachineTime deadline) {
-    pinned = deadline;
-    clock_floor = std::max(clock_floor, deadline);
-  }
-  int timeout_ms(pc::MachineTime wake) const;
+  pc::MachineTime real_now() const { return clock.real_now(); }
 
-  bool feed_script();
   void take_signals();
   Happened pump(pc::MachineTime wake);
   void handle(const SDL_Event& event, Happened& happened);
@@ -171,6 +163,12 @@ struct WindowFrontend::Impl {
   void print_screen();
   // Shows the picture on another monitor and names it for a moment in the title.
   void change_monitor(const pc::Monitor& next, bool card_stepped);
+  // Chooses the next of the monitor's knobs, or turns the one chosen by `steps`, and
+  // names it with its value for a moment in the title. The picture follows at the next
+  // frame, once for all the turns that came before it.
+  void choose_next_knob();
+  void turn_knob(int steps);
+  pc::Knob knob_chosen();
   void show_title_notice(const std::string& notice);
   // The title without its notice once the moment is over; the time that is due, if any.
   pc::MachineTime restore_title(pc::MachineTime t);
@@ -184,25 +182,24 @@ struct WindowFrontend::Impl {
   std::optional<SDL_Rect> paint_picture(SDL_Surface& surface, const picture::Rect& area);
 
   pc::Machine& machine;
-  const std::chrono::steady_clock::time_point started;
-  std::optional<pc::MachineTime> pinned;  // the clock of a wait that reached its deadline
-  pc::MachineTime clock_floor = 0;        // the clock never goes back behind a deadline handed on
+  RealTimeClock clock;
 
   HostSignals signals;
   std::optional<SignalRelay> relay;
   Uint32 wake_event = 0;
-  window::SpeakerAudio audio;
+  sound::SpeakerAudio audio;
   bool sdl_started = false;
   SDL_Window* window = nullptr;
 
-  KeyScript script;
-  bool script_running = false;
-  std::optional<pc::MachineTime> script_resume_at;  // the end of a {Wait}
-  std::vector<pc::Key> typed_meanwhile;             // real keys while the script still types
+  ScriptTyping script;
   bool drop_text = false;
   bool holding = false;
   std::optional<pc::MachineTime> title_notice_until;
   pc::Monitor monitor;  // the one that shows the picture
+  // The knobs as turned, kept for the monitors that have them when another lacks them,
+  // and the one the keys turn.
+  pc::Knobs knobs;
+  pc::Knob knob = pc::Knob::hue;
 
   bool shown = false;
   bool repaint = true;  // the surface is new or resized: paint all of it
@@ -230,49 +227,6 @@ WindowFrontend::Impl::~Impl() {
   if (sdl_started) SDL_Quit();
 }
 
-pc::MachineTime WindowFrontend::Impl::real_now() const {
-  constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-  constexpr std::int64_t kUnitsPerSecond = pc::kTimerClockHz * 1000;
-  const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                              std::chrono::steady_clock::now() - started)
-                              .count();
-  return ns / kNsPerSecond * kUnitsPerSecond + ns % kNsPerSecond * kUnitsPerSecond / kNsPerSecond;
-}
-
-int WindowFrontend::Impl::timeout_ms(pc::MachineTime wake) const {
-  if (wake == pc::kNever) return -1;
-  const pc::MachineTime left = wake - real_now();
-  if (left <= 0) return 0;
-  // Rounded up, so the wait does not end just short of the deadline.
-  return static_cast<int>(
-      std::min<pc::MachineTime>((left + pc::kTimerClockHz - 1) / pc::kTimerClockHz, INT_MAX));
-}
-
-bool WindowFrontend::Impl::feed_script() {
-  while (script_running) {
-    if (script_resume_at) {
-      if (real_now() < *script_resume_at) return false;
-      script_resume_at.reset();
-    }
-    const ScriptFeed fed = feed_key_wait(script, machine.keyboard());
-    switch (fed.step) {
-      case ScriptFeed::Step::delivered:
-        return true;
-      case ScriptFeed::Step::wait:
-        script_resume_at = real_now() + pc::time_from_ms(fed.wait_ms);
-        break;
-      case ScriptFeed::Step::used_up:
-        // The real keyboard takes over, with what was typed on it meanwhile.
-        script_running = false;
-        for (const pc::Key key : typed_meanwhile)
-          machine.keyboard().push(key);
-        typed_meanwhile.clear();
-        return machine.keyboard().key_waiting();
-    }
-  }
-  return false;
-}
-
 void WindowFrontend::Impl::take_signals() {
   if (!signals.any()) return;
   const HostSignals::Noted noted = signals.take();
@@ -284,7 +238,7 @@ void WindowFrontend::Impl::take_signals() {
 Happened WindowFrontend::Impl::pump(pc::MachineTime wake) {
   Happened happened;
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, timeout_ms(wake)) != 0) {
+  if (SDL_WaitEventTimeout(&event, clock.ms_until(wake)) != 0) {
     handle(event, happened);
     while (SDL_PollEvent(&event) != 0)
       handle(event, happened);
@@ -296,13 +250,7 @@ Happened WindowFrontend::Impl::pump(pc::MachineTime wake) {
 
 void WindowFrontend::Impl::deliver(pc::Key key, Happened& happened) {
   happened.key = true;
-  if (holding) return;
-  if (script_running) {
-    // Held for the keyboard's buffer, which keeps as many.
-    if (typed_meanwhile.size() < pc::Keyboard::kCapacity) typed_meanwhile.push_back(key);
-  } else {
-    machine.keyboard().push(key);  // dropped while the buffer is full
-  }
+  if (!holding) script.type_real(machine.keyboard(), key);
 }
 
 void WindowFrontend::Impl::handle(const SDL_Event& event, Happened& happened) {
@@ -346,11 +294,22 @@ void WindowFrontend::Impl::handle(const SDL_Event& event, Happened& happened) {
         case KeyAction::Kind::print_screen:
           print_screen();
           return;
-        case KeyAction::Kind::next_monitor:
-          change_monitor(pc::next_monitor(monitor), false);
+        case KeyAction::Kind::next_monitor: {
+          const pc::Monitor next = pc::next_monitor(monitor);
+          change_monitor(pc::Monitor(next.kind(), next.card(), knobs), false);
           return;
-        case KeyAction::Kind::next_card:
-          change_monitor(pc::other_card(monitor), true);
+        }
+        case KeyAction::Kind::next_card: {
+          const pc::Monitor next = pc::other_card(monitor);
+          change_monitor(pc::Monitor(next.kind(), next.card(), knobs), true);
+          return;
+        }
+        case KeyAction::Kind::next_knob:
+          choose_next_knob();
+          return;
+        case KeyAction::Kind::knob_down:
+        case KeyAction::Kind::knob_up:
+          turn_knob(action.kind == KeyAction::Kind::knob_up ? 1 : -1);
           return;
         case KeyAction::Kind::none:
           return;
@@ -411,6 +370,48 @@ void WindowFrontend::Impl::change_monitor(const pc::Monitor& next, bool card_ste
               " card for the composite ones)";
   }
   show_title_notice(notice);
+}
+
+pc::Knob WindowFrontend::Impl::knob_chosen() {
+  // A knob the monitor lacks gives way to the first it has.
+  if (!pc::has_knob(monitor.kind(), knob)) {
+    knob = *std::find_if(pc::kKnobs.begin(), pc::kKnobs.end(),
+                         [&](pc::Knob k) { return pc::has_knob(monitor.kind(), k); });
+  }
+  return knob;
+}
+
+namespace {
+
+std::string knob_notice(const pc::Knobs& knobs, pc::Knob knob) {
+  return std::string(pc::knob_name(knob)) + ": " + std::to_string(pc::knob_value(knobs, knob)) +
+         " " + std::string(pc::knob_unit(knob));
+}
+
+}  // namespace
+
+void WindowFrontend::Impl::choose_next_knob() {
+  const auto at = std::find(pc::kKnobs.begin(), pc::kKnobs.end(), knob_chosen());
+  for (auto next = at + 1;; ++next) {
+    if (next == pc::kKnobs.end()) next = pc::kKnobs.begin();
+    if (pc::has_knob(monitor.kind(), *next)) {
+      knob = *next;
+      break;
+    }
+  }
+  show_title_notice(knob_notice(knobs, knob));
+}
+
+void WindowFrontend::Impl::turn_knob(int steps) {
+  const pc::Knob turned = knob_chosen();
+  // 5 degrees or 5 percent a press: 72 presses round the hue circle.
+  const pc::Knobs before = knobs;
+  pc::set_knob(knobs, turned, pc::knob_value(knobs, turned) + 5 * steps);
+  if (!(knobs == before)) {  // at the end of its range a knob turns no further
+    monitor = pc::Monitor(monitor.kind(), monitor.card(), knobs);
+    repaint = true;  // the border too
+  }
+  show_title_notice(knob_notice(knobs, turned));
 }
 
 pc::MachineTime WindowFrontend::Impl::restore_title(pc::MachineTime t) {
@@ -621,6 +622,7 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   }
 
   impl->monitor = settings.monitor;
+  impl->knobs = settings.monitor.knobs();
   int scale = settings.scale;
   if (scale <= 0) {
     SDL_Rect usable{};
@@ -663,26 +665,32 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   return std::unique_ptr<WindowFrontend>(new WindowFrontend(std::move(impl)));
 }
 
+const pc::Monitor& WindowFrontend::monitor() const {
+  return impl_->monitor;
+}
+
 void WindowFrontend::type_first(KeyScript script) {
-  impl_->script = std::move(script);
-  impl_->script_running = !impl_->script.done();
+  impl_->script = ScriptTyping(std::move(script));
 }
 
 pc::MachineTime WindowFrontend::now() const {
-  return impl_->clock();
+  return impl_->clock.now();
 }
 
 void WindowFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   Impl& self = *impl_;
-  self.pinned.reset();
+  self.clock.unpin();
   self.take_signals();
-  if (kind == pc::WaitKind::key && self.feed_script()) return;
+  if (kind == pc::WaitKind::key && self.script.feed(self.machine.keyboard(), self.clock.now()))
+    return;
 
-  pc::MachineTime t = self.clock();
+  pc::MachineTime t = self.clock.now();
   self.audio.sync(self.machine.speaker(), t);
   self.audio.on_time(t);
   self.draw(self.real_now());
   const pc::MachineTime title_due = self.restore_title(self.real_now());
+  // The keys held while a script typed, now that it has ended.
+  if (kind == pc::WaitKind::key && self.machine.keyboard().key_waiting()) return;
   // A timer wait that has reached its deadline reads the deadline until the program next
   // waits, so that a tone started at that moment follows the one that ended at it exactly,
   // as the timer's hand-over does on the PC. The end of a tone that is sounding is handed
@@ -691,28 +699,23 @@ void WindowFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   pc::MachineTime due = deadline;
   if (kind == pc::WaitKind::timer && speaker.is_sounding(t) && speaker.last_tone()->end == deadline)
     due = self.audio.await_tone_end(deadline);
-  if (kind == pc::WaitKind::timer && self.real_now() >= due) {
-    self.pin(deadline);
-    return;
-  }
-  pc::MachineTime wake = kind == pc::WaitKind::timer ? due : pc::kNever;
-  if (self.script_resume_at) wake = std::min(wake, *self.script_resume_at);
-  wake = std::min(
-      {wake, self.next_blink(self.real_now()), self.audio.next_deadline(), title_due});
+  if (kind == pc::WaitKind::timer && self.clock.pin_if_reached(deadline, due)) return;
+  const pc::MachineTime wake = std::min(
+      {kind == pc::WaitKind::timer ? due : self.script.resume_at(), self.next_blink(self.real_now()), self.audio.next_deadline(), title_due});
 
   const Happened happened = self.pump(wake);
   if (happened.closed) throw pc::Halt{pc::Halt::Cause::closed};
   self.take_signals();
-  t = self.clock();
+  t = self.clock.now();
   // A break may have cut the tone.
   self.audio.sync(self.machine.speaker(), t);
-  if (kind == pc::WaitKind::timer && self.real_now() >= due) self.pin(deadline);
+  if (kind == pc::WaitKind::timer) self.clock.pin_if_reached(deadline, due);
 }
 
 void WindowFrontend::hold_final_screen() {
   Impl& self = *impl_;
   self.holding = true;
-  self.pinned.reset();
+  self.clock.unpin();
   for (;;) {
     // A break or a termination signal ends the wait as a key does.
     if (self.signals.any()) {
@@ -720,8 +723,8 @@ void WindowFrontend::hold_final_screen() {
       return;
     }
     const pc::MachineTime t = self.real_now();
-    self.audio.sync(self.machine.speaker(), self.clock());
-    self.audio.on_time(self.clock());
+    self.audio.sync(self.machine.speaker(), self.clock.now());
+    self.audio.on_time(self.clock.now());
     self.draw(t);
     const pc::MachineTime title_due = self.restore_title(t);
     const Happened happened =

@@ -52,6 +52,9 @@ class WindowFrontend final : public pc::Frontend {
   pc::MachineTime now() const override;
   void wait(pc::WaitKind kind, pc::MachineTime deadline) override;
 
+  // The monitor that shows the picture now, with its knobs as the keys have turned them.
+  const pc::Monitor& monitor() const;
+
   // After the run: keeps the final screen up until a key is pressed, the window is closed
   // or a signal arrives.
   void hold_final_screen();

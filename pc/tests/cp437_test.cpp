@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -93,6 +94,47 @@ TEST(Cp437Test, Utf8Encoding) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(utf8_encode(c.c), c.bytes) << "U+" << std::hex << static_cast<unsigned>(c.c);
+  }
+}
+
+// Bytes as a reader gets them: each case the kind, the bytes passed over and the character.
+TEST(Utf8Read, CharactersBytesThatAreNoneAndSequencesStillComing) {
+  using Kind = pc::Utf8Read::Kind;
+  struct Case {
+    std::string_view bytes;
+    Kind kind;
+    std::size_t length;
+    char32_t character;
+  };
+  const Case cases[] = {
+      {"A", Kind::character, 1, U'A'},
+      {"\xC3\xBC!", Kind::character, 2, U'\u00FC'},
+      {"\xE2\x98\xBA", Kind::character, 3, U'\u263A'},
+      {"\xF4\x8F\xBF\xBF", Kind::character, 4, 0x10FFFF},
+      // No character: passed over as far as the bytes that belong to it.
+      {"\x80", Kind::invalid, 1, 0},
+      {"\xC0\xAF", Kind::invalid, 1, 0},             // could only be an overlong '/'
+      {"\xF5\x80\x80\x80", Kind::invalid, 1, 0},     // past U+10FFFF
+      {"\xE2\x41", Kind::invalid, 1, 0},             // cut short by an 'A'
+      {"\xF0\x9F\x41", Kind::invalid, 2, 0},
+      {"\xE0\x80\xAF", Kind::invalid, 3, 0},         // overlong
+      {"\xED\xA0\x80", Kind::invalid, 3, 0},         // a surrogate
+      {"\xF4\x90\x80\x80", Kind::invalid, 4, 0},     // past U+10FFFF
+      // Started, not finished.
+      {"\xE2\x98", Kind::unfinished, 2, 0},
+      {"\xF0", Kind::unfinished, 1, 0},
+  };
+  for (const Case& c : cases) {
+    const pc::Utf8Read read = pc::read_utf8(c.bytes);
+    const auto shown = ::testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(read.kind, c.kind) << shown;
+    EXPECT_EQ(read.length, c.length) << shown;
+    if (c.kind == Kind::character) {
+      EXPECT_EQ(read.character, c.character) << shown;
+    }
+    char32_t decoded = 0;
+    EXPECT_EQ(pc::decode_utf8(c.bytes, decoded), c.kind == Kind::character ? c.length : 0)
+        << shown;
   }
 }
 

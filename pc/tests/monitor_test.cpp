@@ -87,6 +87,7 @@ constexpr double kLevels[4] = {77.175381, 88.654656, 166.564623, 174.228438};
 struct Decoding {
   bool new_card;
   bool text80;
+  pc::Knobs knobs{};
 
   double v(int left, int right, int phase) const {
     const double c = kChroma[(left & 7) * 32 + (right & 7) * 4 + phase];
@@ -99,10 +100,37 @@ struct Decoding {
   }
   int scaled(int left, int right, int phase) const {
     const double lo = v(0, 0, 0), hi = v(15, 15, 3), x = v(left, right, phase);
-    return static_cast<int>(new_card ? std::trunc((1.2 * x - lo) * 256 / (hi - lo) - 50)
-                                     : std::trunc((x - lo) * 256 / (hi - lo)));
+    const double g = knobs.contrast_percent / 100.0;
+    const double o = knobs.brightness_percent * 256 / 100.0;
+    return static_cast<int>(new_card ? std::trunc((1.2 * g * x - lo) * 256 / (hi - lo) - 50 + o)
+                                     : std::trunc((g * x - lo) * 256 / (hi - lo) + o));
+  }
+  // The weights of I and Q for red, green and blue, from the burst.
+  std::array<std::array<int, 2>, 3> weights() const {
+    const double bi = scaled(6, 6, 0) - scaled(6, 6, 2);
+    const double bq = scaled(6, 6, 1) - scaled(6, 6, 3);
+    const double angle =
+        (33 + 90 + (text80 ? 14 : 4) + knobs.hue_degrees) * std::acos(-1.0) / 180;
+    const double k = (new_card ? 4.35 : 2.9) * knobs.saturation_percent / 100;
+    const double f = 256 * k / std::sqrt(bi * bi + bq * bq);
+    const double ai = -(bi * std::cos(angle) + bq * std::sin(angle)) * f;
+    const double aq = (bq * std::cos(angle) - bi * std::sin(angle)) * f;
+    const double matrix[3][2] = {{0.9563, 0.6210}, {-0.2721, -0.6474}, {-1.1069, 1.7046}};
+    std::array<std::array<int, 2>, 3> out{};
+    for (std::size_t c = 0; c < 3; ++c) {
+      out[c] = {static_cast<int>(std::trunc(matrix[c][0] * ai + matrix[c][1] * aq)),
+                static_cast<int>(std::trunc(-matrix[c][0] * aq + matrix[c][1] * ai))};
+    }
+    return out;
   }
 };
+
+Rgb channels(const std::array<std::array<int, 2>, 3>& w, int y, int i, int q) {
+  const auto c = [&](std::size_t n) {
+    return static_cast<std::uint8_t>(std::clamp((y + w[n][0] * i + w[n][1] * q) >> 13, 0, 255));
+  };
+  return {c(0), c(1), c(2)};
+}
 
 // A scan line of dots with the border beyond both ends.
 struct DotLine {
@@ -123,20 +151,7 @@ Rgb color_dot(const Decoding& d, const DotLine& line, int n) {
   const int y = 256 * (2 * u(n) + u(n - 1) + u(n + 1));
   const int iq[4][2] = {{a(n), b(n)}, {-b(n), a(n)}, {-a(n), -b(n)}, {b(n), -a(n)}};
   const int i = iq[phase_of(n)][0], q = iq[phase_of(n)][1];
-  const double bi = d.scaled(6, 6, 0) - d.scaled(6, 6, 2);
-  const double bq = d.scaled(6, 6, 1) - d.scaled(6, 6, 3);
-  const double angle = (33 + 90 + (d.text80 ? 14 : 4)) * std::acos(-1.0) / 180;
-  const double f = 256 * (d.new_card ? 4.35 : 2.9) / std::sqrt(bi * bi + bq * bq);
-  const double ai = -(bi * std::cos(angle) + bq * std::sin(angle)) * f;
-  const double aq = (bq * std::cos(angle) - bi * std::sin(angle)) * f;
-  const double matrix[3][2] = {{0.9563, 0.6210}, {-0.2721, -0.6474}, {-1.1069, 1.7046}};
-  std::uint8_t out[3];
-  for (int c = 0; c < 3; ++c) {
-    const int wi = static_cast<int>(std::trunc(matrix[c][0] * ai + matrix[c][1] * aq));
-    const int wq = static_cast<int>(std::trunc(-matrix[c][0] * aq + matrix[c][1] * ai));
-    out[c] = static_cast<std::uint8_t>(std::clamp((y + wi * i + wq * q) >> 13, 0, 255));
-  }
-  return {out[0], out[1], out[2]};
+  return channels(d.weights(), y, i, q);
 }
 
 Rgb tint_of(MonitorKind kind) {
@@ -162,7 +177,9 @@ Rgb mono_dot(const Decoding& d, MonitorKind kind, const DotLine& line, int n) {
   }
   const double mean = (v(n - 2) + v(n - 1) + v(n) + v(n + 1)) / 4;
   const double level = std::clamp(std::round((mean - black) / (white - black) * 255), 0.0, 255.0);
-  return tinted(tint_of(kind), static_cast<int>(level));
+  const double knobbed = std::floor(level * d.knobs.contrast_percent / 100 +
+                                    d.knobs.brightness_percent * 255 / 100.0 + 0.5);
+  return tinted(tint_of(kind), static_cast<int>(std::clamp(knobbed, 0.0, 255.0)));
 }
 
 // ---- Pictures on the adapter ----
@@ -348,6 +365,193 @@ TEST(Monitor, AStrokeOnAColorMonitorHasFringesByItsPhase) {
   // Dots away from it are black; next to it they are not.
   EXPECT_EQ(picture.at(190, 0), (Rgb{0, 0, 0}));
   EXPECT_NE(picture.at(198, 0), (Rgb{0, 0, 0}));
+}
+
+// ---- The knobs ----
+
+// Knobs turned one at a time and together, each away from its default.
+const pc::Knobs kTurnedKnobs[] = {
+    {180, 100, 100, 0}, {-45, 100, 100, 0}, {0, 0, 100, 0},   {0, 200, 100, 0},
+    {0, 100, 50, 0},    {0, 100, 200, 0},   {0, 100, 100, -30}, {0, 100, 100, 40},
+    {30, 150, 80, 10},
+};
+
+std::string knobs_text(const pc::Knobs& k) {
+  return "hue " + std::to_string(k.hue_degrees) + ", saturation " +
+         std::to_string(k.saturation_percent) + ", contrast " +
+         std::to_string(k.contrast_percent) + ", brightness " +
+         std::to_string(k.brightness_percent);
+}
+
+TEST(MonitorKnobs, AtTheirDefaultsEveryPictureIsAsWithout) {
+  for (const MonitorKind kind : pc::kMonitorKinds) {
+    for (const CardRevision card : pc::kCardRevisions) {
+      const Monitor plain(kind, card), knobbed(kind, card, pc::Knobs{0, 100, 100, 0});
+      EXPECT_TRUE(plain == knobbed);
+      for (const LineCase& c : line_cases()) {
+        const pc::Image a = pc::render_picture(c.adapter, plain);
+        const pc::Image b = pc::render_picture(c.adapter, knobbed);
+        ASSERT_TRUE(a.pixels == b.pixels) << c.name << " on " << monitor_text(plain);
+      }
+    }
+  }
+}
+
+TEST(MonitorKnobs, TurnedLinesAreTheDecodingOfTheirDots) {
+  for (const pc::Knobs& knobs : kTurnedKnobs) {
+    for (const LineCase& c : line_cases()) {
+      const DotLine line = dots_of(c.adapter, c.y);
+      const bool text80 = !c.adapter.is_graphics() && c.adapter.text_columns() == 80;
+      for (const Monitor& plain : kComposites) {
+        const Monitor monitor(plain.kind(), plain.card(), knobs);
+        const Decoding decoding{monitor.card() == CardRevision::new_card, text80, knobs};
+        const pc::Image picture = pc::render_picture(c.adapter, monitor);
+        for (int n = 0; n < 640; ++n) {
+          // A monochrome monitor has no hue or saturation: its reference ignores them.
+          const Rgb expected = monitor.kind() == MonitorKind::composite
+                                   ? color_dot(decoding, line, n)
+                                   : mono_dot(decoding, monitor.kind(), line, n);
+          ASSERT_TRUE(picture.at(n, c.y) == expected)
+              << text(picture.at(n, c.y)) << ", not " << text(expected) << ": " << c.name
+              << " on " << monitor_text(monitor) << " with " << knobs_text(knobs) << ", dot "
+              << n;
+        }
+      }
+    }
+  }
+}
+
+// A solid area's sum S and chroma (I, Q) from its four scaled samples.
+struct SolidSignal {
+  int y, i, q;
+};
+SolidSignal solid_signal(const Decoding& d, int color) {
+  int s[4];
+  for (int p = 0; p < 4; ++p)
+    s[p] = d.scaled(color, color, p);
+  return {2048 * (s[0] + s[1] + s[2] + s[3]), 4 * (s[0] - s[2]), 4 * (s[1] - s[3])};
+}
+
+TEST(MonitorKnobs, AHueOf180TurnsTheColorReferenceRound) {
+  // The burst's reference turned half a circle: every solid colour decodes as its I and Q
+  // with their signs changed would at the default hue.
+  for (const CardRevision card : pc::kCardRevisions) {
+    const Decoding plain{card == CardRevision::new_card, false};
+    const Monitor turned(MonitorKind::composite, card, pc::Knobs{180, 100, 100, 0});
+    for (int n = 0; n < 16; ++n) {
+      const auto [y, i, q] = solid_signal(plain, n);
+      const Rgb expected = channels(plain.weights(), y, -i, -q);
+      EXPECT_EQ(text(turned.solid(static_cast<std::uint8_t>(n))), text(expected))
+          << "colour " << n << " on the " << pc::card_name(card) << " card";
+      // Every colour but the greys (0, 7, 8, 15) shows in another.
+      const auto color = static_cast<std::uint8_t>(n);
+      if ((n & 7) != 0 && (n & 7) != 7) {
+        EXPECT_FALSE(turned.solid(color) == Monitor(MonitorKind::composite, card).solid(color))
+            << "colour " << n;
+      }
+    }
+  }
+}
+
+TEST(MonitorKnobs, SaturationZeroIsGreyAndContrastZeroIsOneGrey) {
+  const auto stroke = graphics(0x30, [](int x, int) { return x == 100 || x == 201 ? 3 : 0; });
+  for (const CardRevision card : pc::kCardRevisions) {
+    const Decoding plain{card == CardRevision::new_card, false};
+    const Monitor grey(MonitorKind::composite, card, pc::Knobs{0, 0, 100, 0});
+    for (int n = 0; n < 16; ++n) {
+      // No chroma left: each channel is the luma alone, S / 4.
+      const int level = std::clamp(solid_signal(plain, n).y >> 13, 0, 255);
+      const auto l = static_cast<std::uint8_t>(level);
+      EXPECT_EQ(text(grey.solid(static_cast<std::uint8_t>(n))), text(Rgb{l, l, l}))
+          << "colour " << n << " on the " << pc::card_name(card) << " card";
+    }
+    // The fringes of a stroke go grey too.
+    const pc::Image picture = pc::render_picture(stroke, grey);
+    for (const Rgb dot : picture.pixels)
+      ASSERT_TRUE(dot.r == dot.g && dot.g == dot.b) << text(dot);
+    // With the contrast all the way down no burst is left: one grey, not a division by
+    // nothing.
+    const Monitor flat(MonitorKind::composite, card, pc::Knobs{0, 100, 0, 0});
+    for (int n = 0; n < 16; ++n) {
+      const Rgb shown = flat.solid(static_cast<std::uint8_t>(n));
+      EXPECT_TRUE(shown == flat.solid(0)) << text(shown);
+      EXPECT_TRUE(shown.r == shown.g && shown.g == shown.b) << text(shown);
+    }
+  }
+}
+
+TEST(MonitorKnobs, ContrastAndBrightnessOnTheShownColors) {
+  struct Case {
+    MonitorKind kind;
+    pc::Knobs knobs;
+    std::uint32_t expected[16];
+  };
+  const Case cases[] = {
+      // Half the contrast: AA to 55, 55 to 2B (42.5 rounds up), FF to 80.
+      {MonitorKind::rgbi,
+       {0, 100, 50, 0},
+       {0x000000, 0x000055, 0x005500, 0x005555, 0x550000, 0x550055, 0x552B00, 0x555555, 0x2B2B2B,
+        0x2B2B80, 0x2B802B, 0x2B8080, 0x802B2B, 0x802B80, 0x80802B, 0x808080}},
+      // A fifth of the full scale brighter: 51 added, FF stays FF.
+      {MonitorKind::no_brown,
+       {0, 100, 100, 20},
+       {0x333333, 0x3333DD, 0x33DD33, 0x33DDDD, 0xDD3333, 0xDD33DD, 0xDDDD33, 0xDDDDDD, 0x888888,
+        0x8888FF, 0x88FF88, 0x88FFFF, 0xFF8888, 0xFF88FF, 0xFFFF88, 0xFFFFFF}},
+      // The 5153's contrast dims colours 0-7 alone: C4 to 62, 7E to 3F.
+      {MonitorKind::ibm_5153,
+       {0, 100, 50, 0},
+       {0x000000, 0x000062, 0x006200, 0x006262, 0x620000, 0x620062, 0x623F00, 0x626262, 0x4E4E4E,
+        0x4E4EDC, 0x4EDC4E, 0x4EF3F3, 0xDC4E4E, 0xF34EF3, 0xF3F34E, 0xFFFFFF}},
+      // Its brightness acts on all: 25.5 taken off, halves up (52.5 to 53, -25.5 to -25).
+      {MonitorKind::ibm_5153,
+       {0, 100, 150, -10},
+       {0x000000, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFA400, 0xFFFFFF, 0x353535,
+        0x3535C3, 0x35C335, 0x35DADA, 0xC33535, 0xDA35DA, 0xDADA35, 0xE6E6E6}},
+  };
+  for (const Case& c : cases) {
+    const Monitor monitor(c.kind, CardRevision::new_card, c.knobs);
+    for (int n = 0; n < 16; ++n) {
+      EXPECT_EQ(text(monitor.solid(static_cast<std::uint8_t>(n))), text(hex(c.expected[n])))
+          << pc::monitor_name(c.kind) << " with " << knobs_text(c.knobs) << ", colour " << n;
+    }
+  }
+  // A monochrome screen's levels: white on the old card at half contrast, a tenth brighter.
+  const Monitor white(MonitorKind::white, CardRevision::old_card, pc::Knobs{0, 100, 50, 10});
+  for (int n = 0; n < 16; ++n) {
+    const auto level = static_cast<std::uint8_t>(
+        std::floor(kMonoLevels[0][n] * 0.5 + 25.5 + 0.5));
+    EXPECT_EQ(text(white.solid(static_cast<std::uint8_t>(n))), text(Rgb{level, level, level}))
+        << "colour " << n;
+  }
+}
+
+TEST(MonitorKnobs, NamesRangesAndWhichMonitorHasThem) {
+  for (const pc::Knob knob : pc::kKnobs) {
+    EXPECT_EQ(pc::knob_named(pc::knob_name(knob)), knob);
+    const pc::KnobRange range = pc::knob_range(knob);
+    EXPECT_EQ(pc::knob_value(pc::Knobs{}, knob), range.default_value);
+    pc::Knobs knobs;
+    pc::set_knob(knobs, knob, range.highest + 1);
+    EXPECT_EQ(pc::knob_value(knobs, knob), range.highest);
+    pc::set_knob(knobs, knob, range.lowest - 1);
+    EXPECT_EQ(pc::knob_value(knobs, knob), range.lowest);
+  }
+  EXPECT_EQ(pc::knob_range(pc::Knob::hue).lowest, -180);
+  EXPECT_EQ(pc::knob_range(pc::Knob::saturation).highest, 200);
+  EXPECT_EQ(pc::knob_range(pc::Knob::brightness).lowest, -100);
+  EXPECT_FALSE(pc::knob_named("tint"));
+  for (const MonitorKind kind : pc::kMonitorKinds) {
+    const bool colour = kind == MonitorKind::composite;
+    EXPECT_EQ(pc::has_knob(kind, pc::Knob::hue), colour);
+    EXPECT_EQ(pc::has_knob(kind, pc::Knob::saturation), colour);
+    EXPECT_TRUE(pc::has_knob(kind, pc::Knob::contrast));
+    EXPECT_TRUE(pc::has_knob(kind, pc::Knob::brightness));
+    // A monitor keeps only the knobs it has; stepping to the next keeps those it has too.
+    const Monitor monitor(kind, CardRevision::old_card, pc::Knobs{30, 50, 80, 10});
+    EXPECT_EQ(monitor.knobs(), (pc::Knobs{colour ? 30 : 0, colour ? 50 : 100, 80, 10}));
+    EXPECT_EQ(pc::other_card(monitor).knobs(), monitor.knobs());
+    EXPECT_EQ(pc::next_monitor(monitor).knobs().contrast_percent, 80);
+  }
 }
 
 TEST(Monitor, NamesAndCards) {

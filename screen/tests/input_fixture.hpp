@@ -108,7 +108,7 @@ struct InputRig : screen::testing::HeadlessMachine {
     return '?';
   }
 
-  const std::vector<pc::Tone>& tones() const { return machine.speaker().record(); }
+  std::vector<pc::Tone> tones() const { return machine.speaker().record(); }
   double now_ms() const { return pc::time_to_ms(machine.now()); }
 
   screen::Screen screen{machine};

@@ -261,6 +261,7 @@ TEST(LineEditor, RejectedLinesAreTypedAgain) {
 // What the display shows at each key wait of a line.
 struct AtWait {
   Picture picture;
+  Picture unmarked;  // as without_cursor_mark shows it
   pc::ColorGraphicsAdapter::CursorShape shape;
   int bios_row, bios_column;
 };
@@ -290,8 +291,10 @@ TEST(LineEditor, CursorMarkShowsOnlyWhileWaiting) {
   std::vector<AtWait> waits;
   rig.watch.at_key_wait = [&] {
     const auto& adapter = rig.machine.adapter();
-    waits.push_back(
-        {rig.picture(), adapter.cursor_shape(), adapter.cursor_row(), adapter.cursor_column()});
+    Picture unmarked;
+    rig.screen.without_cursor_mark([&] { unmarked = rig.picture(); });
+    waits.push_back({rig.picture(), unmarked, adapter.cursor_shape(), adapter.cursor_row(),
+                     adapter.cursor_column()});
   };
   EXPECT_EQ(rig.read_line(), Read{""});
   // The line is read; the key wait of a single key shows no mark, so the run stops there
@@ -306,6 +309,9 @@ TEST(LineEditor, CursorMarkShowsOnlyWhileWaiting) {
   EXPECT_TRUE(waits[1].picture == marked(before, 3, 34, 4));
   EXPECT_TRUE(waits[2].picture == marked(before, 3, 34, 4));
   EXPECT_TRUE(waits[3].picture == before);
+  // Looked at without the mark, and after the look with it as it was, at every wait.
+  for (const AtWait& wait : waits)
+    EXPECT_TRUE(wait.unmarked == before);
   // The display's own cursor at the text cursor, shown only around the line's key waits.
   const int start_lines[] = {6, 4, 4};
   for (int i = 0; i < 3; ++i) {

@@ -24,7 +24,7 @@ void expect_tones(const InputRig& rig, const std::vector<ToneSeen>& expected) {
   ASSERT_EQ(rig.tones().size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "tone " << i);
-    const pc::Tone& tone = rig.tones()[i];
+    const pc::Tone tone = rig.tones()[i];
     EXPECT_EQ(tone.frequency_hz, expected[i].hz);
     EXPECT_EQ(tone.duration_units, expected[i].units);
     EXPECT_DOUBLE_EQ(pc::time_to_ms(tone.start), expected[i].start_ms);

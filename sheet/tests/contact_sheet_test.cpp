@@ -2,6 +2,7 @@
 // the screen the tool shows for its setting.
 
 #include "sheet/contact_sheet.hpp"
+#include "sheet/testing/whole_sheet.hpp"
 
 #include <png.h>
 
@@ -162,7 +163,9 @@ TEST(ContactSheet, DataFilesHaveTheFieldsInOrder) {
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             "background,palette,domino_color,color_set,background_rgb,frame_rgb,domino_rgb,"
             "text_rgb,frame_contrast,domino_contrast,text_contrast,protan_min,deutan_min,"
-            "tritan_min,grade,rank,monitor,card");
+            "tritan_min,grade,rank,monitor,card,frame_shown,domino_shown,text_shown,frame_lost,"
+            "domino_lost,text_lost,text_apca,domino_apca,hue,saturation,contrast,brightness,"
+            "hue_circle_grade");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 97);
   const auto json = nlohmann::json::parse(records_json(sheet().records));
   ASSERT_EQ(json.size(), 96u);
@@ -181,7 +184,14 @@ TEST(ContactSheet, DataFilesHaveTheFieldsInOrder) {
   const std::string line = "6,0,3,normal,#AA5500,#00AA00,#AA5500,#AA5500,";
   EXPECT_NE(csv.find("\n" + line), std::string::npos) << csv;
   EXPECT_NE(csv.find(line + "1.68,1.00,1.00,"), std::string::npos);
-  EXPECT_NE(csv.find(",illegible,96,rgbi,\n"), std::string::npos);
+  EXPECT_NE(csv.find(",illegible,96,rgbi,,"), std::string::npos);
+  // Its strokes as shown: brown on brown loses the text and the dominoes wholly, and the
+  // frame's green keeps its solid 1.68.
+  EXPECT_NE(csv.find(line + "1.68,1.00,1.00,1.00,1.00,1.00,illegible,87,rgbi,,1.68,1.00,1.00,0.00,"
+                            "100.00,100.00,0.00,0.00,,,100,0,\n"),
+            std::string::npos);
+  EXPECT_EQ(brown["domino_lost"], 100.0);
+  EXPECT_EQ(brown["text_apca"], 0.0);
   const auto old_green = nlohmann::json::parse(records_json(
       records_on(sheet(), pc::Monitor(pc::MonitorKind::green, pc::CardRevision::old_card))));
   EXPECT_EQ(old_green[0]["monitor"], "green");
@@ -232,6 +242,71 @@ TEST(ContactSheet, GradesGoByTheColorsTheMonitorShows) {
   EXPECT_EQ(olive.grade, Grade::illegible);
   EXPECT_EQ(on_composite[1 * 6 + 2].grade, Grade::illegible);
   EXPECT_NE(rgbi[1 * 6 + 2].grade, Grade::illegible);
+}
+
+TEST(ContactSheet, GradesFollowTheKnobsAndTheHueCircleGradeIsTheLowestAllRound) {
+  using pc::CardRevision;
+  using pc::MonitorKind;
+  // The grades are those of the colours shown with the knobs set: with the contrast all the
+  // way down every setting is one grey, illegible; the 5153's contrast dims colours 0-7
+  // alone: the normal set's white text goes black, the bright set keeps its colours.
+  for (const SheetRecord& r : records_on(sheet(), pc::Monitor(MonitorKind::rgbi,
+                                                               CardRevision::new_card,
+                                                               pc::Knobs{0, 100, 0, 0})))
+    EXPECT_EQ(r.grade, Grade::illegible) << entry_keys(r.setting);
+  const pc::Monitor dim(MonitorKind::ibm_5153, CardRevision::new_card, pc::Knobs{0, 100, 0, 0});
+  const SheetRecord bright_text = records_on(sheet(), dim)[0 * 6 + 1 * 3 + 2];  // 0,1,3
+  EXPECT_EQ(bright_text.setting, (Setting{0, 1, 3}));
+  EXPECT_EQ(bright_text.text, (pc::Rgb{0, 0, 0}));  // colour 7 dimmed to black on black
+  EXPECT_EQ(records_on(sheet(), dim)[8 * 6 + 1 * 3 + 2].text, (pc::Rgb{0xFF, 0xFF, 0xFF}));
+
+  for (const CardRevision card : pc::kCardRevisions) {
+    const pc::Monitor monitor(MonitorKind::composite, card, pc::Knobs{0, 100, 90, 0});
+    std::vector<SheetRecord> records = records_on(sheet(), monitor);
+    add_hue_circle_grades(records);
+    // Each record's lowest grade is no better than its grade at any hue of the circle, and
+    // equal to it at one.
+    // The grade at a hue, from the solid colours of the board there as the grade is defined.
+    std::vector<std::vector<Grade>> around;
+    for (int hue = -180; hue < 180; hue += kHueCircleStep) {
+      pc::Knobs knobs = monitor.knobs();
+      knobs.hue_degrees = hue;
+      const pc::Monitor turned(MonitorKind::composite, card, knobs);
+      std::vector<Grade> grades;
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto shown = [&](int value) {
+          return turned.solid(pc::graphics_color(sheet().colors[i], static_cast<std::uint8_t>(value)));
+        };
+        grades.push_back(grade_for(contrast_ratio(shown(3), shown(0)),
+                                   contrast_ratio(shown(records[i].setting.domino_color), shown(0))));
+      }
+      around.push_back(grades);
+    }
+    int readable_all_round = 0, lost_somewhere = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      ASSERT_TRUE(records[i].hue_circle_grade.has_value());
+      const Grade lowest = *records[i].hue_circle_grade;
+      bool reached = false;
+      for (const auto& at_hue : around) {
+        EXPECT_GE(lowest, at_hue[i]) << entry_keys(records[i].setting);
+        reached = reached || lowest == at_hue[i];
+      }
+      EXPECT_TRUE(reached) << entry_keys(records[i].setting);
+      readable_all_round += lowest == Grade::readable;
+      lost_somewhere += records[i].grade == Grade::readable && lowest != Grade::readable;
+    }
+    // Some settings read however the tint is turned, and some that read at the default do
+    // not all round.
+    EXPECT_GT(readable_all_round, 0) << pc::card_name(card);
+    EXPECT_GT(lost_somewhere, 0) << pc::card_name(card);
+  }
+  // Off the composite colour monitor there is no hue to turn.
+  std::vector<SheetRecord> amber = records_on(sheet(), pc::Monitor(MonitorKind::amber));
+  add_hue_circle_grades(amber);
+  EXPECT_FALSE(amber[0].hue_circle_grade.has_value());
+  const std::string csv = records_csv(amber);
+  EXPECT_NE(csv.find(",amber,new,"), std::string::npos) << csv.substr(0, 400);
+  EXPECT_NE(csv.find(",,,100,0,\n"), std::string::npos) << csv.substr(0, 400);
 }
 
 // A PNG's pixels as RGB, read by libpng.
@@ -294,7 +369,7 @@ TEST(ContactSheet, ItsFileHoldsThePixelsOfTheSheetDrawnWhole) {
     SCOPED_TRACE(testing::Message() << c.what << ", scale " << c.scale);
     bool mapped = false;
     const pc::Image file = decoded(contact_sheet_png(c.made, c.scale), mapped);
-    const pc::Image whole = draw_contact_sheet(c.made, c.scale);
+    const pc::Image whole = draw_whole_sheet(c.made, c.scale);
     EXPECT_EQ(mapped, c.mapped);
     ASSERT_EQ(file.width, whole.width);
     ASSERT_EQ(file.height, whole.height);

@@ -3,12 +3,14 @@
 // (with sizes of any value), types keys and sends signals. Whatever it is told, the run
 // goes on or ends cleanly, and the terminal's settings are given back.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,7 +24,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -945,6 +949,24 @@ TEST(FakeTerminal, TheNoticeOfATooSmallTerminalFitsItAndShowsItsSize) {
   EXPECT_EQ(terminal.ending().status, 0);
 }
 
+// Keys typed while a key script still types wait for its end: here the script waits two
+// seconds, then types H (the help page); the Q typed during the wait comes after it, and
+// leaves the help page for the board instead of ending the run.
+TEST(FakeTerminal, KeysTypedWhileTheScriptTypesComeAfterIt) {
+  FakeTerminal terminal(cells(80, 25), kPlain, "--terminal --keys '{Wait 2000}H'");
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.read_until_text("for help"));
+  terminal.type("Q");
+  ASSERT_TRUE(terminal.read_until_text("Press any key")) << "the run ended before the script";
+  const std::size_t help = terminal.since_answer().find("Press any key");
+  ASSERT_TRUE(terminal.read_until(
+      [&](const std::string& bytes) { return bytes.find("for help", help) != std::string::npos; }));
+  terminal.type("Q");
+  const Ending ending = terminal.ending();
+  EXPECT_EQ(ending.status, 0);
+  EXPECT_TRUE(ending.normal_screen_last);
+}
+
 // The audio device is looked for once the board is on the screen, beside the run: one
 // that takes long to open (here a file that no one reads yet) holds up nothing, and the
 // tones meanwhile ring the bell.
@@ -968,6 +990,84 @@ TEST(FakeTerminal, TheBoardIsOnTheScreenBeforeTheAudioDeviceIsOpen) {
     EXPECT_TRUE(ending.normal_screen_last);
   }
   ::unlink(fifo.c_str());
+  ::rmdir(folder);
+}
+
+// The threads of process `pid`, by their names.
+std::vector<std::string> thread_names(pid_t pid) {
+  std::vector<std::string> names;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  if (DIR* dir = ::opendir(tasks.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      if (entry->d_name[0] == '.') continue;
+      char name[64] = {};
+      if (FILE* file = std::fopen((tasks + "/" + entry->d_name + "/comm").c_str(), "r")) {
+        if (std::fgets(name, sizeof name, file) == nullptr) name[0] = '\0';
+        std::fclose(file);
+      }
+      names.emplace_back(name, std::strcspn(name, "\n"));
+    }
+    ::closedir(dir);
+  }
+  return names;
+}
+
+// Whether the process's one thread is blocked in a poll with no timeout: nothing will wake
+// it but its descriptors.
+bool waits_without_timeout(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  char line[256] = {};
+  FILE* file = std::fopen(path.c_str(), "r");
+  if (file == nullptr) return false;
+  const bool read = std::fgets(line, sizeof line, file) != nullptr;
+  std::fclose(file);
+  unsigned long long number = 0, fds = 0, count = 0, timeout = 0;
+  if (!read || std::sscanf(line, "%llu %llx %llx %llx", &number, &fds, &count, &timeout) != 4)
+    return false;
+#ifdef SYS_poll
+  if (number == SYS_poll) return (timeout & 0xFFFFFFFFULL) == 0xFFFFFFFFULL;  // -1 ms
+#endif
+  return number == SYS_ppoll && timeout == 0;  // no timespec
+}
+
+// With an audio device, a tone opens it and a second of silence closes it again: at the
+// idle prompt the process is its one thread, waiting with no timeout, as the window's. The
+// tone went to the device (SDL's disk driver writes it to a file), not to the bell.
+TEST(FakeTerminal, AtAnIdlePromptThereIsNoAudioThreadAndNoWakeUp) {
+  char folder[] = "/tmp/domino-audio-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string file = std::string(folder) + "/audio.raw";
+  {
+    FakeTerminal terminal(cells(80, 25), kXtermPlain, "--terminal",
+                          {.more = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", file}}});
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.read_until_text("for help"));
+    const auto only_the_main_thread = [&] {
+      return terminal.read_until([&](const std::string&) {
+        const auto names = thread_names(terminal.pid());
+        return names.size() == 1 && ::access(file.c_str(), F_OK) == 0;
+      });
+    };
+    // The device found (its file made) and the thread that looked for it gone.
+    ASSERT_TRUE(only_the_main_thread()) << ::testing::PrintToString(thread_names(terminal.pid()));
+    terminal.type("x");  // no command: a beep
+    ASSERT_TRUE(terminal.read_until([&](const std::string&) {
+      std::ifstream sound(file, std::ios::binary);
+      return std::find_if(std::istreambuf_iterator<char>(sound), {},
+                          [](char c) { return c != 0; }) != std::istreambuf_iterator<char>();
+    })) << "nothing played";
+    ASSERT_TRUE(only_the_main_thread()) << ::testing::PrintToString(thread_names(terminal.pid()));
+    ASSERT_TRUE(terminal.read_until([&](const std::string&) {
+      return waits_without_timeout(terminal.pid());
+    }));
+    EXPECT_EQ(thread_names(terminal.pid()).size(), 1u);
+    EXPECT_EQ(terminal.since_answer().find('\a'), std::string::npos) << "the bell rang";
+    terminal.type("Q");
+    const Ending ending = terminal.ending();
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_TRUE(ending.normal_screen_last);
+  }
+  ::unlink(file.c_str());
   ::rmdir(folder);
 }
 

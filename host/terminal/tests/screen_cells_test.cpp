@@ -12,6 +12,7 @@
 #include "host/terminal/tests/dump_adapter.hpp"
 #include "pc/colors.hpp"
 #include "pc/cp437.hpp"
+#include "pc/video_bios.hpp"
 
 namespace host::terminal {
 namespace {
@@ -210,6 +211,36 @@ TEST(ScreenText, TheFinalScreenReadsAsText) {
   ASSERT_EQ(help_rows.size(), 25u);
   EXPECT_EQ(help_rows[0], "     The  background color may be any of the following:");
   EXPECT_EQ(help_rows[24], "Press any key to continue");
+}
+
+// The terminal's cursor stands in for the display's own wherever the adapter shows any
+// line of it, a shape that wraps round the cell included.
+TEST(Painter, ShowsTheTerminalsCursorWhereTheAdapterShowsOne) {
+  struct Case {
+    std::uint8_t mode, start_line, end_line;
+    bool shown;
+  };
+  const Case cases[] = {
+      {3, 6, 7, true},
+      {3, 4, 7, true},
+      {3, 7, 1, true},      // the start past the end: round the cell
+      {3, 9, 12, false},    // below the cell's eight lines
+      {3, 0x26, 7, false},  // the hiding bit
+      {0, 6, 7, true},
+      {4, 6, 7, false},     // graphics mode: a typed line draws its own mark
+
+  };
+  for (const Case& c : cases) {
+    pc::ColorGraphicsAdapter adapter;
+    pc::VideoBios video(adapter);
+    video.set_mode(c.mode);
+    video.set_cursor_shape(c.start_line, c.end_line);
+    video.set_cursor_position(3, 7);
+    ScreenPainter painter({}, ColorDepth::truecolor);
+    const std::string out = painter.paint(adapter, TerminalGeometry{80, 25});
+    EXPECT_EQ(out.find("\x1b[?25h") != std::string::npos, c.shown)
+        << "mode " << int{c.mode} << ", lines " << int{c.start_line} << " to " << int{c.end_line};
+  }
 }
 
 TEST(Painter, AKeyRedrawsFarLessThanTheWholeScreen) {

@@ -521,7 +521,9 @@ TEST_F(TerminalInTmux, EachToneRingsTheBellOnce) {
   std::remove(bells.c_str());
 }
 
-// A stretch of sound in raw 16-bit mono PCM: where it starts and ends, and its pitch.
+// A stretch of sound in raw 16-bit mono PCM: where it starts and ends, and its pitch. The
+// band-limited wave may pass a crossing on a sample of exactly 0, or two; three in a row
+// are silence.
 struct SoundRun {
   std::size_t first_sample, end_sample;
   double frequency_hz;
@@ -530,6 +532,10 @@ struct SoundRun {
 std::vector<SoundRun> sound_runs(const std::string& pcm, int sample_rate) {
   std::vector<std::int16_t> samples(pcm.size() / 2);
   std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
+  const auto silence_at = [&](std::size_t i) {
+    return i + 3 > samples.size() ||
+           (samples[i] == 0 && samples[i + 1] == 0 && samples[i + 2] == 0);
+  };
   std::vector<SoundRun> runs;
   for (std::size_t at = 0; at < samples.size();) {
     if (samples[at] == 0) {
@@ -538,7 +544,7 @@ std::vector<SoundRun> sound_runs(const std::string& pcm, int sample_rate) {
     }
     std::size_t end = at;
     int flips = 0;
-    while (end < samples.size() && samples[end] != 0) {
+    while (end < samples.size() && (samples[end] != 0 || !silence_at(end))) {
       if (end > at && (samples[end] > 0) != (samples[end - 1] > 0)) ++flips;
       ++end;
     }

@@ -19,6 +19,12 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def log_request(self, code='-', size='-'):
+        """Notes each request in the server's `log`, where it has one."""
+        log = getattr(self.server, 'log', None)
+        if log is not None:
+            log.append((self.command, self.path.split('?', 1)[0], code))
+
     def do_GET(self):
         path = self.translate_path(self.path)
         if os.path.isdir(path):
@@ -40,6 +46,8 @@ def serve(site):
     """A static file server of `site` on a free port of 127.0.0.1, in a thread; its URL."""
     handler = functools.partial(QuietHandler, directory=site)
     server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    # The requests served: (method, path without its query, status).
+    server.log = []
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, 'http://127.0.0.1:%d/' % server.server_port
 

@@ -16,6 +16,7 @@ import io
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -35,6 +36,8 @@ from page_browser import chromium, serve
 SITE = EXECUTABLE = AUDIT_DIR = None
 # Generous bounds for the page to get somewhere; nothing here measures how fast it does.
 PATIENCE_S = 20
+# A page whose server has stalled opens from its cache after a wait for each of its files.
+STALLED_PATIENCE_S = 45
 
 
 def headless(script, workdir, options=()):
@@ -659,13 +662,55 @@ class PageTest(PageCase):
                 'uploadThroughput': -1})
             self.driver.execute_cdp_cmd('Network.disable', {})
 
+    def test_a_stalled_network_gives_way_to_the_kept_copies(self):
+        server, url = serve(SITE)
+        port = server.server_port
+        try:
+            self.driver.get(url)
+            self.driver.execute_async_script(
+                'const done = arguments[0];'
+                'window.dominoColors.ready.then(() => navigator.serviceWorker.ready).then(() => {'
+                '  if (navigator.serviceWorker.controller) return done();'
+                '  navigator.serviceWorker.addEventListener("controllerchange", () => done());'
+                '});')
+            # Visits with query strings, each of which must not keep another copy.
+            for visit in range(3):
+                self.driver.get(url + '?visit=%d' % visit)
+                self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
+        finally:
+            server.shutdown()
+            server.server_close()
+        # A server on the same address that takes connections and never answers.
+        stalled = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        stalled.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        stalled.bind(('127.0.0.1', port))
+        stalled.listen(64)
+        try:
+            # Bounded well below how long a stalled request is waited for without the cache.
+            self.driver.set_page_load_timeout(STALLED_PATIENCE_S)
+            self.driver.set_script_timeout(STALLED_PATIENCE_S)
+            self.driver.get(url + '?visit=3#setting=2,0,1')
+            self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
+            self.assert_page_is('R2{Enter}0{Enter}1{Enter}')
+            kept = self.driver.execute_async_script(
+                'const done = arguments[0];'
+                'caches.keys().then((names) => caches.open(names[0]))'
+                '    .then((cache) => cache.keys()).then((keys) => done(keys.map((k) => k.url)));')
+            self.assertEqual([k for k in kept if '?' in k], [])
+            self.assertEqual(len(kept), len(set(kept)))
+            self.assertIn(url, kept)
+        finally:
+            self.driver.set_page_load_timeout(300)
+            self.driver.set_script_timeout(PATIENCE_S)
+            stalled.close()
+
     def test_the_pages_code_stays_small(self):
         zipped = 0
         for name in ['index.html', 'domino-colors.js', 'domino-colors.wasm',
-                     'service-worker.js']:
+                     'service-worker.js', 'manifest.webmanifest']:
             with open(os.path.join(SITE, name), 'rb') as f:
                 zipped += len(gzip.compress(f.read(), 9))
-        self.assertLessEqual(zipped, 120 * 1024)
+        self.assertLessEqual(zipped, 100 * 1024)
 
     def test_axe_finds_no_violation(self):
         with open(os.path.join(AUDIT_DIR, 'node_modules', 'axe-core', 'axe.min.js')) as f:
@@ -750,6 +795,125 @@ class PhoneTest(PageCase):
         self.assert_page_is('R9{Enter}1{Enter}3{Enter}')
         self.tap_keys('Ctrl-Break')
         self.assert_page_is('R9{Enter}1{Enter}3{Enter}{Break}')
+
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))))
+# The page's files, as the service worker keeps them.
+KEPT = ['/', '/index.html', '/domino-colors.js', '/domino-colors.wasm', '/manifest.webmanifest',
+        '/help.html', '/icons/icon-32.png', '/icons/icon-192.png', '/icons/icon-512.png']
+# Resolves once the page has drawn its first picture and a service worker controls it
+# (which it does only once it has kept every file of its version).
+CONTROLLED = (
+    'const done = arguments[0];'
+    'window.dominoColors.ready.then(() => navigator.serviceWorker.ready).then(() => {'
+    '  if (navigator.serviceWorker.controller) return done();'
+    '  navigator.serviceWorker.addEventListener("controllerchange", () => done());'
+    '});')
+# What the page runs: its own title, a mark that a changed script leaves, and the start-up
+# screen's last line of commands, which the program writes.
+RUNNING = ('return [document.title, window.siteMark || null,'
+           ' document.getElementById("screen-text").textContent.includes("Q to stop")]')
+
+
+def changed_copy(site, into):
+    """A copy of `site` with its page, script and program changed, as the next build of the
+    site would be, its service worker made for those files by the build's own step."""
+    shutil.copytree(site, into)
+
+    def change(name, old, new):
+        path = os.path.join(into, name)
+        with open(path, 'rb') as f:
+            data = f.read()
+        assert data.count(old) >= 1, (name, old)
+        with open(path, 'wb') as f:
+            f.write(data.replace(old, new) if old else data + new)
+    change('index.html', b'<title>domino-colors:', b'<title>domino-colors, changed:')
+    change('domino-colors.js', b'', b'\nwindow.siteMark = "changed";\n')
+    change('domino-colors.wasm', b'Q to quit', b'Q to stop')
+    subprocess.run(['cmake', '-DSITE=' + into,
+                    '-DTEMPLATE=' + os.path.join(ROOT, 'host', 'web', 'service-worker.js.in'),
+                    '-P', os.path.join(ROOT, 'app', 'web', 'service_worker.cmake')], check=True)
+
+
+class VisitTest(unittest.TestCase):
+    """Whole visits in a browser of their own, with a fresh profile: what a first visit
+    fetches, and a new version of the site reaching a visitor who has the old one."""
+
+    def setUp(self):
+        self.workdir = tempfile.mkdtemp(prefix='domino-web-visit-')
+        self.addCleanup(shutil.rmtree, self.workdir, ignore_errors=True)
+        # The site is served from a link that the test can point at another copy.
+        self.served = os.path.join(self.workdir, 'served')
+        os.symlink(os.path.abspath(SITE), self.served)
+        self.server, self.url = serve(self.served)
+        self.addCleanup(self.server.server_close)
+        self.addCleanup(self.server.shutdown)
+        self.driver = chromium(os.path.join(self.workdir, 'profile'))
+        self.addCleanup(self.driver.quit)
+        self.driver.set_script_timeout(PATIENCE_S)
+
+    def fetched(self):
+        return [(method, path) for method, path, _ in self.server.log]
+
+    def test_a_first_visit_fetches_each_file_once(self):
+        self.driver.get(self.url)
+        self.driver.execute_async_script(CONTROLLED)
+        gets = [path for method, path in self.fetched() if method == 'GET']
+        self.assertEqual(len(gets), len(set(gets)), 'fetched more than once: %s' % gets)
+        # The page's address and its index.html are one file, fetched as the address.
+        for path in KEPT:
+            if path != '/index.html':
+                self.assertIn(path, gets)
+        self.assertNotIn('/index.html', gets)
+        kept = self.driver.execute_async_script(
+            'caches.keys().then((names) => caches.open(names[0])).then((c) => c.keys())'
+            '.then((keys) => arguments[0](keys.map((r) => new URL(r.url).pathname)))')
+        self.assertEqual(sorted(kept), sorted(KEPT))
+        # Opened again, the page's files come from the worker's cache, whatever the query.
+        del self.server.log[:]
+        self.driver.get(self.url + '?from=elsewhere#setting=2,0,1')
+        self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
+        self.assertEqual([p for m, p in self.fetched() if p in KEPT], [])
+
+    def test_a_new_version_reaches_a_visitor_with_the_old_one_whole(self):
+        self.driver.get(self.url)
+        self.driver.execute_async_script(CONTROLLED)
+        old = self.driver.execute_script(RUNNING)
+        self.assertEqual(old[1:], [None, False])
+        changed = os.path.join(self.workdir, 'changed')
+        changed_copy(os.path.abspath(SITE), changed)
+        os.symlink(changed, self.served + '.new')
+        os.replace(self.served + '.new', self.served)
+        # The next visit runs the old version whole, and says that the new one is ready
+        # once its worker has kept it; a reload of the open page is still the old one whole.
+        self.driver.get('about:blank')
+        self.driver.get(self.url)
+        for visit in range(2):
+            if visit:
+                self.driver.refresh()
+            self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
+            self.assertEqual(self.driver.execute_script(RUNNING), old)
+            WebDriverWait(self.driver, PATIENCE_S).until(
+                lambda d: d.find_element(By.ID, 'update').is_displayed())
+        # Taken up, the page reloads into the new version, every file of it.
+        self.driver.find_element(By.ID, 'update-reload').click()
+        WebDriverWait(self.driver, PATIENCE_S).until(
+            lambda d: d.execute_script('return window.siteMark || null') == 'changed')
+        self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
+        WebDriverWait(self.driver, PATIENCE_S).until(
+            lambda d: d.execute_script(RUNNING)[2])
+        self.assertEqual(self.driver.execute_script(RUNNING),
+                         ['domino-colors, changed:' + old[0].split(':', 1)[1], 'changed', True])
+        self.assertFalse(self.element_displayed('update'))
+        # Its cache alone remains, named by its version.
+        with open(os.path.join(changed, 'service-worker.js')) as f:
+            version = f.read().split("const kCache = '", 1)[1].split("'", 1)[0]
+        caches = self.driver.execute_async_script('caches.keys().then(arguments[0])')
+        self.assertEqual(caches, [version])
+
+    def element_displayed(self, id):
+        return self.driver.find_element(By.ID, id).is_displayed()
 
 
 class AuditTest(unittest.TestCase):

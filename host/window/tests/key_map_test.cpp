@@ -119,6 +119,23 @@ TEST(KeyMap, MapsKeyDownEventsToThePcKeys) {
       {"Ctrl+Alt+M held down",
        {SDLK_m, SDL_SCANCODE_M, KMOD_LCTRL | KMOD_LALT, Repeat::yes},
        {Kind::none, {}, true}},
+      // Ctrl+Alt+K chooses the knob, once when held; Ctrl+Alt with the keys where minus and
+      // equals lie turn it, and go on turning when held.
+      {"Ctrl+Alt+K", {SDLK_k, SDL_SCANCODE_K, KMOD_LCTRL | KMOD_LALT}, {Kind::next_knob, {}, true}},
+      {"Ctrl+Alt+K held down",
+       {SDLK_k, SDL_SCANCODE_K, KMOD_LCTRL | KMOD_LALT, Repeat::yes},
+       {Kind::none, {}, true}},
+      {"Ctrl+Alt+minus",
+       {SDLK_MINUS, SDL_SCANCODE_MINUS, KMOD_LCTRL | KMOD_LALT},
+       {Kind::knob_down, {}, true}},
+      {"Ctrl+Alt+equals held down",
+       {SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_RCTRL | KMOD_LALT, Repeat::yes},
+       {Kind::knob_up, {}, true}},
+      {"Ctrl+Alt+Shift+equals (plus)",
+       {SDLK_PLUS, SDL_SCANCODE_EQUALS, KMOD_LCTRL | KMOD_LALT | KMOD_LSHIFT},
+       {Kind::knob_up, {}, true}},
+      {"Alt+minus", {SDLK_MINUS, SDL_SCANCODE_MINUS, KMOD_LALT}, typed(0, 0x82)},
+      {"Ctrl+K", {SDLK_k, SDL_SCANCODE_K, KMOD_LCTRL}, typed(11, 0x25)},
       {"Ctrl+M", {SDLK_m, SDL_SCANCODE_M, KMOD_LCTRL}, typed(13, 0x32)},
       {"Alt+C", {SDLK_c, SDL_SCANCODE_C, KMOD_LALT}, typed(0, 0x2E)},
       // A key held down repeats, as the PC's typematic keyboard does.

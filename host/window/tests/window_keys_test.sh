@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The tool in a real window, typed at with real key events: the help page and back, an R
-# entry, Q. At each stop the window's picture equals the headless screenshot of the same
+# entry, Q; keys typed while a key script types. At each stop the window's picture equals the headless screenshot of the same
 # keys, pixel for pixel, with the border colour around it.
 # The window carries the desktop entry's id as its class and the desktop's icons, the
 # small ones as drawn for their size.
@@ -48,6 +48,15 @@ xdotool key shift+r 1 Return 0 Return 2 Return shift+h space shift+h space shift
   shift+h space shift+h
 kill -CONT "$tool_pid"
 await_picture "$work/fifteen.png"
+xdotool key shift+q
+expect_exit 0
+# Keys typed while a key script still types wait for its end: typed during the script's
+# wait, the entry's values follow its R, so the run waits at the board with the new colours
+# (typed first, they would be unknown commands at the board, and R would wait at its line).
+headless_shot held 'R1{Enter}0{Enter}2{Enter}'
+start_tool --window --scale 5 --keys '{Wait 2000}R'
+xdotool key 1 Return 0 Return 2 Return
+await_picture "$work/held.png"
 xdotool key shift+q
 expect_exit 0
 # --setting: entered before any other key, so the window starts at the board that the same

@@ -12,7 +12,9 @@ mkdir -p "$HOME/Pictures" "$XDG_CONFIG_HOME"
 echo 'XDG_PICTURES_DIR="$HOME/Pictures"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 
 board='R1{Enter}0{Enter}3{Enter}'
-for monitor in 'white --card new' 'amber --card new' 'composite --card new' 'composite --card old'; do
+for monitor in 'white --card new' 'amber --card new' 'composite --card new' 'composite --card old' \
+  'composite --card old --hue 30' 'composite --card old --hue 30 --saturation 0' \
+  'amber --card new --brightness -10'; do
   name=${monitor// /}
   # shellcheck disable=SC2086
   "$tool" --headless --keys "$board" --monitor $monitor --screenshot "$work/$name.png" \
@@ -66,6 +68,31 @@ await_title 'domino-colors - monitor: amber, new card'
 await_picture_on "$work/amber--cardnew.png"
 # The title comes back by itself after its moment.
 await_title domino-colors
+
+# The knobs: Ctrl+Alt+K chooses among those the monitor has (amber: contrast, brightness),
+# Ctrl+Alt+minus and Ctrl+Alt+equals turn the one chosen, 5 a press, and the picture follows.
+xdotool key ctrl+alt+k
+await_title 'domino-colors - brightness: 0 percent'
+xdotool key ctrl+alt+minus ctrl+alt+minus
+await_title 'domino-colors - brightness: -10 percent'
+await_picture_on "$work/amber--cardnew--brightness-10.png"
+# Back to the composite monitor on the old card (amber -> white -> rgbi -> 5153 -> no-brown
+# -> composite), which has the hue, the brightness turned back up to 0 first; from the
+# brightness the next knob is the hue.
+xdotool key ctrl+alt+equal ctrl+alt+equal ctrl+alt+c \
+  ctrl+alt+m ctrl+alt+m ctrl+alt+m ctrl+alt+m ctrl+alt+m
+await_title 'domino-colors - monitor: composite, old card'
+await_picture_on "$work/composite--cardold.png"
+xdotool key ctrl+alt+k
+await_title 'domino-colors - hue: 0 degrees'
+for _ in 1 2 3 4 5 6; do xdotool key ctrl+alt+equal; done
+await_title 'domino-colors - hue: 30 degrees'
+await_picture_on "$work/composite--cardold--hue30.png"
+xdotool key ctrl+alt+k
+await_title 'domino-colors - saturation: 100 percent'
+for _ in $(seq 25); do xdotool key ctrl+alt+minus; done
+await_title 'domino-colors - saturation: 0 percent'
+await_picture_on "$work/composite--cardold--hue30--saturation0.png"
 
 # None of the keys reached the tool: Q still quits at the same prompt.
 xdotool key shift+q

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Tones that follow each other stay one wave when the audio side hears of each one late:
-# the refusal sound, and a beep straight into it, played through the window's speaker
-# audio and through the terminal's tone player into SDL's disk driver with up to 50 ms of random delay before each request, the
-# driver taking its buffers at several paces around real time. Every run must give one
-# sound per sequence, each tone at its pitch for exactly its length, with no gap and no
-# jump in phase.
+# the refusal sound, and a beep straight into it, played through the speaker's player as
+# the window and the terminal use it into SDL's disk driver, with up to 50 ms of random
+# delay before each request, the driver taking its buffers at several paces around real
+# time. Every run must give one sound per sequence, each tone at its pitch for exactly its
+# length, with no gap and no jump in phase, starting and ending with a fade.
 #   audio_join_test.sh AUDIO_JOIN_RUN SOUND_CHECK
 set -euo pipefail
 run=$1
 sound_check=$2
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/../../window/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -19,8 +19,6 @@ seed=0
 # sound): its own default, 10, takes the sound a few per cent faster than real time, 11
 # and 13 slower.
 for side in window terminal; do
-  check_options=()
-  [ "$side" = terminal ] && check_options=(--plain)
   for pace in default 11 13; do
     for sequence in refusal beep-refusal; do
       for _ in 1 2; do
@@ -32,7 +30,7 @@ for side in window terminal; do
           "$run" "$side" "$sequence" 50 "$seed"
         expected=(1000:32+500:32)
         [ "$sequence" = beep-refusal ] && expected=(800:128+1000:32+500:32)
-        if ! "$sound_check" "${check_options[@]}" "$file" "${expected[@]}" >"$work/check"; then
+        if ! "$sound_check" "$file" "${expected[@]}" >"$work/check"; then
           echo "FAIL: $side, $sequence, pace $pace, seed $seed:" >&2
           cat "$work/check" >&2
           failures=$((failures + 1))

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/window/tone_synth.hpp"
+#include "host/sound/tone_synth.hpp"
 #include "pc/speaker.hpp"
 #include "pc/time.hpp"
 
-namespace host::window {
+namespace host::sound {
 
 // Plays the machine's speaker through SDL audio. The device is opened when a tone starts
 // and closed again after a second of silence, so that a silent tool has no audio thread
@@ -25,7 +25,12 @@ namespace host::window {
 // normally known well before the sound gets there and every tone keeps its exact length.
 class SpeakerAudio {
  public:
-  SpeakerAudio() = default;
+  // What the sound libraries under SDL say on standard error while a device opens (a
+  // missing sound card, say): shown, or hidden where standard error is the screen.
+  enum class LibraryMessages { shown, hidden };
+
+  explicit SpeakerAudio(LibraryMessages messages = LibraryMessages::shown)
+      : messages_(messages) {}
   ~SpeakerAudio();
   SpeakerAudio(const SpeakerAudio&) = delete;
   SpeakerAudio& operator=(const SpeakerAudio&) = delete;
@@ -45,6 +50,25 @@ class SpeakerAudio {
   void on_time(pc::MachineTime now);
   // Stops the sound at once, lets the fade play out, and closes the device.
   void shut_down();
+  // Takes the speaker as it stands for heard already (sounded some other way): only what
+  // it does from now on sounds.
+  void pass_over(const pc::Speaker& speaker);
+  // No device could be opened: the run stays silent.
+  bool unavailable() const { return unavailable_; }
+
+  // Looks for an audio device for `player`: starts SDL's audio and opens the default
+  // device for it, paused, its libraries' messages hidden; 0 where there is none (or SDL
+  // only offers its dummy driver), SDL's audio then stopped again. It can take a while,
+  // and may run on a thread of its own, which then ends with end_of_thread(); nothing of
+  // `player` but its address is used there. The device found is the player's with
+  // adopt(); SDL's audio stays started, to be stopped with SDL_QuitSubSystem after the
+  // player.
+  static std::uint32_t find_device(SpeakerAudio& player);
+  // Frees what SDL keeps for the calling thread, which is about to end.
+  static void end_of_thread();
+  // Takes on the device that find_device opened for this player at machine time `now`:
+  // closed, as any, after a second of silence.
+  void adopt(std::uint32_t device, pc::MachineTime now);
 
  private:
   static constexpr int kSampleRate = 48'000;
@@ -58,6 +82,7 @@ class SpeakerAudio {
   void close_device();
   double stream_position(pc::MachineTime t) const;
 
+  LibraryMessages messages_;
   SDL_AudioDeviceID device_ = 0;
   bool unavailable_ = false;  // no audio: the run stays silent
   std::optional<ToneSynth> synth_;
@@ -68,4 +93,4 @@ class SpeakerAudio {
   pc::MachineTime close_at_ = pc::kNever;
 };
 
-}  // namespace host::window
+}  // namespace host::sound

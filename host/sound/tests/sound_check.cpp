@@ -3,8 +3,7 @@
 // FREQUENCY:UNITS (a unit is 2048 periods of the 1,193,180 Hz timer clock). A sound is
 // what lies between stretches of silence; it must last the sum of its tones, with no gap
 // inside, each tone at its frequency, and start and end with a fade rather than a step.
-//   sound_check [--plain] FILE 800:128 1000:32+500:32
-// --plain: a plain square wave, which starts and ends with a step (the terminal's).
+//   sound_check FILE 800:128 1000:32+500:32
 
 #include <algorithm>
 #include <cmath>
@@ -92,13 +91,8 @@ std::string format(const char* pattern, double a, double b = 0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool plain = argc > 1 && std::string(argv[1]) == "--plain";
-  if (plain) {
-    --argc;
-    ++argv;
-  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: sound_check [--plain] FILE [FREQUENCY:UNITS[+...]]...\n");
+    std::fprintf(stderr, "usage: sound_check FILE [FREQUENCY:UNITS[+...]]...\n");
     return 2;
   }
   std::ifstream file(argv[1], std::ios::binary);
@@ -135,8 +129,7 @@ int main(int argc, char** argv) {
       edge = std::max({edge, std::abs(static_cast<int>(s[sound.first + i])),
                        std::abs(static_cast<int>(s[sound.last - i]))});
     }
-    if (!plain)
-      check(edge < peak / 5, format("starts and ends with a fade (%.0f of %.0f)", edge, peak));
+    check(edge < peak / 5, format("starts and ends with a fade (%.0f of %.0f)", edge, peak));
 
     // Each tone at its frequency, and no half period shorter than the highest tone's: a
     // gap or a jump in phase would leave one.

@@ -1,11 +1,15 @@
-#include "host/window/speaker_audio.hpp"
+#include "host/sound/speaker_audio.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <span>
+#include <string_view>
 
-namespace host::window {
+namespace host::sound {
 namespace {
 
 bool same_tone(const pc::Tone& a, const pc::Tone& b) {
@@ -25,7 +29,68 @@ class DeviceLock {
   SDL_AudioDeviceID device_;
 };
 
+// Standard error sent to /dev/null for as long as it lives.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(::dup(2)), null_(::open("/dev/null", O_WRONLY | O_CLOEXEC)) {
+    if (saved_ >= 0 && null_ >= 0) ::dup2(null_, 2);
+  }
+  ~QuietStandardError() {
+    if (saved_ >= 0 && null_ >= 0) ::dup2(saved_, 2);
+    if (saved_ >= 0) ::close(saved_);
+    if (null_ >= 0) ::close(null_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+  int null_;
+};
+
+// The device's format: 16-bit mono at `rate`, taken in buffers of `samples`.
+SDL_AudioSpec speaker_format(int rate, int samples, SDL_AudioCallback callback, void* user) {
+  SDL_AudioSpec wanted{};
+  wanted.freq = rate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = static_cast<Uint16>(samples);
+  wanted.callback = callback;
+  wanted.userdata = user;
+  return wanted;
+}
+
 }  // namespace
+
+std::uint32_t SpeakerAudio::find_device(SpeakerAudio& player) {
+  const QuietStandardError quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  if (driver != nullptr && std::string_view(driver) != "dummy") {
+    const SDL_AudioSpec wanted =
+        speaker_format(kSampleRate, kBufferSamples, &SpeakerAudio::render, &player);
+    SDL_AudioSpec obtained{};
+    // Paused, as SDL opens every device: its callback waits for adopt().
+    if (const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0))
+      return device;
+  }
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return 0;
+}
+
+void SpeakerAudio::adopt(std::uint32_t device, pc::MachineTime now) {
+  if (device == 0) return;
+  close_device();
+  synth_.emplace(kSampleRate);
+  device_ = device;
+  unavailable_ = false;
+  close_at_ = now + kLinger;
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+void SpeakerAudio::end_of_thread() {
+  SDL_TLSCleanup();
+}
 
 SpeakerAudio::~SpeakerAudio() {
   shut_down();
@@ -57,17 +122,15 @@ bool SpeakerAudio::open_device() {
     return false;
   }
   synth_.emplace(kSampleRate);
-  SDL_AudioSpec wanted{};
-  wanted.freq = kSampleRate;
-  wanted.format = AUDIO_S16SYS;
-  wanted.channels = 1;
-  wanted.samples = kBufferSamples;
-  wanted.callback = &SpeakerAudio::render;
-  wanted.userdata = this;
+  const SDL_AudioSpec wanted =
+      speaker_format(kSampleRate, kBufferSamples, &SpeakerAudio::render, this);
   SDL_AudioSpec obtained{};
+  std::optional<QuietStandardError> quiet;
+  if (messages_ == LibraryMessages::hidden) quiet.emplace();
   // No changes allowed: SDL converts to the device's own format if it must, and the
   // synth's numbers hold.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  quiet.reset();
   if (device_ == 0) {
     unavailable_ = true;
     return false;
@@ -106,6 +169,8 @@ void SpeakerAudio::schedule(const pc::Speaker& speaker, pc::MachineTime now) {
   if (!is_new && !was_cut) return;
   const std::optional<pc::Tone> before = scheduled_;
   scheduled_ = *tone;
+  // A cut of a tone that is not sounding: nothing to do.
+  if (was_cut && device_ == 0) return;
   if (!open_device()) return;
   close_at_ = std::max(now, tone->end) + kLinger;
 
@@ -156,6 +221,11 @@ void SpeakerAudio::on_time(pc::MachineTime now) {
   }
 }
 
+void SpeakerAudio::pass_over(const pc::Speaker& speaker) {
+  seen_generation_ = speaker.generation();
+  scheduled_ = speaker.last_tone();
+}
+
 void SpeakerAudio::shut_down() {
   if (device_ == 0) return;
   double left_samples = 0;
@@ -172,4 +242,4 @@ void SpeakerAudio::shut_down() {
   close_device();
 }
 
-}  // namespace host::window
+}  // namespace host::sound

@@ -1,4 +1,4 @@
-#include "host/window/tone_synth.hpp"
+#include "host/sound/tone_synth.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace host::window {
+namespace host::sound {
 namespace {
 
 constexpr int kRate = 48'000;
@@ -210,4 +210,4 @@ TEST(ToneSynth, AHeldSoundThatNothingFollowsEndsWithAFade) {
 }
 
 }  // namespace
-}  // namespace host::window
+}  // namespace host::sound

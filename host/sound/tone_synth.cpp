@@ -1,10 +1,10 @@
-#include "host/window/tone_synth.hpp"
+#include "host/sound/tone_synth.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace host::window {
+namespace host::sound {
 namespace {
 
 // The residual of a band-limited step at phase t (0 to 1) for a phase step of dt: what a
@@ -122,4 +122,4 @@ void ToneSynth::render(std::span<std::int16_t> out) {
   }
 }
 
-}  // namespace host::window
+}  // namespace host::sound

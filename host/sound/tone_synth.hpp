@@ -4,7 +4,7 @@
 #include <deque>
 #include <span>
 
-namespace host::window {
+namespace host::sound {
 
 // The speaker's sound as samples: a square wave, band-limited so that its edges do not
 // alias, that fades in and out over a couple of milliseconds where the sound starts and
@@ -68,4 +68,4 @@ class ToneSynth {
   double hold_at_ = -1;      // where the sound may go on; negative when it may not
 };
 
-}  // namespace host::window
+}  // namespace host::sound
