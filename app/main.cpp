@@ -92,9 +92,15 @@ struct ClosedStream {
 };
 std::optional<ClosedStream> closed_stream(const app::Options& options,
                                           const ClosedAtStart& closed) {
-  if (options.keys_file == "-" && closed.closed[0]) {
-    return ClosedStream{"cannot read the key script from standard input: it is closed",
-                        kHostError};
+  if (options.keys_file) {
+    // Standard input by "-" or by a name of its descriptor (/dev/stdin, /proc/self/fd/0).
+    const auto descriptor =
+        *options.keys_file == "-" ? std::optional<int>(0) : host::output_descriptor(*options.keys_file);
+    if (descriptor && *descriptor >= 0 && *descriptor <= 2 && closed.closed[*descriptor]) {
+      return ClosedStream{"cannot read the key script from " +
+                              std::string(kStandardNames[*descriptor]) + ": it is closed",
+                          kHostError};
+    }
   }
   for (const app::FileOption& file : app::file_options(options)) {
     if (file.use != app::FileOption::Use::written) continue;

@@ -505,6 +505,16 @@ std::variant<Options, OptionError> checked_together(OptionParse& parse) {
                          "'"};
     options.frontend = FrontendChoice::terminal;
   }
+  // Full screen is the window's alone: elsewhere there is nothing to fill.
+  if (options.fullscreen && (options.frontend == FrontendChoice::headless ||
+                             options.frontend == FrontendChoice::terminal)) {
+    return OptionError{"option '--fullscreen' is for the window, not '" +
+                       std::string(options.contact_sheet_path        ? "--contact-sheet"
+                                   : options.contact_sheet_data_path ? "--contact-sheet-data"
+                                   : options.frontend == FrontendChoice::headless ? "--headless"
+                                                                                  : "--terminal") +
+                       "'"};
+  }
   // Only the headless front-end stops a run where it can write the state or the picture.
   if (options.frontend != FrontendChoice::headless) {
     if (options.dump_path) return OptionError{"option '--dump' needs '--headless'"};

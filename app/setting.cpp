@@ -4,17 +4,15 @@
 #include <charconv>
 
 #include "pc/colors.hpp"
+#include "screen/screen.hpp"
 #include "sheet/contact_sheet.hpp"
 
 namespace app {
 namespace {
 
-// The colour of pixel value 1-3 in a palette as the board shows it: its normal set, or the
-// bright set while the background is 8 or more.
+// The colour of pixel value 1-3 in a palette as the board shows it.
 std::uint8_t palette_color(int palette, int value, int background) {
-  const pc::ColorSelect select{
-      static_cast<std::uint8_t>(background | (background >= 8 ? 0x10 : 0) | (palette << 5))};
-  return pc::graphics_color(select, static_cast<std::uint8_t>(value));
+  return screen::palette_colors(background, palette)[static_cast<std::size_t>(value - 1)];
 }
 
 std::optional<int> number_in(std::string_view text, int lowest, int highest) {
@@ -25,11 +23,6 @@ std::optional<int> number_in(std::string_view text, int lowest, int highest) {
     return std::nullopt;
   }
   return value;
-}
-
-bool holds_setting(const preview::Setting& s) {
-  return s.background >= 0 && s.background <= 15 && s.palette >= 0 && s.palette <= 1 &&
-         s.domino_color >= 1 && s.domino_color <= 3;
 }
 
 }  // namespace
@@ -43,8 +36,7 @@ std::optional<preview::Setting> parse_setting(std::string_view text) {
   const auto palette = number_in(text.substr(first + 1, second - first - 1), 0, 1);
   const auto domino = number_in(text.substr(second + 1), 1, 3);
   if (!background || !palette || !domino) return std::nullopt;
-  return preview::Setting{static_cast<std::int16_t>(*background),
-                          static_cast<std::int16_t>(*palette), static_cast<std::int16_t>(*domino)};
+  return preview::Setting{*background, *palette, *domino};
 }
 
 std::string setting_keys(const preview::Setting& setting) {
@@ -69,7 +61,7 @@ std::string monitor_options(const pc::Monitor& monitor) {
 
 std::optional<std::string> setting_line(const preview::Setting& setting,
                                         const pc::Monitor& monitor) {
-  if (!holds_setting(setting)) return std::nullopt;
+  if (!preview::in_range(setting)) return std::nullopt;
   const int b = setting.background, p = setting.palette, d = setting.domino_color;
   const auto name = [](int color) {
     return std::string(pc::kColorNames[static_cast<std::size_t>(color)]);

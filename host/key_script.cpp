@@ -107,6 +107,21 @@ std::optional<ScriptEvent> named_event(std::string_view name) {
 
 }  // namespace
 
+std::string script_text(std::string_view characters) {
+  std::string script;
+  for (const char c : characters) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code == 13) {
+      script += "{Enter}";
+    } else if (code >= 0x20 && code <= 0x7E && c != '{') {
+      script += c;
+    } else {
+      script += "{Char " + std::to_string(code) + "}";
+    }
+  }
+  return script;
+}
+
 std::optional<ScriptEvent> next_script_event(std::string_view script, std::size_t& at) {
   while (at < script.size() && (script[at] == '\n' || script[at] == '\r'))
     ++at;

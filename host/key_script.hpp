@@ -42,6 +42,10 @@ std::optional<ScriptEvent> next_script_event(std::string_view script, std::size_
 // Every event of a script. Throws KeyScriptError naming the first bad token.
 std::vector<ScriptEvent> parse_key_script(std::string_view script);
 
+// The script that types `characters` (codes 0-255): Enter (13) as {Enter}, printable ASCII
+// other than the brace as itself, any other code as {Char N}.
+std::string script_text(std::string_view characters);
+
 // Hands the events of a script out one at a time.
 class KeyScript {
  public:

@@ -1,8 +1,10 @@
 #include "host/output_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
@@ -188,6 +190,12 @@ bool may_write(const Place& place) {
 // Why the place cannot be written, found out without touching it.
 std::optional<std::string> unwritable_reason(const Place& place) {
   if (place.exists && S_ISDIR(place.status.st_mode)) return system_reason(EISDIR);
+  if (place.kind != Place::Kind::descriptor) {
+    // Writing holds a second descriptor beside the folder's (the file, or the one that
+    // replaces it): one the process cannot have is found out now, not after the work.
+    const Descriptor spare(::fcntl(place.folder.get(), F_DUPFD_CLOEXEC, 0));
+    if (spare.get() < 0) return system_reason(errno);
+  }
   switch (place.kind) {
     case Place::Kind::descriptor: {
       const int flags = ::fcntl(place.descriptor, F_GETFL);
@@ -290,11 +298,49 @@ std::optional<std::string> write_to_descriptor(const Place& place, std::string_v
   return std::nullopt;
 }
 
+// Whether `text` is a process number and the number of a temporary file after it: "PID-N".
+std::optional<pid_t> temporary_owner(std::string_view text) {
+  const auto dash = text.find('-');
+  if (dash == std::string_view::npos || !all_digits(text.substr(0, dash)) ||
+      !all_digits(text.substr(dash + 1))) {
+    return std::nullopt;
+  }
+  return static_cast<pid_t>(std::stol(std::string(text.substr(0, dash))));
+}
+
+// Removes the temporary files that a writer of this same file left behind when it was killed
+// outright (a signal that cannot be held): those of this user whose process is gone.
+void remove_stale_temporaries(const Place& place, const std::string& stem) {
+  const int listed = ::openat(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* folder = ::fdopendir(listed);
+  if (folder == nullptr) {
+    ::close(listed);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view name(entry->d_name);
+    if (!name.starts_with(stem)) continue;
+    const auto owner = temporary_owner(name.substr(stem.size()));
+    if (!owner || *owner == ::getpid() || ::kill(*owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat status {};
+    if (::fstatat(place.folder.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
+      stale.emplace_back(name);
+    }
+  }
+  ::closedir(folder);
+  for (const std::string& name : stale)
+    ::unlinkat(place.folder.get(), name.c_str(), 0);
+}
+
 // Makes a new file beside the target, named after it and hidden, open for writing; the
 // system's file mode mask applies to it as to any new file.
 int make_temporary(const Place& place, std::string& temporary) {
   // Room for the additions within the longest file name.
   const std::string stem = "." + place.name.substr(0, 200) + ".tmp";
+  remove_stale_temporaries(place, stem);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = stem + std::to_string(::getpid()) + "-" + std::to_string(attempt);
     const int descriptor = ::openat(place.folder.get(), temporary.c_str(),

@@ -28,6 +28,25 @@ std::string escaped_byte(unsigned char byte) {
   return std::string{'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
 }
 
+// Characters that print nothing but change how the text around them is shown: those that
+// reorder it (the bidirectional marks, embeddings, overrides and isolates, which can make a
+// name read as another) and those that end a line or a paragraph.
+bool reorders_or_breaks(char32_t character) {
+  return character == 0x061C || character == 0x200E || character == 0x200F ||
+         (character >= 0x2028 && character <= 0x202E) ||
+         (character >= 0x2066 && character <= 0x2069);
+}
+
+// A character by its code point, as \u202E.
+std::string escaped_character(char32_t character) {
+  constexpr std::array<char, 16> kHex{'0', '1', '2', '3', '4', '5', '6', '7',
+                                      '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+  std::string escape = "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4)
+    escape += kHex[(character >> shift) & 0xF];
+  return escape;
+}
+
 // Appends `text` to `shown` with its control bytes escaped, stopping with "..." once
 // `limit` characters are shown.
 void append_escaped(std::string& shown, std::string_view text, std::size_t limit) {
@@ -42,7 +61,12 @@ void append_escaped(std::string& shown, std::string_view text, std::size_t limit
     // C0 controls, DEL and the C1 controls (U+0080-U+009F) can all start terminal commands.
     const bool control = length == 0 || character < 0x20 || character == '\\' ||
                          (character >= 0x7F && character <= 0x9F);
-    if (control) {
+    if (!control && reorders_or_breaks(character)) {
+      const std::string escape = escaped_character(character);
+      shown += escape;
+      characters += escape.size();
+      at += length;
+    } else if (control) {
       // A control character's bytes one by one; a byte that starts no character alone.
       const std::size_t bytes = length == 0 ? 1 : length;
       std::string escape;

@@ -4,18 +4,10 @@
 
 #include "pc/machine.hpp"
 #include "preview/program.hpp"
+#include "preview/setting.hpp"
 #include "screen/screen.hpp"
 
 namespace preview {
-
-// The setting the tool's three fields hold: background 0-15, palette 0-1, domino colour
-// 1-3; all 0 until start-up has set them.
-struct Setting {
-  std::int16_t background = 0;
-  std::int16_t palette = 0;
-  std::int16_t domino_color = 0;
-  friend bool operator==(const Setting&, const Setting&) = default;
-};
 
 // Runs the tool until the machine halts: the one place where the end of a run is caught,
 // for every front-end. With `drawn_domino_color`, it is set to the colour (1-3) that the

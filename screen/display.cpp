@@ -82,7 +82,7 @@ void Screen::set_colors(std::int16_t first, std::optional<std::int16_t> second,
     if (first > 15 || (second && *second > 1) || third) {
       raise_error(ErrorCode::illegal_function_call, where);
     }
-    const bool bright = first >= 8;
+    const bool bright = bright_set_for(first);
     display_.screen_background = static_cast<std::uint8_t>(first);
     display_.bright_colors = bright;
     if (second) display_.screen_palette = static_cast<std::uint8_t>(*second);
@@ -106,6 +106,13 @@ void Screen::set_colors(std::int16_t first, std::optional<std::int16_t> second,
   display_.clear_attribute = new_attribute;
   display_.border_color = static_cast<std::uint8_t>(border);
   video().set_color_palette(0, static_cast<std::uint8_t>(border + (background >= 8 ? 16 : 0)));
+}
+
+std::array<std::uint8_t, 3> palette_colors(int background, int palette) {
+  const pc::ColorSelect select{static_cast<std::uint8_t>(
+      (background & 0x0F) | (bright_set_for(background) ? 0x10 : 0) | (palette & 1) << 5)};
+  return {pc::graphics_color(select, 1), pc::graphics_color(select, 2),
+          pc::graphics_color(select, 3)};
 }
 
 void Screen::clear_screen() {

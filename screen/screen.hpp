@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,16 @@ struct DisplayState {
   std::uint8_t cursor_row = 1;  // the text cursor, counted from 1
   std::uint8_t cursor_column = 1;
 };
+
+// The bright set of the palettes is in force exactly when the background set last in
+// graphics mode is 8 or more.
+constexpr bool bright_set_for(int background) {
+  return background >= 8;
+}
+
+// The colour numbers (0-15) that pixel values 1 to 3 show in graphics mode with
+// `background` (0-15) and `palette` (0-1) set: the palette's normal set, or its bright set.
+std::array<std::uint8_t, 3> palette_colors(int background, int palette);
 
 enum class EndKind { normal, error, break_key };
 

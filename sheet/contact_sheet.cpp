@@ -77,8 +77,7 @@ std::vector<Setting> every_setting() {
 }
 
 std::string entry_keys(const Setting& setting) {
-  return "R" + std::to_string(setting.background) + "{Enter}" + std::to_string(setting.palette) +
-         "{Enter}" + std::to_string(setting.domino_color) + "{Enter}";
+  return host::script_text(preview::entry_characters(setting));
 }
 
 pc::Rgb grade_color(Grade grade) {

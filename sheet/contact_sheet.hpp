@@ -11,22 +11,18 @@
 #include "pc/font.hpp"
 #include "pc/monitor.hpp"
 #include "pc/render.hpp"
+#include "preview/setting.hpp"
 #include "sheet/strokes.hpp"
 
 namespace sheet {
 
-// One of the 96 settings the tool can show: background 0-15, palette 0-1, domino colour 1-3.
-struct Setting {
-  int background = 0;
-  int palette = 0;
-  int domino_color = 1;
-  friend bool operator==(const Setting&, const Setting&) = default;
-};
+using preview::Setting;
 
-// Every setting, background first, then palette, then domino colour.
+// Every setting the tool can show (96), background first, then palette, then domino
+// colour.
 std::vector<Setting> every_setting();
 
-// The keys that enter a setting at the command prompt: R, then the three values.
+// The keys that enter a setting at the command prompt, in a key script's words.
 std::string entry_keys(const Setting& setting);
 
 enum class Grade { readable, poor, illegible };

@@ -304,6 +304,11 @@ TEST(Executable, ClosedStandardDescriptorsAreNullDevices) {
        "domino-colors: cannot write the screenshot to standard output: it is closed\n"},
       {"--headless --keys-file - <&- 2>" + err, 2,
        "domino-colors: cannot read the key script from standard input: it is closed\n"},
+      // Standard input by any of its names.
+      {"--headless --keys-file /dev/stdin <&- 2>" + err, 2,
+       "domino-colors: cannot read the key script from standard input: it is closed\n"},
+      {"--headless --keys-file /proc/self/fd/0 <&- 2>" + err, 2,
+       "domino-colors: cannot read the key script from standard input: it is closed\n"},
       // A whole run with all three closed: the dump is written, and its own error output
       // (none here) would go nowhere rather than into a file the host opened.
       {"--headless --keys 'R5{Enter}{Enter}{Enter}Q' --dump " + dump + " <&- >&- 2>&-", 0, ""},
@@ -404,6 +409,22 @@ TEST(Executable, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(not_yet)));
   std::filesystem::remove_all(shared);
   std::filesystem::remove(target);
+}
+
+// A process with no descriptor left for its output is told so before the work, not after
+// it: the contact sheet is not made only to be lost.
+TEST(Executable, AnOutputWithNoDescriptorLeftIsRefusedBeforeTheSheetIsMade) {
+  const std::string png = scratch("no-descriptor.png");
+  std::remove(png.c_str());
+  // Descriptors that the test runner left open are closed first: the tool gets its three
+  // standard ones and room for one more, enough to start and to open the file's folder.
+  const Outcome outcome = run_tool("--contact-sheet " + png,
+                                   "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; prlimit --nofile=4 ");
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.err.find("option '--contact-sheet': cannot write"), std::string::npos)
+      << outcome.err;
+  EXPECT_NE(outcome.err.find("Too many open files"), std::string::npos) << outcome.err;
+  EXPECT_FALSE(std::filesystem::exists(png));
 }
 
 // Standard output is written as the shell opened it: ">>" appends, and nothing is truncated.

@@ -55,6 +55,11 @@ TEST(Options, BadOptionsAreNamed) {
       {{"--headless", "--terminal-graphics", "text"}, "--terminal-graphics"},
       {{"--window", "--terminal-colors", "16"}, "--terminal-colors"},
       {{"--contact-sheet", "s.png", "--terminal-graphics", "kitty"}, "--terminal-graphics"},
+      // Full screen is for the window alone.
+      {{"--headless", "--fullscreen"}, "'--fullscreen' is for the window, not '--headless'"},
+      {{"--fullscreen", "--terminal"}, "'--fullscreen' is for the window, not '--terminal'"},
+      {{"--terminal-colors", "16", "--fullscreen"}, "not '--terminal'"},
+      {{"--contact-sheet", "s.png", "--fullscreen"}, "not '--contact-sheet'"},
   };
   for (const auto& c : cases) {
     const auto parsed = parse(c.arguments);

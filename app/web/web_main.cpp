@@ -15,6 +15,7 @@
 #include "app/dump.hpp"
 #include "host/web/screen_text.hpp"
 #include "host/web/web_frontend.hpp"
+#include "pc/colors.hpp"
 #include "pc/machine.hpp"
 #include "preview/program.hpp"
 #include "preview/run_tool.hpp"
@@ -86,24 +87,20 @@ void report_state() {
   domino_web_state(p.state_text.c_str());
 }
 
-bool type_key(pc::Keyboard& keyboard, std::uint8_t code) {
-  return keyboard.push(pc::Key{code, 0});
-}
-
-// The keys of an entry of the setting: R, each value and Enter. Eight keys at most, so
-// an empty buffer takes them all.
-bool type_setting(pc::Keyboard& keyboard, int background, int palette, int domino_color) {
-  bool kept = type_key(keyboard, 'R');
-  for (const int value : {background, palette, domino_color}) {
-    for (const char digit : std::to_string(value)) kept = type_key(keyboard, digit) && kept;
-    kept = type_key(keyboard, '\r') && kept;
-  }
+// The keys of an entry of the setting. Eight keys at most, so an empty buffer takes them
+// all.
+bool type_setting(pc::Keyboard& keyboard, const preview::Setting& setting) {
+  bool kept = true;
+  for (const char c : preview::entry_characters(setting))
+    kept = keyboard.push(pc::Key{static_cast<std::uint8_t>(c), 0}) && kept;
   return kept;
 }
 
-bool is_setting(int background, int palette, int domino_color) {
-  return background >= 0 && background <= 15 && palette >= 0 && palette <= 1 &&
-         domino_color >= 1 && domino_color <= 3;
+// A colour as the page writes it: "RRGGBB".
+std::string hex_color(pc::Rgb c) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%02X%02X%02X", c.r, c.g, c.b);
+  return hex;
 }
 
 // A bounded copy of a name from the page, or nothing where it is longer than any key's.
@@ -134,14 +131,17 @@ EMSCRIPTEN_KEEPALIVE void domino_web_break() {
   if (page != nullptr) page->frontend.break_button();
 }
 
+// Whether the values are a setting that the tool takes.
+EMSCRIPTEN_KEEPALIVE int domino_web_is_setting(int background, int palette, int domino_color) {
+  return preview::in_range({background, palette, domino_color}) ? 1 : 0;
+}
+
 // Types the entry of a setting, only where the tool takes it as one: at the command prompt
 // with no keys typed ahead. Whether it was typed.
 EMSCRIPTEN_KEEPALIVE int domino_web_type_setting(int background, int palette, int domino_color) {
-  if (page == nullptr || !is_setting(background, palette, domino_color) ||
-      place_of(*page) != "prompt") {
-    return 0;
-  }
-  return type_setting(page->machine.keyboard(), background, palette, domino_color) ? 1 : 0;
+  const preview::Setting setting{background, palette, domino_color};
+  if (page == nullptr || !preview::in_range(setting) || place_of(*page) != "prompt") return 0;
+  return type_setting(page->machine.keyboard(), setting) ? 1 : 0;
 }
 
 // The monitor that shows the picture, by its place in the list of kinds (rgbi, 5153,
@@ -162,13 +162,34 @@ EMSCRIPTEN_KEEPALIVE int domino_web_set_monitor(int kind, int card) {
 EMSCRIPTEN_KEEPALIVE const char* domino_web_monitor_colors() {
   static std::string text;
   nlohmann::json colors = nlohmann::json::array();
-  for (std::uint8_t n = 0; n < 16; ++n) {
-    const pc::Rgb c = chosen_monitor.solid(n);
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02X%02X%02X", c.r, c.g, c.b);
-    colors.push_back(hex);
-  }
+  for (std::uint8_t n = 0; n < 16; ++n)
+    colors.push_back(hex_color(chosen_monitor.solid(n)));
   text = colors.dump();
+  return text.c_str();
+}
+
+// The sixteen colours' names and the adapter's RGB for them ("RRGGBB"), as JSON:
+// {"names": [...], "rgb": [...]}.
+EMSCRIPTEN_KEEPALIVE const char* domino_web_colors() {
+  static std::string text;
+  nlohmann::json colors;
+  colors["names"] = pc::kColorNames;
+  for (const pc::Rgb c : pc::kColors)
+    colors["rgb"].push_back(hex_color(c));
+  text = colors.dump();
+  return text.c_str();
+}
+
+// The colour numbers that a palette's three values show with a background, and whether
+// that is the bright set, as JSON: {"colors": [N, N, N], "bright": true}. Null for values
+// out of range.
+EMSCRIPTEN_KEEPALIVE const char* domino_web_palette(int background, int palette) {
+  static std::string text;
+  if (!preview::in_range({background, palette, 1})) return "null";
+  nlohmann::json shown;
+  shown["colors"] = screen::palette_colors(background, palette);
+  shown["bright"] = screen::bright_set_for(background);
+  text = shown.dump();
   return text.c_str();
 }
 
@@ -195,8 +216,9 @@ EMSCRIPTEN_KEEPALIVE int domino_web_run(int background, int palette, int domino_
   p.frontend.set_monitor(chosen_monitor);
   p.machine.speaker().keep_record(true);
   p.frontend.on_sleep(report_state);
-  if (is_setting(background, palette, domino_color)) {
-    type_setting(p.machine.keyboard(), background, palette, domino_color);
+  if (const preview::Setting setting{background, palette, domino_color};
+      preview::in_range(setting)) {
+    type_setting(p.machine.keyboard(), setting);
   }
   const pc::Halt::Cause cause = preview::run_tool(p.program);
   p.frontend.finish();

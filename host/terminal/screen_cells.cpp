@@ -5,6 +5,7 @@
 #include <map>
 
 #include "pc/cp437.hpp"
+#include "pc/screen_text.hpp"
 
 namespace host::terminal {
 namespace {
@@ -541,19 +542,19 @@ CellGrid render_screen_cells(const pc::ColorGraphicsAdapter& adapter, int column
 
 std::vector<std::string> screen_rows_as_text(const pc::ColorGraphicsAdapter& adapter) {
   std::vector<std::string> rows;
-  std::optional<IndexedPicture> picture;
-  if (adapter.is_graphics()) picture = indexed_picture(adapter);
-  const int columns = picture ? picture->width / kCell : adapter.text_columns();
+  const pc::Font& font = adapter.font();
   for (int row = 0; row < pc::ColorGraphicsAdapter::kRows; ++row) {
     std::string text;
     std::size_t kept = 0;  // the length up to the last character that is not a blank
-    for (int column = 0; column < columns; ++column) {
+    for (int column = 0; column < adapter.text_columns(); ++column) {
       char32_t character = U' ';
-      if (picture) {
-        if (const auto c = character_in_cell(*picture, column, row)) character = c->character;
-      } else {
-        const std::uint8_t code = adapter.cell(row, column).code;
-        if (code != 0) character = pc::cp437_to_unicode(code);
+      const auto code = pc::shown_character(adapter, row, column);
+      if (code && *code != 0) {
+        // A graphics cell is known by its glyph alone, so one that several codes share
+        // reads as the character that the terminal's pictures show for it.
+        character = adapter.is_graphics()
+                        ? character_of_glyph(font[*code]).value_or(U' ')
+                        : pc::cp437_to_unicode(*code);
       }
       text += pc::utf8_encode(character);
       if (character != U' ') kept = text.size();

@@ -93,6 +93,20 @@ TEST(KeyScript, NamedKeys) {
   }
 }
 
+// Every character code, written as a script and read back, types itself and nothing else.
+TEST(KeyScript, TheScriptOfTypedCharactersTypesThem) {
+  std::string all;
+  std::vector<ScriptEvent> typed;
+  for (int c = 0; c < 256; ++c) {
+    all += static_cast<char>(c);
+    typed.push_back(code(c));
+  }
+  const auto events = host::parse_key_script(host::script_text(all));
+  EXPECT_TRUE(same_events(events, typed)) << describe(events);
+  EXPECT_EQ(host::script_text("R12\r0\r3\r"), "R12{Enter}0{Enter}3{Enter}");
+  EXPECT_EQ(host::script_text("{x}"), "{Char 123}x}");
+}
+
 TEST(KeyScript, BadTokensAreNamed) {
   const std::vector<std::string> bad = {
       "{Foo}",      "{}",

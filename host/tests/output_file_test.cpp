@@ -160,6 +160,69 @@ TEST_F(OutputFile, AReplacedFileKeepsTheOldOnesAccessListAndUserAttributes) {
   EXPECT_TRUE(attribute(fresh.c_str(), "system.posix_acl_access").has_value());
 }
 
+// A writer killed outright (SIGKILL, which cannot be held) leaves its temporary file: the
+// next write of the same file removes those of this user whose process is gone, and only
+// those.
+TEST_F(OutputFile, AWriteRemovesTheTemporaryFilesThatAKilledWriterOfItLeft) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string gone = std::to_string(child);
+  const std::string alive = std::to_string(::getppid());
+  const std::vector<std::string> kept = {
+      ".other.json.tmp" + gone + "-0",  // another file's
+      ".out.json.tmp" + alive + "-0",   // a writer still at work
+      ".out.json.tmp" + gone + "-0x",   // not named as a temporary file is
+      ".out.json.tmp" + gone + "-2.d",  // a folder
+  };
+  for (const std::string& name : kept) {
+    if (name.ends_with(".d")) {
+      fs::create_directory(at(name));
+    } else {
+      make(at(name), "kept");
+    }
+  }
+  make(at(".out.json.tmp" + gone + "-0"), "stale");
+  make(at(".out.json.tmp" + gone + "-17"), "stale");
+  EXPECT_EQ(host::write_output_file(at("out.json"), "new"), std::nullopt);
+  std::vector<std::string> expected = kept;
+  expected.push_back("out.json");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names(), expected);
+}
+
+// Writing takes a descriptor beside the folder's: a process that has no more is told so by
+// the check, before any work whose result could not be written.
+TEST_F(OutputFile, TheCheckFindsThatNoDescriptorIsLeftForTheFile) {
+  make(at("old.json"), "kept");
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  // Room for exactly one more descriptor, the folder's: every other number taken.
+  int highest = 0;
+  for (int fd = 0; fd < 1024; ++fd)
+    if (::fcntl(fd, F_GETFD) != -1) highest = fd;
+  const rlimit tight{static_cast<rlim_t>(highest + 2), saved.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::vector<int> taken;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+    taken.push_back(fd);
+  ::close(taken.back());
+  taken.pop_back();
+  const auto new_file = host::check_output_file(at("new.json"));
+  const auto old_file = host::check_output_file(at("old.json"));
+  const auto device = host::check_output_file("/dev/null");
+  for (const int fd : taken)
+    ::close(fd);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(host::check_output_file(at("new.json")), std::nullopt);
+  for (const auto& error : {new_file, old_file, device}) {
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find("Too many open files"), std::string::npos) << *error;
+  }
+  EXPECT_EQ(names(), std::vector<std::string>{"old.json"});
+}
+
 TEST_F(OutputFile, AWriteThatFailsLeavesTheOldFileAndNoOther) {
   const std::string old_path = at("old.json");
   const std::string new_path = at("new.json");

@@ -24,6 +24,13 @@ TEST(Quoted, ControlBytesAreEscapedAndLongTextIsCut) {
       {"\xC2\x9B" "31m", "'\\xC2\\x9B31m'"},  // a C1 control: the one-character CSI
       {"\xFF\xC3(", "'\\xFF\\xC3('"},       // bytes that start no character
       {"\xC0\xAF", "'\\xC0\\xAF'"},         // an overlong '/'
+      // Characters that reorder the text around them ("gpj.exe" shown as "exe.jpg") or
+      // break its line.
+      {"a\xE2\x80\xAEgpj.exe", "'a\\u202Egpj.exe'"},
+      {"\xE2\x81\xA6x\xE2\x81\xA9\xE2\x80\x8F\xD8\x9C",
+       "'\\u2066x\\u2069\\u200F\\u061C'"},
+      {"line\xE2\x80\xA8next\xE2\x80\xA9", "'line\\u2028next\\u2029'"},
+      {"\xE2\x80\x8B\xE2\x80\xAF", "'\xE2\x80\x8B\xE2\x80\xAF'"},  // neighbours stay
       {sixty_four, "'" + sixty_four + "'"},
       {sixty_four + "b", "'" + sixty_four + "...'"},
       {std::string(100, '\x1B'), "'" + [] {

@@ -180,7 +180,15 @@
   const view = document.getElementById('view');
   const controlsPanel = document.getElementById('controls');
   const kGapPx = 12;
+  // The stage is shown once the program has told the colours' names and the picker and the
+  // colours line hold them, so that nothing moves after it shows.
+  let revealed = false;
+  function reveal() {
+    revealed = true;
+    fit();
+  }
   function fit() {
+    if (!revealed) return;
     // Laid out (and so measurable) from the first fitting on, in the same task.
     stage.classList.add('fitted');
     const ratio = window.devicePixelRatio || 1;
@@ -220,26 +228,26 @@
   // a resize event: the first picture fits again.
   window.addEventListener('load', fit);
   ready.then(fit);
-  fit();
 
-  // The tool's colours: numbers, names and RGB as the monitor shows them.
-  const kColors = [
-    ['black', '000000'], ['blue', '0000AA'], ['green', '00AA00'], ['cyan', '00AAAA'],
-    ['red', 'AA0000'], ['magenta', 'AA00AA'], ['brown', 'AA5500'], ['white', 'AAAAAA'],
-    ['gray', '555555'], ['light blue', '5555FF'], ['light green', '55FF55'],
-    ['light cyan', '55FFFF'], ['light red', 'FF5555'], ['light magenta', 'FF55FF'],
-    ['yellow', 'FFFF55'], ['high intensity white', 'FFFFFF'],
-  ];
-  // The palettes' three colours in their normal set; the bright set adds 8 to each.
-  const kPalettes = [[2, 4, 6], [3, 5, 7]];
-  function paletteColors(background, palette) {
-    return kPalettes[palette].map((n) => background >= 8 ? n + 8 : n);
+  // The tool's colours, as the program tells them once it runs: their names, the adapter's
+  // RGB (RRGGBB) for the picker, and a palette's colours with a background.
+  let colorNames = [];
+  let adapterHex = [];
+  function loadColors() {
+    const colors = JSON.parse(UTF8ToString(_domino_web_colors()));
+    colorNames = colors.names;
+    adapterHex = colors.rgb;
+    shownHex = adapterHex;
+  }
+  // {colors: the three colour numbers, bright: whether that is the bright set}.
+  function paletteOf(background, palette) {
+    return JSON.parse(UTF8ToString(_domino_web_palette(background, palette)));
   }
   // The colours as the chosen monitor shows them for solid areas (RRGGBB), for the words
   // and swatches of the colours shown; the picker keeps the adapter's.
-  let shownHex = kColors.map((color) => color[1]);
+  let shownHex = [];
   function colorWords(n) {
-    return n + ' ' + kColors[n][0] + ' #' + shownHex[n];
+    return n + ' ' + colorNames[n] + ' #' + shownHex[n];
   }
   function swatch(n, hex = shownHex[n]) {
     const box = document.createElement('span');
@@ -377,8 +385,7 @@
         const m = /^(\d{1,2}),(\d),(\d)$/.exec(value);
         if (!m) return null;
         const setting = m.slice(1).map(Number);
-        return setting[0] <= 15 && setting[1] <= 1 && setting[2] >= 1 && setting[2] <= 3
-            ? setting : null;
+        return _domino_web_is_setting(setting[0], setting[1], setting[2]) ? setting : null;
       },
       write: (setting) => setting.join(','),
       wanted: 'background 0-15, palette 0-1 and domino colour 1-3, as in setting=9,1,3',
@@ -468,9 +475,9 @@
 
   function describeSetting(shown) {
     const background = shown[0], palette = shown[1], domino = shown[2];
-    const colors = paletteColors(background, palette);
+    const {colors, bright} = paletteOf(background, palette);
     return 'background ' + colorWords(background) + '; palette ' + palette +
-        (background >= 8 ? ' (bright)' : '') + ': ' + colors.map(colorWords).join(', ') +
+        (bright ? ' (bright)' : '') + ': ' + colors.map(colorWords).join(', ') +
         '; domino colour ' + domino + ': ' + colorWords(colors[domino - 1]);
   }
 
@@ -481,12 +488,12 @@
       return;
     }
     const background = shown[0], palette = shown[1], domino = shown[2];
-    const colors = paletteColors(background, palette);
+    const {colors, bright} = paletteOf(background, palette);
     const add = (label, n) => {
       colorsLine.append(label, swatch(n), colorWords(n));
     };
     add('Background ', background);
-    colorsLine.append('. Palette ' + palette + (background >= 8 ? ' (bright): ' : ': '));
+    colorsLine.append('. Palette ' + palette + (bright ? ' (bright): ' : ': '));
     colors.forEach((n, i) => {
       if (i > 0) colorsLine.append(', ');
       colorsLine.append(swatch(n), colorWords(n));
@@ -552,13 +559,16 @@
     input.name = group;
     input.value = String(value);
     label.append(input);
-    if (n !== undefined) label.append(swatch(n, kColors[n][1]));
+    if (n !== undefined) label.append(swatch(n, adapterHex[n]));
     label.append(name);
     return label;
   }
-  kColors.forEach((color, n) => {
-    document.getElementById('backgrounds').append(radio('background', n, n + ' ' + color[0], n));
-  });
+  function buildPicker() {
+    colorNames.forEach((name, n) => {
+      document.getElementById('backgrounds').append(radio('background', n, n + ' ' + name, n));
+    });
+    choose(kStartSetting);
+  }
   function chosen(name) {
     const group = picker.elements[name];
     return group ? group.value : '';
@@ -573,11 +583,11 @@
     dominoes.textContent = '';
     for (const p of [0, 1]) {
       const label = radio('palette', p, p + ': ' +
-                          paletteColors(background, p).map((n) => kColors[n][0]).join(', '));
+                          paletteOf(background, p).colors.map((n) => colorNames[n]).join(', '));
       palettes.append(label);
     }
-    paletteColors(background, palette).forEach((n, i) => {
-      dominoes.append(radio('domino', i + 1, (i + 1) + ' ' + kColors[n][0], n));
+    paletteOf(background, palette).colors.forEach((n, i) => {
+      dominoes.append(radio('domino', i + 1, (i + 1) + ' ' + colorNames[n], n));
     });
     picker.elements.palette.value = keep[0];
     picker.elements.domino.value = keep[1];
@@ -598,7 +608,6 @@
     }
   });
   const kStartSetting = [8, 1, 3];  // the tool's own at start-up
-  choose(kStartSetting);
   picker.addEventListener('submit', (event) => {
     event.preventDefault();
     if (!event.isTrusted || !running) return;
@@ -703,14 +712,18 @@
         '<code>scripts/dev web-serve</code>).';
     note.hidden = false;
     colorsLine.textContent = 'The tool has not started.';
+    reveal();
     Module.instantiateWasm = function() { return {}; };
   } else {
-    Object.assign(address, readAddress(location.hash));
-    chooseMonitor(address);
-    // The colours that the run starts with, at once, so that the page does not move when
-    // the program reports them.
-    showColors(address.setting || kStartSetting);
     Module.onRuntimeInitialized = function() {
+      loadColors();
+      buildPicker();
+      Object.assign(address, readAddress(location.hash));
+      chooseMonitor(address);
+      // The colours that the run starts with, at once, so that the page does not move when
+      // the program reports them.
+      showColors(address.setting || kStartSetting);
+      reveal();
       applyMonitor();
       startRun();
       if (toolHasKeys()) giveKeysToTool();
@@ -720,6 +733,7 @@
   // A page that cannot run the tool (no WebAssembly, the module not found) says so.
   Module.onAbort = function(what) {
     statusLine.textContent = 'The tool could not start: ' + what;
+    reveal();
   };
 
   Module.page = {
