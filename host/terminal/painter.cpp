@@ -306,6 +306,12 @@ PictureRendering ScreenPainter::rendering_for(const pc::ColorGraphicsAdapter& ad
   return rendering;
 }
 
+void ScreenPainter::set_status(std::string text) {
+  if (text == status_) return;
+  status_ = std::move(text);
+  status_changed_ = true;
+}
+
 void ScreenPainter::invalidate() {
   shown_.reset();
   painted_ = {};
@@ -399,7 +405,8 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
     palette_set_ = sets_palette();
   }
   painted_geometry_ = told;
-  if (painted_ == adapter.shown_now()) return out;
+  const bool restatus = std::exchange(status_changed_, false);
+  if (painted_ == adapter.shown_now() && !restatus) return out;
   // The scan lines that changed since the last paint, from the display's own record: only
   // the terminal rows that show them are rendered and compared again.
   const pc::ColorGraphicsAdapter::PictureLines changed = adapter.changed_lines_since(painted_);
@@ -436,16 +443,20 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
   }
   const bool with_note = !as_image && depth_ == ColorDepth::ansi16 && !palette_set_;
   approximated_ = approximated_ || with_note;
-  if (!shown_ || changed.all()) {
+  if (!shown_ || changed.all() || restatus) {
     // A new mode or new colours: everything is rendered again, and still only the cells
     // that differ are sent.
     CellGrid cells = as_image ? render_border_cells(adapter, geometry.columns, geometry.rows)
                               : render_screen_cells(adapter, geometry.columns, geometry.rows,
                                                     cell_rendering, shape);
-    if (with_note) {
-      if (const auto row = row_under_picture(adapter, geometry.columns, geometry.rows,
-                                             cell_rendering, shape))
-        write_line(cells, *row, kApproximationsNote);
+    // An image leaves rows under it; the cells' renderings may not.
+    const auto free_row = as_image ? std::optional<int>(geometry.rows - 1)
+                                   : row_under_picture(adapter, geometry.columns,
+                                                       geometry.rows, cell_rendering, shape);
+    if (free_row && !status_.empty()) {
+      write_line(cells, *free_row, status_);
+    } else if (free_row && with_note) {
+      write_line(cells, *free_row, kApproximationsNote);
     }
     out += paint_changes(shown_ ? &*shown_ : nullptr, cells, depth_, nullptr, colors);
     // Cells written under the image wipe it there: then the whole image goes again.

@@ -109,6 +109,9 @@ class ScreenPainter {
   std::string paint(const pc::ColorGraphicsAdapter& adapter, TerminalGeometry geometry);
   // Forget what the terminal shows (it was cleared or resized): the next paint is whole.
   void invalidate();
+  // A line of the host's own under the picture (empty for none), from the next paint on;
+  // where the screen leaves no row under the picture it is not shown.
+  void set_status(std::string text);
   // What removes the painter's own traces (an image of the kitty protocol) at the end.
   std::string clear_images() const;
   // What gives the terminal back what the painter changed (its images, its palette and
@@ -157,6 +160,8 @@ class ScreenPainter {
   std::optional<ImageBox> shown_box_;
   bool kitty_image_shown_ = false;
   std::optional<std::string> cursor_shown_;  // the cursor sequence last sent
+  std::string status_;
+  bool status_changed_ = false;
   bool palette_set_ = false;                 // the terminal's sixteen colours are the PC's
   std::optional<pc::Rgb> background_sent_;   // the terminal's background, as set
   bool approximated_ = false;

@@ -161,7 +161,7 @@ struct WindowFrontend::Impl {
   void toggle_fullscreen();
   // Saves the screen as a picture and says where, on stderr and for a moment in the title.
   void print_screen();
-  // Shows the picture on another monitor and names it for a moment in the title.
+  // Shows the picture on another monitor, which the title names.
   void change_monitor(const pc::Monitor& next, bool card_stepped);
   // Chooses the next of the monitor's knobs, or turns the one chosen by `steps`, and
   // names it with its value for a moment in the title. The picture follows at the next
@@ -169,6 +169,11 @@ struct WindowFrontend::Impl {
   void choose_next_knob();
   void turn_knob(int steps);
   pc::Knob knob_chosen();
+  // Types the entry of a setting stepped, where the tool takes it, and says so.
+  void step_setting(SettingField field, int steps);
+  // The title names the monitor (and the run's end, once it has ended); a notice follows
+  // it for a moment.
+  std::string title() const;
   void show_title_notice(const std::string& notice);
   // The title without its notice once the moment is over; the time that is due, if any.
   pc::MachineTime restore_title(pc::MachineTime t);
@@ -190,6 +195,8 @@ struct WindowFrontend::Impl {
   ScriptTyping script;
   bool drop_text = false;
   bool holding = false;
+  bool reading_key = false;  // in a key wait of the program's
+  SettingStepper stepper;
   std::optional<pc::MachineTime> title_notice_until;
   pc::Monitor monitor;  // the one that shows the picture
   // The knobs as turned, kept for the monitors that have them when another lacks them,
@@ -310,6 +317,8 @@ void WindowFrontend::Impl::act(const KeyAction& action, Happened& happened) {
     case KeyAction::Kind::knob_down:
     case KeyAction::Kind::knob_up:
       return turn_knob(action.kind == KeyAction::Kind::knob_up ? 1 : -1);
+    case KeyAction::Kind::step_setting:
+      return step_setting(action.field, action.steps);
     case KeyAction::Kind::none:
       return;
   }
@@ -346,21 +355,37 @@ void WindowFrontend::Impl::print_screen() {
                                  : "the screen was not saved");
 }
 
+std::string WindowFrontend::Impl::title() const {
+  std::string text = std::string(kTitle) + " - " + pc::monitor_label(monitor);
+  if (holding) text += " - the run has ended: press a key or close the window";
+  return text;
+}
+
 void WindowFrontend::Impl::show_title_notice(const std::string& notice) {
-  SDL_SetWindowTitle(window, (std::string(kTitle) + " - " + notice).c_str());
+  SDL_SetWindowTitle(window, (title() + " - " + notice).c_str());
   title_notice_until = real_now() + kTitleNoticeTime;
+}
+
+void WindowFrontend::Impl::step_setting(SettingField field, int steps) {
+  if (holding || !stepper) {
+    show_title_notice("nothing typed: the run has ended");
+    return;
+  }
+  show_title_notice(
+      stepper(field, steps, reading_key && !script.running() ? KeyWait::reading : KeyWait::busy));
 }
 
 void WindowFrontend::Impl::change_monitor(const pc::Monitor& next, bool card_stepped) {
   monitor = next;
   repaint = true;  // the border too
-  std::string notice = "monitor: " + pc::monitor_label(monitor);
-  // The card is kept for the monitors on the composite output.
+  // The title names the monitor; the card is kept for the monitors on the composite output.
   if (card_stepped && !monitor.decodes_dots()) {
-    notice += " (the " + std::string(pc::card_name(monitor.card())) +
-              " card for the composite ones)";
+    show_title_notice("the " + std::string(pc::card_name(monitor.card())) +
+                      " card for the composite monitors");
+  } else {
+    SDL_SetWindowTitle(window, title().c_str());
+    title_notice_until.reset();
   }
-  show_title_notice(notice);
 }
 
 pc::Knob WindowFrontend::Impl::knob_chosen() {
@@ -408,7 +433,7 @@ void WindowFrontend::Impl::turn_knob(int steps) {
 pc::MachineTime WindowFrontend::Impl::restore_title(pc::MachineTime t) {
   if (!title_notice_until) return pc::kNever;
   if (t < *title_notice_until) return *title_notice_until;
-  SDL_SetWindowTitle(window, kTitle);
+  SDL_SetWindowTitle(window, title().c_str());
   title_notice_until.reset();
   return pc::kNever;
 }
@@ -520,7 +545,7 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   const picture::Size size = picture::window_size_for_scale(scale);
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen == Fullscreen::on) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  impl->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+  impl->window = SDL_CreateWindow(impl->title().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                   size.w, size.h, flags);
   if (impl->window == nullptr) return escaped(SDL_GetError());
   SDL_SetWindowMinimumSize(impl->window, picture::kFrameUnitsWide, picture::kFrameUnitsHigh);
@@ -557,6 +582,10 @@ const pc::Monitor& WindowFrontend::monitor() const {
   return impl_->monitor;
 }
 
+void WindowFrontend::on_setting_step(SettingStepper stepper) {
+  impl_->stepper = std::move(stepper);
+}
+
 void WindowFrontend::type_first(KeyScript script) {
   impl_->script = ScriptTyping(std::move(script));
 }
@@ -591,7 +620,9 @@ void WindowFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   const pc::MachineTime wake = std::min(
       {kind == pc::WaitKind::timer ? due : self.script.resume_at(), self.next_blink(self.real_now()), self.audio.next_deadline(), title_due});
 
+  self.reading_key = kind == pc::WaitKind::key;
   const Happened happened = self.pump(wake);
+  self.reading_key = false;
   if (happened.closed) throw pc::Halt{pc::Halt::Cause::closed};
   self.take_signals();
   t = self.clock.now();
@@ -603,6 +634,8 @@ void WindowFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
 void WindowFrontend::hold_final_screen() {
   Impl& self = *impl_;
   self.holding = true;
+  SDL_SetWindowTitle(self.window, self.title().c_str());
+  self.title_notice_until.reset();
   self.clock.unpin();
   for (;;) {
     // A break or a termination signal ends the wait as a key does.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/key_script.hpp"
+#include "host/setting_step.hpp"
 #include "pc/machine.hpp"
 #include "pc/monitor.hpp"
 #include "pc/render.hpp"
@@ -52,11 +53,15 @@ class WindowFrontend final : public pc::Frontend {
   pc::MachineTime now() const override;
   void wait(pc::WaitKind kind, pc::MachineTime deadline) override;
 
+  // What Ctrl+Alt+B, P and D do: the title says for a moment what `stepper` answers.
+  void on_setting_step(SettingStepper stepper);
+
   // The monitor that shows the picture now, with its knobs as the keys have turned them.
   const pc::Monitor& monitor() const;
 
-  // After the run: keeps the final screen up until a key is pressed, the window is closed
-  // or a signal arrives.
+  // After the run: keeps the final screen up, the title saying that the run has ended and
+  // how to close the window, until a key is pressed, the window is closed or a signal
+  // arrives.
   void hold_final_screen();
 
  private:

@@ -1128,4 +1128,88 @@ TEST(FakeTerminal, AStallOnANonBlockingTerminalOnlySlowsTheDrawing) {
   EXPECT_NE(terminal.tail().find("\x1b[?25h"), std::string::npos);
 }
 
+// Whether `text` is on the screen that `sent` paints, its letters in order: the painter
+// skips cells that already show what they should (blanks among them) by moving the cursor.
+bool shows_text(const std::string& sent, std::string_view text) {
+  std::string letters;
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    if (sent[i] == '\x1b' && i + 1 < sent.size() && sent[i + 1] == '[') {
+      i += 2;
+      while (i < sent.size() && !(sent[i] >= '@' && sent[i] <= '~')) ++i;
+    } else if (sent[i] != ' ') {
+      letters += sent[i];
+    }
+  }
+  std::string wanted;
+  for (const char c : text)
+    if (c != ' ') wanted += c;
+  return letters.find(wanted) != std::string::npos;
+}
+
+// The line that tells the setting at the end of a run, from what the program sent.
+std::string last_setting_line(const std::string& sent) {
+  const std::size_t at = sent.rfind("Last setting: ");
+  if (at == std::string::npos) return {};
+  return sent.substr(at, sent.find("\r\n", at) - at);
+}
+
+// The host's step keys at the command prompt type the entry of the setting stepped: the
+// run ends on the setting that the same entry typed gives. Elsewhere they type nothing, and
+// the line under the picture (30 rows leave one) says why.
+TEST(FakeTerminal, TheStepKeysTypeTheEntryOfTheSettingStepped) {
+  const struct {
+    const char* bytes;
+    const char* said;
+    const char* entry;
+  } steps[] = {
+      {"\x1b\x02", "entered background 2, palette 0, domino colour 3", "R2{Enter}0{Enter}3{Enter}"},
+      {"\x1b" "B", "entered background 0, palette 0, domino colour 3", "R0{Enter}0{Enter}3{Enter}"},
+      {"\x1b\x10", "entered background 1, palette 1, domino colour 3", "R1{Enter}1{Enter}3{Enter}"},
+      {"\x1b\x04", "entered background 1, palette 0, domino colour 1", "R1{Enter}0{Enter}1{Enter}"},
+      {"\x1b" "D", "entered background 1, palette 0, domino colour 2", "R1{Enter}0{Enter}2{Enter}"},
+  };
+  const auto last_setting = [](const std::string& options, const char* step, const char* said) {
+    FakeTerminal terminal(cells(80, 30), kPlain, options.c_str());
+    EXPECT_TRUE(terminal.started());
+    // After the entry of the setting, the panel says "Current values:".
+    EXPECT_TRUE(terminal.read_until_text("Current values:"));
+    if (step != nullptr) {
+      terminal.type(step);
+      EXPECT_TRUE(terminal.read_until(
+          [&](const std::string& sent) { return shows_text(sent, said); }))
+          << said;
+    }
+    terminal.type("Q");
+    const Ending ending = terminal.ending();
+    EXPECT_EQ(ending.status, 0);
+    return last_setting_line(terminal.tail());
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.said);
+    const std::string typed = last_setting(
+        std::string("--terminal --keys '") + step.entry + "' --setting 1,0,3", nullptr, nullptr);
+    ASSERT_FALSE(typed.empty());
+    EXPECT_EQ(last_setting("--terminal --setting 1,0,3", step.bytes, step.said), typed);
+  }
+  // In a typed line, nothing is typed: the line goes on as the keys typed it.
+  FakeTerminal terminal(cells(80, 30), kPlain, "--terminal --setting 1,0,3");
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.read_until_text("Current values:"));
+  // Typed ahead of the tool, nothing is typed either.
+  terminal.type("R\x1b\x02");
+  ASSERT_TRUE(terminal.read_until([](const std::string& sent) {
+    return shows_text(sent, "nothing typed: not now: the tool has not read the keys typed yet");
+  }));
+  // Shown at the typed line's key wait, which has taken the R.
+  terminal.type("\x1b\x02");
+  ASSERT_TRUE(terminal.read_until([](const std::string& sent) {
+    return shows_text(sent, "nothing typed: not while values are typed");
+  }));
+  terminal.type("7\r\r\rQ");
+  const Ending ending = terminal.ending();
+  EXPECT_EQ(ending.status, 0);
+  EXPECT_NE(last_setting_line(terminal.tail()).find("background 7 "), std::string::npos)
+      << last_setting_line(terminal.tail());
+}
+
 }  // namespace

@@ -51,10 +51,10 @@ xdotool key space
 await_picture "$work/start.png"
 # The title comes back by itself after its moment.
 for _ in $(seq 50); do
-  [ "$(xdotool getwindowname "$window_id")" = domino-colors ] && break
+  [ "$(xdotool getwindowname "$window_id")" = 'domino-colors - RGBI' ] && break
   sleep 0.2
 done
-[ "$(xdotool getwindowname "$window_id")" = domino-colors ] || fail "the title kept its notice"
+[ "$(xdotool getwindowname "$window_id")" = 'domino-colors - RGBI' ] || fail "the title kept its notice"
 xdotool key shift+q
 expect_exit 0
 [ "$(find "$HOME/Pictures" -type f | wc -l)" -eq 1 ] || fail "more than the one picture"
