@@ -5,6 +5,7 @@
 #include <linux/magic.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
@@ -187,6 +188,17 @@ bool may_write(const Place& place) {
   return ::faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+// Whether a descriptor is a socket that only waits for connections: a write would wait on it
+// for ever.
+bool listening_socket(int descriptor) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISSOCK(status.st_mode)) return false;
+  int listening = 0;
+  socklen_t size = sizeof listening;
+  return ::getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 &&
+         listening != 0;
+}
+
 // Why the place cannot be written, found out without touching it.
 std::optional<std::string> unwritable_reason(const Place& place) {
   if (place.exists && S_ISDIR(place.status.st_mode)) return system_reason(EISDIR);
@@ -201,6 +213,9 @@ std::optional<std::string> unwritable_reason(const Place& place) {
       const int flags = ::fcntl(place.descriptor, F_GETFL);
       if (!place.exists || flags < 0 || (flags & O_PATH) != 0 || (flags & O_ACCMODE) == O_RDONLY) {
         return system_reason(EBADF);
+      }
+      if (listening_socket(place.descriptor)) {
+        return "it is a socket that listens for connections, which takes no data";
       }
       return std::nullopt;
     }
