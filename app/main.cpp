@@ -255,8 +255,9 @@ int run_contact_sheet(const app::Options& options) {
 }
 
 // After a run on a screen that is given back at its end (the window's, the terminal's), a
-// person at a terminal is told the setting last in force, so that a choice made by eye is
-// not lost with the screen. Nothing goes into a pipe or a file.
+// person at a terminal is told the setting last in force, its verdict on the monitor last
+// shown and how to bring it back there, so that a choice made by eye is not lost with the
+// screen. Nothing goes into a pipe or a file.
 void tell_last_setting(const preview::Setting& last, const pc::Monitor& monitor) {
   if (::isatty(1) == 0) return;
   if (const auto line = app::setting_line(last, monitor)) {

@@ -231,8 +231,8 @@ TEST(Executable, ASettingIsEnteredBeforeEveryOtherKey) {
 }
 
 // At the end of a run in the terminal, the setting then in force is told on standard
-// output, after the terminal is given back: one line with the colours' names and the
-// option that brings it back. (util-linux's script gives the run a terminal.)
+// output, after the terminal is given back: one line with the colours' names, its verdict
+// and colours on the monitor, and the options that bring it back there. (util-linux's script gives the run a terminal.)
 TEST(Executable, TheTerminalTellsTheLastSettingAtTheEnd) {
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
   const struct {
@@ -240,30 +240,47 @@ TEST(Executable, TheTerminalTellsTheLastSettingAtTheEnd) {
     std::string line;  // the whole line told, or empty for none
   } cases[] = {
       {"--setting 5,0,2 --keys Q",
-       "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour 2 "
-       "(red); again with: domino-colors --setting 5,0,2"},
+       "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour "
+       "2 (red); 5,0,2 on RGBI: illegible (text 1.2 Lc 0, dominoes 1.2 Lc 0); lines lost: "
+       "text 100%, dominoes 100%; colours #AA00AA #00AA00 #AA0000 #AA5500; again with: "
+       "domino-colors --setting 5,0,2"},
       // What the keys entered after it, read from the tool at the end: V puts palette 1 and
       // domino colour 3 back, and keeps the background that R would show.
       {"--setting 5,0,2 --keys 'R12{Enter}{Enter}{Enter}VQ'",
        "Last setting: background 12 (light red), palette 1 (light cyan, light magenta, high "
-       "intensity white), domino colour 3 (high intensity white); again with: domino-colors "
-       "--setting 12,1,3"},
+       "intensity white), domino colour 3 (high intensity white); 12,1,3 on RGBI: poor "
+       "(text 3.1 Lc 63, dominoes 3.1 Lc 63); colours #FF5555 #55FFFF #FF55FF #FFFFFF; "
+       "again with: domino-colors --setting 12,1,3"},
       {"--setting 5,0,2 --keys 'R12{Enter}{Enter}{Enter}Q'",
-       "Last setting: background 12 (light red), palette 0 (light green, light red, yellow), "
-       "domino colour 2 (light red); again with: domino-colors --setting 12,0,2"},
+       "Last setting: background 12 (light red), palette 0 (light green, light red, "
+       "yellow), domino colour 2 (light red); 12,0,2 on RGBI: illegible (text 2.9 Lc 58, "
+       "dominoes 1.0 Lc 0); lines lost: dominoes 100%; colours #FF5555 #55FF55 #FF5555 "
+       "#FFFF55; again with: domino-colors --setting 12,0,2"},
       // On another monitor, the options that choose it and its knobs come with it.
       {"--setting 5,0,2 --monitor composite --card old --hue -20 --contrast 90 --keys Q",
-       "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour 2 "
-       "(red); again with: domino-colors --setting 5,0,2 --monitor composite --card old "
-       "--hue -20 --contrast 90"},
+       "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour "
+       "2 (red); 5,0,2 on composite, old card: illegible (text 1.1 Lc 0, dominoes 1.2 Lc "
+       "0); lines lost: text 57%, dominoes 94%; colours #901699 #037F00 #852D20 #326400; "
+       "again with: domino-colors --setting 5,0,2 --monitor composite --card old --hue -20 "
+       "--contrast 90"},
       {"--setting 5,0,2 --monitor amber --brightness 0 --keys Q",
-       "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour 2 "
-       "(red); again with: domino-colors --setting 5,0,2 --monitor amber"},
+       "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour "
+       "2 (red); 5,0,2 on amber, new card: illegible (text 1.5 Lc 0, dominoes 1.3 Lc 0); "
+       "lines lost: text 100%, dominoes 100%; colours #4F3700 #5C3F00 #3B2900 #734F00; "
+       "again with: domino-colors --setting 5,0,2 --monitor amber"},
       // An error end: the report, then the setting.
       {"--keys 'R{Break}{Wait 10}x'",
        "Last setting: background 8 (gray), palette 1 (light cyan, light magenta, high "
-       "intensity white), domino colour 3 (high intensity white); again with: domino-colors "
-       "--setting 8,1,3"},
+       "intensity white), domino colour 3 (high intensity white); 8,1,3 on RGBI: readable "
+       "(text 7.5 Lc 91, dominoes 7.5 Lc 91); colours #555555 #55FFFF #FF55FF #FFFFFF; "
+       "again with: domino-colors --setting 8,1,3"},
+      // On another monitor: its verdict and colours, and the options that bring it back.
+      {"--setting 9,1,3 --monitor amber --card old --keys Q",
+       "Last setting: background 9 (light blue), palette 1 (light cyan, light magenta, high "
+       "intensity white), domino colour 3 (high intensity white); 9,1,3 on amber, old card: "
+       "poor (text 2.4 Lc 21, dominoes 2.4 Lc 24); lines lost: text 30%, dominoes 35%; "
+       "colours #9F6E00 #9D6C00 #A06E00 #FFB000; again with: domino-colors --setting 9,1,3 "
+       "--monitor amber --card old"},
   };
   const std::string out = scratch("script-out");
   for (const auto& c : cases) {

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <cstdio>
 #include <optional>
@@ -18,11 +17,12 @@
 #include "host/clock.hpp"
 #include "host/quoted.hpp"
 #include "host/script_typing.hpp"
-#include "host/signals.hpp"
-#include "host/window/key_map.hpp"
 #include "host/picture/layout.hpp"
-#include "host/window/print_screen.hpp"
+#include "host/signals.hpp"
 #include "host/sound/speaker_audio.hpp"
+#include "host/window/key_map.hpp"
+#include "host/window/print_screen.hpp"
+#include "host/window/surface_painter.hpp"
 #include "host/window/x11_window.hpp"
 #include "pc/render.hpp"
 
@@ -132,12 +132,6 @@ std::optional<std::string> start_sdl_video(bool x11) {
   }
 }
 
-// Whether the surface's pixels are 32 bits of 8-bit channels, which the scaler blends in
-// place; others are scaled as 0x00RRGGBB and converted pixel by pixel.
-bool has_byte_channels(const SDL_PixelFormat& format) {
-  return format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 && format.Bloss == 0;
-}
-
 // What the events handled in one go came to.
 struct Happened {
   bool closed = false;
@@ -156,7 +150,13 @@ struct WindowFrontend::Impl {
 
   void take_signals();
   Happened pump(pc::MachineTime wake);
+  // One event, by its type.
   void handle(const SDL_Event& event, Happened& happened);
+  void handle_window_event(Uint8 what, Happened& happened);
+  void handle_key_down(const SDL_KeyboardEvent& event, Happened& happened);
+  // What a key press does: a key for the machine, the break call, or the window's own.
+  void act(const KeyAction& action, Happened& happened);
+  void handle_text(const char* text, Happened& happened);
   void deliver(pc::Key key, Happened& happened);
   void toggle_fullscreen();
   // Saves the screen as a picture and says where, on stderr and for a moment in the title.
@@ -176,10 +176,6 @@ struct WindowFrontend::Impl {
   bool cursor_on(pc::MachineTime t) const;
   pc::MachineTime next_blink(pc::MachineTime t) const;
   void draw(pc::MachineTime t);
-  void paint_frame(SDL_Surface& surface, pc::Rgb border, const picture::ScreenLayout& layout);
-  // Paints the output rows that show the picture's changed lines; returns the band of the
-  // surface painted, if any.
-  std::optional<SDL_Rect> paint_picture(SDL_Surface& surface, const picture::Rect& area);
 
   pc::Machine& machine;
   RealTimeClock clock;
@@ -204,17 +200,7 @@ struct WindowFrontend::Impl {
   bool shown = false;
   bool repaint = true;  // the surface is new or resized: paint all of it
   bool resend = false;  // exposed: the window system needs the surface again
-  // The picture as shown (cursor included) in the surface's own pixels, kept from frame
-  // to frame so that only the scan lines that changed are rendered, compared and
-  // converted again.
-  pc::BasicKeptPicture<std::uint32_t> picture;
-  bool packed_in_place = false;
-  pc::Rgb last_border{};
-  picture::ScreenLayout last_layout;
-  std::vector<picture::Tap> column_taps, row_taps;
-  int taps_width = 0;
-  picture::Rect taps_picture;
-  std::vector<std::uint32_t> row;
+  window::SurfacePainter painter;
 };
 
 WindowFrontend::Impl::~Impl() {
@@ -259,79 +245,84 @@ void WindowFrontend::Impl::handle(const SDL_Event& event, Happened& happened) {
       happened.closed = true;
       return;
     case SDL_WINDOWEVENT:
-      switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          happened.closed = true;
-          return;
-        case SDL_WINDOWEVENT_EXPOSED:
-          resend = true;
-          return;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-          repaint = true;
-          return;
-        default:
-          return;
-      }
-    case SDL_KEYDOWN: {
-      const window::KeyPress press{
-          event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod,
-          event.key.repeat != 0 ? window::Repeat::yes : window::Repeat::no};
-      const KeyAction action = window::map_key_press(press);
-      drop_text = action.owns_text;
-      switch (action.kind) {
-        case KeyAction::Kind::key:
-          deliver(action.key, happened);
-          return;
-        case KeyAction::Kind::break_call:
-          happened.key = true;
-          if (!holding) machine.keyboard().break_call();
-          return;
-        case KeyAction::Kind::toggle_fullscreen:
-          toggle_fullscreen();
-          return;
-        case KeyAction::Kind::print_screen:
-          print_screen();
-          return;
-        case KeyAction::Kind::next_monitor: {
-          const pc::Monitor next = pc::next_monitor(monitor);
-          change_monitor(pc::Monitor(next.kind(), next.card(), knobs), false);
-          return;
-        }
-        case KeyAction::Kind::next_card: {
-          const pc::Monitor next = pc::other_card(monitor);
-          change_monitor(pc::Monitor(next.kind(), next.card(), knobs), true);
-          return;
-        }
-        case KeyAction::Kind::next_knob:
-          choose_next_knob();
-          return;
-        case KeyAction::Kind::knob_down:
-        case KeyAction::Kind::knob_up:
-          turn_knob(action.kind == KeyAction::Kind::knob_up ? 1 : -1);
-          return;
-        case KeyAction::Kind::none:
-          return;
-      }
-      return;
-    }
-    case SDL_SYSWMEVENT:
-      if (event.syswm.msg != nullptr && window::is_x11_window_destroyed(*event.syswm.msg)) {
-        happened.closed = true;
-      }
-      return;
+      return handle_window_event(event.window.event, happened);
+    case SDL_KEYDOWN:
+      return handle_key_down(event.key, happened);
     case SDL_TEXTINPUT:
-      if (drop_text) {
-        drop_text = false;
-        return;
-      }
-      for (const std::uint8_t code : window::map_text_input(event.text.text))
-        deliver(pc::Key{code, 0}, happened);
+      return handle_text(event.text.text, happened);
+    case SDL_SYSWMEVENT:
+      if (event.syswm.msg != nullptr && window::is_x11_window_destroyed(*event.syswm.msg))
+        happened.closed = true;
       return;
     default:
       return;  // the relay's wake-up: the signals are taken after the events
   }
+}
+
+void WindowFrontend::Impl::handle_window_event(Uint8 what, Happened& happened) {
+  switch (what) {
+    case SDL_WINDOWEVENT_CLOSE:
+      happened.closed = true;
+      return;
+    case SDL_WINDOWEVENT_EXPOSED:
+      resend = true;
+      return;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      repaint = true;
+      return;
+    default:
+      return;
+  }
+}
+
+void WindowFrontend::Impl::handle_key_down(const SDL_KeyboardEvent& event, Happened& happened) {
+  const window::KeyPress press{event.keysym.sym, event.keysym.scancode, event.keysym.mod,
+                               event.repeat != 0 ? window::Repeat::yes : window::Repeat::no};
+  const KeyAction action = window::map_key_press(press);
+  drop_text = action.owns_text;
+  act(action, happened);
+}
+
+void WindowFrontend::Impl::act(const KeyAction& action, Happened& happened) {
+  switch (action.kind) {
+    case KeyAction::Kind::key:
+      return deliver(action.key, happened);
+    case KeyAction::Kind::break_call:
+      happened.key = true;
+      if (!holding) machine.keyboard().break_call();
+      return;
+    case KeyAction::Kind::toggle_fullscreen:
+      return toggle_fullscreen();
+    case KeyAction::Kind::print_screen:
+      return print_screen();
+    case KeyAction::Kind::next_monitor: {
+      const pc::Monitor next = pc::next_monitor(monitor);
+      return change_monitor(pc::Monitor(next.kind(), next.card(), knobs), false);
+    }
+    case KeyAction::Kind::next_card: {
+      const pc::Monitor next = pc::other_card(monitor);
+      return change_monitor(pc::Monitor(next.kind(), next.card(), knobs), true);
+    }
+    case KeyAction::Kind::next_knob:
+      return choose_next_knob();
+    case KeyAction::Kind::knob_down:
+    case KeyAction::Kind::knob_up:
+      return turn_knob(action.kind == KeyAction::Kind::knob_up ? 1 : -1);
+    case KeyAction::Kind::none:
+      return;
+  }
+}
+
+void WindowFrontend::Impl::handle_text(const char* text, Happened& happened) {
+  // The text of a key press that was taken as something else.
+  if (drop_text) {
+    drop_text = false;
+    return;
+  }
+  for (const std::uint8_t code : window::map_text_input(text))
+    deliver(pc::Key{code, 0}, happened);
 }
 
 void WindowFrontend::Impl::toggle_fullscreen() {
@@ -345,7 +336,7 @@ void WindowFrontend::Impl::print_screen() {
   std::tm local{};
   ::localtime_r(&now, &local);
   // As large as the window shows it, at the nearest whole scale.
-  const int scale = std::max(1, (last_layout.picture.h + picture::kPictureUnitsHigh / 2) /
+  const int scale = std::max(1, (painter.layout().picture.h + picture::kPictureUnitsHigh / 2) /
                                     picture::kPictureUnitsHigh);
   const window::PrintScreen result =
       window::save_print_screen(pc::render_picture(machine.adapter(), monitor), scale,
@@ -437,8 +428,7 @@ pc::MachineTime WindowFrontend::Impl::next_blink(pc::MachineTime t) const {
 void WindowFrontend::Impl::draw(pc::MachineTime t) {
   const pc::ColorGraphicsAdapter& adapter = machine.adapter();
   const bool with_cursor = cursor_on(t);
-  if (!repaint && !resend && picture.is_current(adapter, with_cursor)) return;
-  const pc::Rgb border = pc::border_color(adapter, monitor);
+  if (!repaint && !resend && painter.is_current(adapter, with_cursor)) return;
   if (!shown) {
     // Shown only now, so that its first frame is the program's screen.
     SDL_ShowWindow(window);
@@ -450,120 +440,18 @@ void WindowFrontend::Impl::draw(pc::MachineTime t) {
     repaint = true;  // tried again at the next wait
     return;
   }
-  const picture::ScreenLayout layout = picture::layout_screen(surface->w, surface->h);
-  const SDL_PixelFormat& format = *surface->format;
-  const bool whole = repaint || layout != last_layout || border != last_border ||
-                     picture_width(adapter, monitor) != picture.image().width;
-  // The surface's own pixels where the scaler can blend them in place; others are
-  // scaled as 0x00RRGGBB and converted pixel by pixel.
-  packed_in_place = has_byte_channels(format);
-  picture.set_monitor(monitor);
-  picture.set_format(packed_in_place
-                         ? pc::PackedFormat{format.Rshift, format.Gshift, format.Bshift, format.Amask}
-                         : pc::PackedFormat{});
-  // Only the scan lines that changed are rendered again, and of those only the ones that
-  // differ are scaled and sent to the window system: a typed character costs a band of
-  // the window.
-  if (whole) picture.invalidate();
-  picture.update(adapter, with_cursor);
-
-  if (whole) paint_frame(*surface, border, layout);
-  const std::optional<SDL_Rect> changed = paint_picture(*surface, layout.picture);
+  const window::Painted painted = painter.paint(*surface, adapter, monitor, with_cursor, repaint);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
+  // Only the band that changed goes to the window system.
   int sent = 0;
-  if (whole || resend) {
+  if (painted.whole || resend) {
     sent = SDL_UpdateWindowSurface(window);
-  } else if (changed) {
-    sent = SDL_UpdateWindowSurfaceRects(window, &*changed, 1);
+  } else if (painted.band) {
+    sent = SDL_UpdateWindowSurfaceRects(window, &*painted.band, 1);
   }
   // What did not reach the window system goes again whole at the next frame.
   repaint = resend = sent != 0;
-  last_border = border;
-  last_layout = layout;
-}
-
-namespace {
-
-void fill(SDL_Surface& surface, int x, int y, int w, int h, Uint32 pixel) {
-  if (w <= 0 || h <= 0) return;
-  const SDL_Rect rect{x, y, w, h};
-  SDL_FillRect(&surface, &rect, pixel);
-}
-
-// Fills the band between an outer and an inner rectangle.
-void fill_around(SDL_Surface& surface, const picture::Rect& outer, const picture::Rect& inner,
-                 Uint32 pixel) {
-  fill(surface, outer.x, outer.y, outer.w, inner.y - outer.y, pixel);
-  fill(surface, outer.x, inner.y + inner.h, outer.w, outer.y + outer.h - inner.y - inner.h, pixel);
-  fill(surface, outer.x, inner.y, inner.x - outer.x, inner.h, pixel);
-  fill(surface, inner.x + inner.w, inner.y, outer.x + outer.w - inner.x - inner.w, inner.h, pixel);
-}
-
-}  // namespace
-
-void WindowFrontend::Impl::paint_frame(SDL_Surface& surface, pc::Rgb border,
-                                       const picture::ScreenLayout& layout) {
-  const picture::Rect whole{0, 0, surface.w, surface.h};
-  fill_around(surface, whole, layout.frame, SDL_MapRGB(surface.format, 0, 0, 0));
-  fill_around(surface, layout.frame, layout.picture,
-              SDL_MapRGB(surface.format, border.r, border.g, border.b));
-}
-
-std::optional<SDL_Rect> WindowFrontend::Impl::paint_picture(SDL_Surface& surface,
-                                                            const picture::Rect& area) {
-  const pc::PixelImage<std::uint32_t>& image = picture.image();
-  const auto& changed_rows = picture.changed_rows();
-  if (image.width != taps_width || area != taps_picture || column_taps.empty()) {
-    column_taps = picture::sharp_taps(image.width, area.w);
-    row_taps = picture::sharp_taps(image.height, area.h);
-    row.assign(static_cast<std::size_t>(area.w), 0);
-    taps_width = image.width;
-    taps_picture = area;
-  }
-  const SDL_PixelFormat& format = *surface.format;
-  const bool in_place = packed_in_place;
-  // Only the part of the picture inside the surface; the layout keeps it inside anyway.
-  const int left = std::max(0, -area.x);
-  const int right = std::min(area.w, surface.w - area.x);
-  if (right <= left) return std::nullopt;
-  const auto columns =
-      std::span(column_taps)
-          .subspan(static_cast<std::size_t>(left), static_cast<std::size_t>(right - left));
-  const int bytes = format.BytesPerPixel;
-  int first_row = -1, last_row = -1;
-  for (int y = 0; y < area.h; ++y) {
-    const int out_y = area.y + y;
-    const picture::Tap& tap = row_taps[static_cast<std::size_t>(y)];
-    const bool dirty = changed_rows[static_cast<std::size_t>(tap.first)] ||
-                       (tap.second_weight != 0 && changed_rows[static_cast<std::size_t>(tap.second)]);
-    if (out_y < 0 || out_y >= surface.h || !dirty) continue;
-    auto* line = static_cast<std::uint8_t*>(surface.pixels) + out_y * surface.pitch +
-                 (area.x + left) * bytes;
-    if (in_place) {
-      // Most output rows repeat the one above.
-      if (last_row == out_y - 1 && y > 0 && tap == row_taps[static_cast<std::size_t>(y - 1)]) {
-        std::memcpy(line, line - surface.pitch, static_cast<std::size_t>(right - left) * 4);
-      } else {
-        picture::scale_row(image.pixels, image.width, columns, tap,
-                          std::span(reinterpret_cast<std::uint32_t*>(line), columns.size()));
-      }
-    } else {
-      picture::scale_row(image.pixels, image.width, columns, tap,
-                        std::span(row).first(columns.size()));
-      for (std::size_t x = 0; x < columns.size(); ++x) {
-        const std::uint32_t c = row[x];
-        const Uint32 pixel = SDL_MapRGB(&format, static_cast<Uint8>(c >> 16),
-                                        static_cast<Uint8>(c >> 8), static_cast<Uint8>(c));
-        std::memcpy(line + x * static_cast<std::size_t>(bytes), &pixel,
-                    static_cast<std::size_t>(std::min(bytes, 4)));
-      }
-    }
-    if (first_row < 0) first_row = out_y;
-    last_row = out_y;
-  }
-  if (first_row < 0) return std::nullopt;
-  return SDL_Rect{area.x + left, first_row, right - left, last_row - first_row + 1};
 }
 
 WindowFrontend::WindowFrontend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

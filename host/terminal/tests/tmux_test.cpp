@@ -1,7 +1,10 @@
 // The whole program in a real terminal: tmux runs it in a pane of a given size, types into
 // it with send-keys and reads its screen back with capture-pane.
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -474,12 +478,66 @@ std::vector<SoundRun> sound_runs(const std::string& pcm, int sample_rate) {
   return runs;
 }
 
+// What SDL's disk driver plays into a FIFO, kept across each opening of the device (a
+// plain file would start afresh at each: the device is closed after a second of silence).
+class DiskAudioCapture {
+ public:
+  explicit DiskAudioCapture(std::string path) : path_(std::move(path)) {
+    ::mkfifo(path_.c_str(), 0600);
+    // Open for writing too, so that the driver's closing is no end of the stream.
+    fd_ = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ >= 0 && ::pipe(stop_) == 0) reader_ = std::thread([this] { read_all(); });
+  }
+  ~DiskAudioCapture() {
+    if (reader_.joinable()) {
+      [[maybe_unused]] const auto told = ::write(stop_[1], "", 1);
+      reader_.join();
+      ::close(stop_[0]);
+      ::close(stop_[1]);
+    }
+    if (fd_ >= 0) ::close(fd_);
+    ::unlink(path_.c_str());
+  }
+  DiskAudioCapture(const DiskAudioCapture&) = delete;
+  DiskAudioCapture& operator=(const DiskAudioCapture&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string pcm() {
+    const std::lock_guard hold(lock_);
+    return pcm_;
+  }
+
+ private:
+  void read_all() {
+    pollfd ready[2] = {{fd_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+    for (;;) {
+      if (::poll(ready, 2, -1) < 0) continue;
+      char buffer[65536];
+      const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+      if (got > 0) {
+        const std::lock_guard hold(lock_);
+        pcm_.append(buffer, static_cast<std::size_t>(got));
+      } else if (ready[1].revents != 0) {
+        return;  // all read
+      }
+    }
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  int stop_[2] = {-1, -1};
+  std::thread reader_;
+  std::mutex lock_;
+  std::string pcm_;
+};
+
 TEST_F(TerminalInTmux, TonesPlayOnTheAudioDeviceWhereThereIsOne) {
   // SDL's disk driver stands in for a sound card: it writes what it plays to a file.
   const std::string pcm_path = ::testing::TempDir() + "tones-" + std::to_string(::getpid());
   const std::string bells = pcm_path + ".bells";
   std::remove(pcm_path.c_str());
   std::remove(bells.c_str());
+  DiskAudioCapture capture(pcm_path);
   {
     TmuxPane pane(80, 25,
                   "env -u SSH_CONNECTION -u SSH_TTY SDL_AUDIODRIVER=disk "
@@ -499,10 +557,12 @@ TEST_F(TerminalInTmux, TonesPlayOnTheAudioDeviceWhereThereIsOne) {
         [](const std::string& screen) { return screen.find("H for help") == std::string::npos; }));
     std::this_thread::sleep_for(300ms);
   }
-  const std::string pcm = file_text(pcm_path);
+  const std::string pcm = capture.pcm();
   const int rate = 48000;
   const auto runs = sound_runs(pcm, rate);
-  ASSERT_EQ(runs.size(), 2u) << "the beep, then the two tones of the refusal without a gap";
+  ASSERT_EQ(runs.size(), 2u) << "the beep, then the two tones of the refusal without a gap ("
+                            << lines_of(file_text(bells)).size() << " bells, "
+                            << pcm.size() / 2 << " samples)";
   const double unit_s = 2048.0 / 1193180.0;
   const auto seconds = [&](const SoundRun& run) {
     return static_cast<double>(run.end_sample - run.first_sample) / rate;
@@ -521,7 +581,6 @@ TEST_F(TerminalInTmux, TonesPlayOnTheAudioDeviceWhereThereIsOne) {
   EXPECT_NEAR(second_half[0].frequency_hz, 500, 10);
   // With sound, no bell.
   EXPECT_EQ(file_text(bells), "");
-  std::remove(pcm_path.c_str());
   std::remove(bells.c_str());
 }
 
