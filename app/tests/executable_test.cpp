@@ -470,6 +470,25 @@ TEST(Executable, TheDumpGoesToStandardOutputWhenNamedSoAppendingWhereItAppends) 
   std::remove(log.c_str());
 }
 
+// A dump, a screenshot or a comparison asked for without a front-end runs headless, even
+// with a display named: the same files as with '--headless'.
+TEST(Executable, TheHeadlessOutputsRunHeadlessWithoutAsking) {
+  const std::string keys = "--keys 'R9{Enter}1{Enter}2{Enter}'";
+  const Outcome asked = run_tool("--headless " + keys + " --dump -");
+  ASSERT_EQ(asked.status, 0) << asked.err;
+  const Outcome implied = run_tool(keys + " --dump -", "DISPLAY=:0 WAYLAND_DISPLAY=wayland-0 ");
+  EXPECT_EQ(implied.status, 0) << implied.err;
+  EXPECT_EQ(implied.out, asked.out);
+  for (const std::string output : {"--screenshot", "--compare-monitors"}) {
+    SCOPED_TRACE(output);
+    const std::string picture = scratch("implied.png");
+    const Outcome outcome = run_tool(keys + " " + output + " " + picture, "DISPLAY=:0 ");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(file_text(picture).substr(1, 3), "PNG");
+    std::remove(picture.c_str());
+  }
+}
+
 // "-" is the standard streams for every file option, and "./-" a file of that name: the same
 // bytes either way.
 TEST(Executable, DashIsStandardOutputAndDotSlashDashAFile) {
