@@ -260,7 +260,7 @@ TEST(Executable, TheTerminalTellsTheLastSettingAtTheEnd) {
       // On another monitor, the options that choose it and its knobs come with it.
       {"--setting 5,0,2 --monitor composite --card old --hue -20 --contrast 90 --keys Q",
        "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour "
-       "2 (red); 5,0,2 on composite, old card: illegible (text 1.1 Lc 0, dominoes 1.2 Lc "
+       "2 (red); 5,0,2 on composite, old card (hue -20, contrast 90): illegible (text 1.1 Lc 0, dominoes 1.2 Lc "
        "0); lines lost: text 57%, dominoes 94%; colours #901699 #037F00 #852D20 #326400; "
        "again with: domino-colors --setting 5,0,2 --monitor composite --card old --hue -20 "
        "--contrast 90"},
