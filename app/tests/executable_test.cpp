@@ -105,6 +105,10 @@ TEST(Executable, BadHostValuesAreOneNamedLineAndStatus2BeforeAnythingRuns) {
     std::string named;
   } cases[] = {
       {"--launch-mode 8", "--launch-mode"},
+      // A knob the monitor lacks, or out of its range, as a card on an RGBI monitor.
+      {"--headless --keys Q --dump " + dump + " --monitor amber --hue 10", "--hue"},
+      {"--headless --keys Q --dump " + dump + " --monitor composite --saturation 201",
+       "--saturation"},
       {"--headless --keys '{Char 256}' --dump " + dump, "{Char 256}"},
       {"--headless --keys-file /nonexistent/keys --dump " + dump, "--keys-file"},
       {"--headless --keys Q --dump /nonexistent/out.json", "--dump"},
