@@ -46,8 +46,24 @@ const char* end_kind_name(screen::EndKind end) {
   return "break";
 }
 
+nlohmann::json colors_dump(const sheet::Setting& setting, const pc::Monitor& monitor) {
+  if (!preview::in_range(setting)) return nullptr;
+  const pc::ColorSelect colors = sheet::board_screen(setting).colors;
+  const auto shown = [&](int value) {
+    const pc::Rgb c = monitor.solid(pc::graphics_color(colors, static_cast<std::uint8_t>(value)));
+    return "#" + hex_byte(c.r) + hex_byte(c.g) + hex_byte(c.b);
+  };
+  return {{"setting",
+           {{"background", setting.background},
+            {"palette", setting.palette},
+            {"domino_color", setting.domino_color}}},
+          {"background", shown(0)},
+          {"palette", {shown(1), shown(2), shown(3)}}};
+}
+
 nlohmann::json machine_dump(const pc::Machine& machine, const screen::Screen& screen,
-                            pc::Halt::Cause cause, const pc::Monitor& monitor) {
+                            pc::Halt::Cause cause, const pc::Monitor& monitor,
+                            const sheet::Setting* setting) {
   const pc::ColorGraphicsAdapter& adapter = machine.adapter();
   const screen::DisplayState& display = screen.display_state();
   const bool waiting = std::string(end_name(screen, cause)) == "waiting";
@@ -71,6 +87,7 @@ nlohmann::json machine_dump(const pc::Machine& machine, const screen::Screen& sc
   // The card's revision matters only to a monitor on its composite output.
   dump["card"] = monitor.decodes_dots() ? nlohmann::json(pc::card_name(monitor.card()))
                                         : nlohmann::json(nullptr);
+  dump["colors"] = setting != nullptr ? colors_dump(*setting, monitor) : nlohmann::json(nullptr);
   // The knobs as they are set, each one the monitor lacks null: "hue", "saturation",
   // "contrast", "brightness".
   for (const pc::Knob knob : pc::kKnobs) {

@@ -16,8 +16,9 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
   machine.speaker().keep_record(tones == ToneRecord::on);
   screen::Screen screen(machine);
   std::int16_t domino_color = 0;
-  const pc::Halt::Cause cause = preview::run_tool(screen, &domino_color);
-  return {machine_dump(machine, screen, cause, monitor),
+  preview::Setting last;
+  const pc::Halt::Cause cause = preview::run_tool(screen, &domino_color, &last);
+  return {machine_dump(machine, screen, cause, monitor, &last),
           pc::render_picture(machine.adapter(), monitor),
           std::make_unique<pc::ColorGraphicsAdapter>(machine.adapter()), domino_color};
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "app/setting.hpp"
 #include "host/picture/png.hpp"
 #include "host/key_script.hpp"
+#include "host/message.hpp"
 #include "host/output_file.hpp"
 #include "host/quoted.hpp"
 #include "host/signals.hpp"
@@ -253,12 +255,15 @@ int run_contact_sheet(const app::Options& options) {
 }
 
 // After a run on a screen that is given back at its end (the window's, the terminal's), a
-// person at a terminal is told the setting last in force, so that a choice made by eye is
-// not lost with the screen. Nothing goes into a pipe or a file.
+// person at a terminal is told the setting last in force, its verdict on the monitor last
+// shown and how to bring it back there, so that a choice made by eye is not lost with the
+// screen. Nothing goes into a pipe or a file.
 void tell_last_setting(const preview::Setting& last, const pc::Monitor& monitor) {
   if (::isatty(1) == 0) return;
   if (const auto line = app::setting_line(last, monitor)) {
-    [[maybe_unused]] const auto lost = write_standard_output(*line + "\n");
+    // A terminal that has stopped taking output (Ctrl-S, a stalled link) does not hold the
+    // end up: the line is dropped once it takes nothing for half a second.
+    host::write_message(1, *line + "\n", std::chrono::milliseconds(500));
   }
 }
 
@@ -275,9 +280,14 @@ int run_terminal(const app::Options& options, host::KeyScript script) {
     return kHostError;
   }
   preview::Setting last;
+  std::string refusal;
   const int status = app::run_terminal_session(
       std::move(script), static_cast<std::uint8_t>(options.launch_mode), &last,
-      std::get<host::terminal::TerminalSettings>(settings));
+      std::get<host::terminal::TerminalSettings>(settings), &refusal);
+  if (!refusal.empty()) {
+    report(refusal);
+    return kHostError;
+  }
   tell_last_setting(last, options.monitor);
   return status;
 }

@@ -1,5 +1,8 @@
 #include "app/session.hpp"
 
+#include <cstdio>
+
+#include "host/message.hpp"
 #include "host/terminal/terminal_frontend.hpp"
 #include "host/window/window_frontend.hpp"
 #include "pc/machine.hpp"
@@ -9,9 +12,15 @@
 namespace app {
 
 int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode,
-                         preview::Setting* last, host::terminal::TerminalSettings settings) {
+                         preview::Setting* last, host::terminal::TerminalSettings settings,
+                         std::string* refusal) {
   pc::Machine machine(launch_mode);
   host::terminal::TerminalFrontend frontend(machine, 0, 1, std::move(script), settings);
+  if (const auto& reason = frontend.cannot_show()) {
+    frontend.finish(host::terminal::RunEnd::normal);
+    if (refusal != nullptr) *refusal = *reason;
+    return 2;
+  }
   machine.attach(frontend);
   screen::Screen screen(machine);
   const pc::Halt::Cause cause = preview::run_tool(screen, nullptr, last);
@@ -33,8 +42,9 @@ void run_window_session(pc::Machine& machine, host::WindowFrontend& window, std:
       *run.end == screen::EndKind::normal) {
     return;
   }
-  std::fprintf(reports, "%s\n", run.report.c_str());
+  // Also on the final screen that stays: not held up by a terminal that has stopped taking it.
   std::fflush(reports);
+  host::write_message(::fileno(reports), run.report + "\n");
   window.hold_final_screen();
 }
 

@@ -6,6 +6,7 @@
 #include "pc/colors.hpp"
 #include "screen/screen.hpp"
 #include "sheet/contact_sheet.hpp"
+#include "sheet/verdict.hpp"
 
 namespace app {
 namespace {
@@ -68,11 +69,13 @@ std::optional<std::string> setting_line(const preview::Setting& setting,
   };
   const std::string option =
       std::to_string(b) + "," + std::to_string(p) + "," + std::to_string(d);
+  const sheet::SheetRecord record = sheet::record_for(setting, monitor);
   return "Last setting: background " + std::to_string(b) + " (" + name(b) + "), palette " +
          std::to_string(p) + " (" + name(palette_color(p, 1, b)) + ", " +
          name(palette_color(p, 2, b)) + ", " + name(palette_color(p, 3, b)) +
          "), domino colour " + std::to_string(d) + " (" + name(palette_color(p, d, b)) +
-         "); again with: domino-colors --setting " + option +
+         "); " + sheet::verdict_line(record) + "; colours " + sheet::colors_text(record) +
+         "; again with: domino-colors --setting " + option +
          (monitor == pc::Monitor() ? "" : " " + monitor_options(monitor));
 }
 

@@ -22,8 +22,9 @@ std::string setting_keys(const preview::Setting& setting);
 // as it comes).
 std::string monitor_options(const pc::Monitor& monitor);
 
-// The line that tells the setting in force at the end of a run, with its colours' names
-// and the options that bring it back on `monitor`; nothing when start-up had not set one.
+// The line that tells the setting in force at the end of a run, with its colours' names,
+// its verdict on `monitor` and the colours that monitor shows, and the options that bring
+// it back on the same monitor and card; nothing when start-up had not set one.
 std::optional<std::string> setting_line(const preview::Setting& setting,
                                         const pc::Monitor& monitor = {});
 

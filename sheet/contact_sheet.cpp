@@ -80,41 +80,6 @@ std::string entry_keys(const Setting& setting) {
   return host::script_text(preview::entry_characters(setting));
 }
 
-pc::Rgb grade_color(Grade grade) {
-  switch (grade) {
-    case Grade::readable:
-      return pc::kColors[10];
-    case Grade::poor:
-      return pc::kColors[14];
-    case Grade::illegible:
-      break;
-  }
-  return pc::kColors[12];
-}
-
-std::string_view grade_name(Grade grade) {
-  switch (grade) {
-    case Grade::readable:
-      return "readable";
-    case Grade::poor:
-      return "poor";
-    case Grade::illegible:
-      break;
-  }
-  return "illegible";
-}
-
-Grade grade_for(double text_contrast, double domino_contrast) {
-  if (text_contrast < 1.5 || domino_contrast < 1.5) return Grade::illegible;
-  if (text_contrast >= 4.5 && domino_contrast >= 3.0) return Grade::readable;
-  return Grade::poor;
-}
-
-double SheetRecord::lowest() const {
-  return std::min(
-      {frame_contrast, domino_contrast, text_contrast, protan_min, deutan_min, tritan_min});
-}
-
 namespace {
 
 // The grade alone of a setting on a monitor, as assess gives it.
@@ -128,41 +93,6 @@ Grade grade_for_colors(const Setting& setting, pc::ColorSelect colors, const pc:
 }
 
 }  // namespace
-
-SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor,
-                   std::span<const std::uint8_t> pixel_values) {
-  return assess(setting, colors, monitor, pixel_values,
-                shown_picture(pixel_values, colors, monitor));
-}
-
-SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor,
-                   std::span<const std::uint8_t> pixel_values, const pc::Image& picture) {
-  const auto shown = [&](int value) {
-    return monitor.solid(pc::graphics_color(colors, static_cast<std::uint8_t>(value)));
-  };
-  SheetRecord record;
-  record.setting = setting;
-  record.monitor = monitor;
-  record.bright = colors.bright();
-  record.background = shown(0);
-  record.frame = shown(1);
-  record.domino = shown(setting.domino_color);
-  record.text = shown(3);
-  record.frame_contrast = contrast_ratio(record.frame, record.background);
-  record.domino_contrast = contrast_ratio(record.domino, record.background);
-  record.text_contrast = contrast_ratio(record.text, record.background);
-  const auto lowest_seen = [&](Vision vision) {
-    return std::min({contrast_ratio(record.frame, record.background, vision),
-                     contrast_ratio(record.domino, record.background, vision),
-                     contrast_ratio(record.text, record.background, vision)});
-  };
-  record.protan_min = lowest_seen(Vision::protanopia);
-  record.deutan_min = lowest_seen(Vision::deuteranopia);
-  record.tritan_min = lowest_seen(Vision::tritanopia);
-  record.grade = grade_for(record.text_contrast, record.domino_contrast);
-  record.strokes = measure_strokes(pixel_values, picture);
-  return record;
-}
 
 void add_hue_circle_grades(std::vector<SheetRecord>& records) {
   // The turned monitors are worked out once for each card and setting of the other knobs.

@@ -23,6 +23,12 @@ std::string whole(double value) {
   return text;
 }
 
+std::string hex(pc::Rgb c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", c.r, c.g, c.b);
+  return text;
+}
+
 bool marked(const StrokeContrast& element) {
   return element.lost > kLostMark;
 }
@@ -59,12 +65,42 @@ std::string verdict_line(const SheetRecord& record) {
   const Setting& s = record.setting;
   std::string line = std::to_string(s.background) + "," + std::to_string(s.palette) + "," +
                      std::to_string(s.domino_color) + " on " + monitor_label(record.monitor) +
+                     (knobs_label(record.monitor).empty()
+                          ? std::string()
+                          : " (" + knobs_label(record.monitor) + ")") +
                      ": " + std::string(grade_name(record.grade)) + " (text " +
                      ratio(record.text_contrast) + " Lc " + whole(record.strokes.text.apca) +
                      ", dominoes " + ratio(record.domino_contrast) + " Lc " +
                      whole(record.strokes.domino.apca) + ")";
   if (const auto lost = lost_text(record)) line += "; " + *lost;
   return line;
+}
+
+std::string colors_text(const SheetRecord& record) {
+  const pc::ColorSelect colors{static_cast<std::uint8_t>(
+      record.setting.background | (record.bright ? 0x10 : 0) | record.setting.palette << 5)};
+  std::string text;
+  for (std::uint8_t value = 0; value < 4; ++value) {
+    if (value > 0) text += ' ';
+    text += hex(record.monitor.solid(pc::graphics_color(colors, value)));
+  }
+  return text;
+}
+
+const SheetRecord* LiveVerdict::record(const Setting& setting, const pc::Monitor& monitor) {
+  if (!preview::in_range(setting)) return nullptr;
+  if (record_ && record_->setting == setting && record_->monitor == monitor) return &*record_;
+  if (board_setting_ != setting) {
+    board_ = board_screen(setting);
+    board_setting_ = setting;
+  }
+  record_ = assess(setting, board_.colors, monitor, board_.pixel_values);
+  return &*record_;
+}
+
+std::string LiveVerdict::line(const Setting& setting, const pc::Monitor& monitor) {
+  const SheetRecord* found = record(setting, monitor);
+  return found != nullptr ? verdict_line(*found) : std::string();
 }
 
 }  // namespace sheet

@@ -35,6 +35,7 @@ const std::set<std::string> kFields = {
     "clear_attribute",
     "monitor",
     "card",
+    "colors",
     "hue",
     "saturation",
     "contrast",
@@ -51,6 +52,8 @@ json dump_of(Layer& layer, const std::function<void(Screen&)>& steps) {
   const auto cause = layer.run(steps);
   EXPECT_TRUE(cause.has_value());
   json dump = app::machine_dump(layer.machine, layer.screen, *cause);
+  // The screen layer alone holds no setting of the tool's.
+  EXPECT_TRUE(dump["colors"].is_null());
   std::set<std::string> fields;
   for (const auto& [key, value] : dump.items())
     fields.insert(key);

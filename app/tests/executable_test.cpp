@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,6 +105,10 @@ TEST(Executable, BadHostValuesAreOneNamedLineAndStatus2BeforeAnythingRuns) {
     std::string named;
   } cases[] = {
       {"--launch-mode 8", "--launch-mode"},
+      // A knob the monitor lacks, or out of its range, as a card on an RGBI monitor.
+      {"--headless --keys Q --dump " + dump + " --monitor amber --hue 10", "--hue"},
+      {"--headless --keys Q --dump " + dump + " --monitor composite --saturation 201",
+       "--saturation"},
       {"--headless --keys '{Char 256}' --dump " + dump, "{Char 256}"},
       {"--headless --keys-file /nonexistent/keys --dump " + dump, "--keys-file"},
       {"--headless --keys Q --dump /nonexistent/out.json", "--dump"},
@@ -231,8 +236,8 @@ TEST(Executable, ASettingIsEnteredBeforeEveryOtherKey) {
 }
 
 // At the end of a run in the terminal, the setting then in force is told on standard
-// output, after the terminal is given back: one line with the colours' names and the
-// option that brings it back. (util-linux's script gives the run a terminal.)
+// output, after the terminal is given back: one line with the colours' names, its verdict
+// and colours on the monitor, and the options that bring it back there. (util-linux's script gives the run a terminal.)
 TEST(Executable, TheTerminalTellsTheLastSettingAtTheEnd) {
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
   const struct {
@@ -240,30 +245,47 @@ TEST(Executable, TheTerminalTellsTheLastSettingAtTheEnd) {
     std::string line;  // the whole line told, or empty for none
   } cases[] = {
       {"--setting 5,0,2 --keys Q",
-       "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour 2 "
-       "(red); again with: domino-colors --setting 5,0,2"},
+       "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour "
+       "2 (red); 5,0,2 on RGBI: illegible (text 1.2 Lc 0, dominoes 1.2 Lc 0); lines lost: "
+       "text 100%, dominoes 100%; colours #AA00AA #00AA00 #AA0000 #AA5500; again with: "
+       "domino-colors --setting 5,0,2"},
       // What the keys entered after it, read from the tool at the end: V puts palette 1 and
       // domino colour 3 back, and keeps the background that R would show.
       {"--setting 5,0,2 --keys 'R12{Enter}{Enter}{Enter}VQ'",
        "Last setting: background 12 (light red), palette 1 (light cyan, light magenta, high "
-       "intensity white), domino colour 3 (high intensity white); again with: domino-colors "
-       "--setting 12,1,3"},
+       "intensity white), domino colour 3 (high intensity white); 12,1,3 on RGBI: poor "
+       "(text 3.1 Lc 63, dominoes 3.1 Lc 63); colours #FF5555 #55FFFF #FF55FF #FFFFFF; "
+       "again with: domino-colors --setting 12,1,3"},
       {"--setting 5,0,2 --keys 'R12{Enter}{Enter}{Enter}Q'",
-       "Last setting: background 12 (light red), palette 0 (light green, light red, yellow), "
-       "domino colour 2 (light red); again with: domino-colors --setting 12,0,2"},
+       "Last setting: background 12 (light red), palette 0 (light green, light red, "
+       "yellow), domino colour 2 (light red); 12,0,2 on RGBI: illegible (text 2.9 Lc 58, "
+       "dominoes 1.0 Lc 0); lines lost: dominoes 100%; colours #FF5555 #55FF55 #FF5555 "
+       "#FFFF55; again with: domino-colors --setting 12,0,2"},
       // On another monitor, the options that choose it and its knobs come with it.
       {"--setting 5,0,2 --monitor composite --card old --hue -20 --contrast 90 --keys Q",
-       "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour 2 "
-       "(red); again with: domino-colors --setting 5,0,2 --monitor composite --card old "
-       "--hue -20 --contrast 90"},
+       "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour "
+       "2 (red); 5,0,2 on composite, old card (hue -20, contrast 90): illegible (text 1.1 Lc 0, dominoes 1.2 Lc "
+       "0); lines lost: text 57%, dominoes 94%; colours #901699 #037F00 #852D20 #326400; "
+       "again with: domino-colors --setting 5,0,2 --monitor composite --card old --hue -20 "
+       "--contrast 90"},
       {"--setting 5,0,2 --monitor amber --brightness 0 --keys Q",
-       "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour 2 "
-       "(red); again with: domino-colors --setting 5,0,2 --monitor amber"},
+       "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour "
+       "2 (red); 5,0,2 on amber, new card: illegible (text 1.5 Lc 0, dominoes 1.3 Lc 0); "
+       "lines lost: text 100%, dominoes 100%; colours #4F3700 #5C3F00 #3B2900 #734F00; "
+       "again with: domino-colors --setting 5,0,2 --monitor amber"},
       // An error end: the report, then the setting.
       {"--keys 'R{Break}{Wait 10}x'",
        "Last setting: background 8 (gray), palette 1 (light cyan, light magenta, high "
-       "intensity white), domino colour 3 (high intensity white); again with: domino-colors "
-       "--setting 8,1,3"},
+       "intensity white), domino colour 3 (high intensity white); 8,1,3 on RGBI: readable "
+       "(text 7.5 Lc 91, dominoes 7.5 Lc 91); colours #555555 #55FFFF #FF55FF #FFFFFF; "
+       "again with: domino-colors --setting 8,1,3"},
+      // On another monitor: its verdict and colours, and the options that bring it back.
+      {"--setting 9,1,3 --monitor amber --card old --keys Q",
+       "Last setting: background 9 (light blue), palette 1 (light cyan, light magenta, high "
+       "intensity white), domino colour 3 (high intensity white); 9,1,3 on amber, old card: "
+       "poor (text 2.4 Lc 21, dominoes 2.4 Lc 24); lines lost: text 30%, dominoes 35%; "
+       "colours #9F6E00 #9D6C00 #A06E00 #FFB000; again with: domino-colors --setting 9,1,3 "
+       "--monitor amber --card old"},
   };
   const std::string out = scratch("script-out");
   for (const auto& c : cases) {
@@ -453,6 +475,25 @@ TEST(Executable, TheDumpGoesToStandardOutputWhenNamedSoAppendingWhereItAppends) 
   std::remove(log.c_str());
 }
 
+// A dump, a screenshot or a comparison asked for without a front-end runs headless, even
+// with a display named: the same files as with '--headless'.
+TEST(Executable, TheHeadlessOutputsRunHeadlessWithoutAsking) {
+  const std::string keys = "--keys 'R9{Enter}1{Enter}2{Enter}'";
+  const Outcome asked = run_tool("--headless " + keys + " --dump -");
+  ASSERT_EQ(asked.status, 0) << asked.err;
+  const Outcome implied = run_tool(keys + " --dump -", "DISPLAY=:0 WAYLAND_DISPLAY=wayland-0 ");
+  EXPECT_EQ(implied.status, 0) << implied.err;
+  EXPECT_EQ(implied.out, asked.out);
+  for (const std::string output : {"--screenshot", "--compare-monitors"}) {
+    SCOPED_TRACE(output);
+    const std::string picture = scratch("implied.png");
+    const Outcome outcome = run_tool(keys + " " + output + " " + picture, "DISPLAY=:0 ");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(file_text(picture).substr(1, 3), "PNG");
+    std::remove(picture.c_str());
+  }
+}
+
 // "-" is the standard streams for every file option, and "./-" a file of that name: the same
 // bytes either way.
 TEST(Executable, DashIsStandardOutputAndDotSlashDashAFile) {
@@ -634,6 +675,75 @@ TEST(Executable, ALongRunsDumpKeepsItsFirstAndLastTonesInLittleMemory) {
   EXPECT_NE(text.find("\"end\":\"waiting\""), std::string::npos);
   std::remove(keys.c_str());
   std::remove(dump.c_str());
+}
+
+// Whether the process has put a handler on `number` (its signals caught, as /proc tells).
+bool catches(pid_t pid, int number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      return ((std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1) != 0;
+    }
+  }
+  return false;
+}
+
+// The terminal front-end on a terminal that has stopped taking output (Ctrl-S, or a reader
+// gone quiet): SIGTERM or SIGHUP ends the run without the end's last line holding it up.
+TEST(Executable, ATerminationSignalEndsTheTerminalRunWhoseTerminalHasStoppedTaking) {
+  for (const int number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(number);
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const int device = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(device, 0);
+    winsize size{};
+    size.ws_row = 30;
+    size.ws_col = 100;
+    ASSERT_EQ(::ioctl(device, TIOCSWINSZ, &size), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int fd = 0; fd <= 2; ++fd)
+        ::dup2(device, fd);
+      ::setenv("TERM", "xterm", 1);
+      ::execl(DOMINO_COLORS_EXECUTABLE, DOMINO_COLORS_EXECUTABLE, "--terminal",
+              "--terminal-graphics", "text", "--setting", "5,0,2", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Its screen taken as drawn, once the run watches its signals; then nothing more.
+    std::string shown;
+    while (!catches(child, number) || shown.find("5") == std::string::npos) {
+      pollfd ready{terminal, POLLIN, 0};
+      if (::poll(&ready, 1, 50) > 0) {
+        char piece[4096];
+        const ssize_t got = ::read(terminal, piece, sizeof piece);
+        if (got > 0) shown.append(piece, static_cast<std::size_t>(got));
+      }
+      ASSERT_EQ(::waitpid(child, nullptr, WNOHANG), 0) << "the run ended by itself";
+    }
+    ASSERT_EQ(::tcflow(device, TCOOFF), 0);
+    ::kill(child, number);
+    int status = -1;
+    pid_t ended = 0;
+    // Bounded far above the second the end may take, so that a hang fails rather than waits.
+    for (int tries = 0; tries < 300 && ended == 0; ++tries) {
+      ended = ::waitpid(child, &status, WNOHANG);
+      if (ended == 0) std::this_thread::sleep_for(50ms);
+    }
+    if (ended == 0) {
+      ::tcflow(device, TCOON);
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      ADD_FAILURE() << "the run did not end while its terminal took nothing";
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    ::close(device);
+    ::close(terminal);
+  }
 }
 
 // How many bytes the process has read so far (its I/O counter); -1 once it has gone.

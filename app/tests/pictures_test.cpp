@@ -93,6 +93,9 @@ TEST(Pictures, EachTileOfTheSheetIsTheScaledScreenshotOfItsKeys) {
       // On a monitor, the tiles as it shows the screens.
       {1, {{1, 0, 3}, {8, 1, 3}}, "--monitor composite --card old"},
       {1, {{4, 1, 1}}, "--monitor 5153"},
+      // With its knobs turned, the same.
+      {1, {{1, 0, 3}, {0, 1, 2}}, "--monitor composite --hue 90 --saturation 150"},
+      {1, {{4, 1, 1}}, "--monitor 5153 --contrast 40 --brightness 10"},
   };
   for (const auto& c : cases) {
     const std::string scale = std::to_string(c.scale);
@@ -473,7 +476,9 @@ TEST(Pictures, TheDumpNamesTheMonitorAndKeepsTheAdaptersColors) {
   }
   auto turned = dump_on("--monitor white --card old --contrast 50");
   for (auto* dump : {&rgbi, &green, &turned}) {
-    for (const char* field : {"monitor", "card", "hue", "saturation", "contrast", "brightness"})
+    // Only the monitor and the colours as shown differ: the pixels stay the adapter's.
+    for (const char* field :
+         {"monitor", "card", "hue", "saturation", "contrast", "brightness", "colors"})
       dump->erase(field);
   }
   EXPECT_EQ(rgbi, green);
@@ -513,6 +518,55 @@ std::string knob_arguments(const pc::Monitor& monitor) {
       arguments += " --" + std::string(pc::knob_name(knob)) + " " + std::to_string(value);
   }
   return arguments;
+}
+
+// The dump's colours are the setting the tool holds and its board's colours as the monitor
+// shows them for solid areas: those of the sheet's data for the same setting and monitor,
+// also after V, which changes the values held but not the board.
+TEST(Pictures, TheDumpsColorsAreTheSettingsColorsOnTheMonitor) {
+  const sheet::ContactSheet made = sheet::make_contact_sheet(3);
+  const struct {
+    std::string keys, monitor;
+    sheet::Setting held;
+  } cases[] = {
+      {"", "", {8, 1, 3}},
+      {"R1{Enter}0{Enter}3{Enter}", "--monitor composite --card old", {1, 0, 3}},
+      {"R12{Enter}0{Enter}2{Enter}", "--monitor amber", {12, 0, 2}},
+      {"R5{Enter}0{Enter}2{Enter}V", "--monitor 5153", {5, 1, 3}},
+      {"R4{Enter}1{Enter}1{Enter}H", "--monitor white --card old", {4, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys + " " + c.monitor);
+    const std::string path = scratch("colors.json");
+    ASSERT_EQ(run_tool("--headless --keys '" + c.keys + "' --dump " + path + " " + c.monitor), 0);
+    const auto colors = nlohmann::json::parse(file_text(path))["colors"];
+    std::remove(path.c_str());
+    EXPECT_EQ(colors["setting"]["background"], c.held.background);
+    EXPECT_EQ(colors["setting"]["palette"], c.held.palette);
+    EXPECT_EQ(colors["setting"]["domino_color"], c.held.domino_color);
+    const pc::Monitor monitor = c.monitor.empty() ? pc::Monitor() : [&] {
+      const auto kind = pc::monitor_named(c.monitor.substr(10, c.monitor.find(' ', 10) - 10));
+      const bool old_card = c.monitor.ends_with("--card old");
+      return pc::Monitor(*kind, old_card ? pc::CardRevision::old_card : pc::CardRevision::new_card);
+    }();
+    // The sheet's record of the same setting: its background, frame (value 1) and text
+    // (value 3) are the palette's first and last.
+    const auto records = sheet::records_on(made, monitor);
+    const auto record = std::find_if(records.begin(), records.end(),
+                                     [&](const auto& r) { return r.setting == c.held; });
+    ASSERT_NE(record, records.end());
+    const auto hex = [](pc::Rgb rgb) {
+      char text[8];
+      std::snprintf(text, sizeof text, "#%02X%02X%02X", rgb.r, rgb.g, rgb.b);
+      return std::string(text);
+    };
+    EXPECT_EQ(colors["background"], hex(record->background));
+    ASSERT_EQ(colors["palette"].size(), 3u);
+    EXPECT_EQ(colors["palette"][0], hex(record->frame));
+    EXPECT_EQ(colors["palette"][2], hex(record->text));
+    EXPECT_EQ(colors["palette"][static_cast<std::size_t>(c.held.domino_color - 1)],
+              hex(record->domino));
+  }
 }
 
 TEST(Pictures, TheComparisonIsTheScreenOnEveryMonitor) {

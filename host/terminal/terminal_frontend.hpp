@@ -54,6 +54,10 @@ class TerminalFrontend final : public pc::Frontend {
   // Gives the terminal back; after an error end the final screen stays readable as text.
   void finish(RunEnd end);
 
+  // Why the rendering asked for cannot be shown in this terminal, as one line: then the
+  // run is not worth starting.
+  const std::optional<std::string>& cannot_show() const { return cannot_show_; }
+
  private:
   void take_signals();
   void read_input(bool readable);
@@ -95,6 +99,7 @@ class TerminalFrontend final : public pc::Frontend {
   std::chrono::steady_clock::time_point last_input_;
   TerminalGeometry geometry_;
   std::optional<ScreenPainter> painter_;
+  std::optional<std::string> cannot_show_;
   // The speaker plays through the audio device once it has been found, the bell rings
   // meanwhile and without one.
   sound::SpeakerAudio audio_{sound::SpeakerAudio::LibraryMessages::hidden};

@@ -3,7 +3,10 @@
 
 #include "host/output_file.hpp"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -248,6 +251,35 @@ TEST_F(OutputFile, AWriteThatFailsLeavesTheOldFileAndNoOther) {
   EXPECT_EQ(names(), std::vector<std::string>{"old.json"});
 }
 
+// A new file takes the first of its names that no file has, whole, and never replaces one;
+// what fails leaves no temporary file.
+TEST_F(OutputFile, ANewFileTakesTheFirstFreeNameAndNeverReplacesOne) {
+  using Outcome = host::NewFile::Outcome;
+  make(at("a"), "old a");
+  const std::vector<std::string> wanted = {"a", "b", "c"};
+  const host::NewFile first = host::write_new_file(folder_.string(), wanted, "new");
+  EXPECT_EQ(first.outcome, Outcome::written);
+  EXPECT_EQ(first.name, 1u);
+  const host::NewFile second = host::write_new_file(folder_.string(), wanted, "newer");
+  EXPECT_EQ(second.outcome, Outcome::written);
+  EXPECT_EQ(second.name, 2u);
+  const host::NewFile none = host::write_new_file(folder_.string(), wanted, "newest");
+  EXPECT_EQ(none.outcome, Outcome::every_name_taken);
+  EXPECT_EQ(text_of(at("a")), "old a");
+  EXPECT_EQ(text_of(at("b")), "new");
+  EXPECT_EQ(text_of(at("c")), "newer");
+  EXPECT_EQ(names(), wanted);
+
+  const host::NewFile nowhere = host::write_new_file(at("missing"), wanted, "x");
+  EXPECT_EQ(nowhere.outcome, Outcome::not_written);
+  EXPECT_EQ(nowhere.error, ENOENT);
+  // A name that cannot be given for its own reason (here, an empty one) ends the search.
+  const host::NewFile bad = host::write_new_file(folder_.string(), {"a", ""}, "x");
+  EXPECT_EQ(bad.outcome, Outcome::name_failed);
+  EXPECT_EQ(bad.name, 1u);
+  EXPECT_EQ(names(), wanted);
+}
+
 TEST_F(OutputFile, SpecialFilesAreWrittenStraightAndKept) {
   // The devices must be there as devices: writing a path that is not there makes a file.
   ASSERT_TRUE(fs::is_character_file("/dev/full"));
@@ -448,6 +480,37 @@ TEST_F(OutputFile, AnOwnDescriptorIsWrittenAsItIsOpenNeverTruncated) {
   EXPECT_EQ(host::output_descriptor("-"), 1);
   EXPECT_EQ(host::output_descriptor(at("./-")), std::nullopt);
   EXPECT_EQ(host::output_descriptor(log), std::nullopt);
+}
+
+// A socket that listens for connections takes no data: writing to it would wait for ever,
+// so the check refuses it. A connected one is written.
+TEST_F(OutputFile, AListeningSocketIsRefusedAndAConnectedOneWritten) {
+  const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listening, 1), 0);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int server = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(server, 0);
+
+  const std::string refused = "/dev/fd/" + std::to_string(listening);
+  for (const auto& error : {host::check_output_file(refused), host::write_output_file(refused, "x")}) {
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find("listens for connections"), std::string::npos) << *error;
+  }
+  EXPECT_EQ(host::write_output_file("/dev/fd/" + std::to_string(client), "through"), std::nullopt);
+  char got[16] = {};
+  EXPECT_EQ(::recv(server, got, sizeof got, 0), 7);
+  EXPECT_EQ(std::string(got), "through");
+  ::close(server);
+  ::close(client);
+  ::close(listening);
 }
 
 TEST_F(OutputFile, TwoOutputsOnOneDescriptorOrOpenFileAreOne) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/clock.hpp"
+#include "host/message.hpp"
 #include "host/quoted.hpp"
 #include "host/script_typing.hpp"
 #include "host/picture/layout.hpp"
@@ -341,7 +342,8 @@ void WindowFrontend::Impl::print_screen() {
   const window::PrintScreen result =
       window::save_print_screen(pc::render_picture(machine.adapter(), monitor), scale,
                                 window::pictures_folder(window::process_environment()), local);
-  std::fprintf(stderr, "%s: %s\n", kTitle, result.message.c_str());
+  // Never held up by a terminal that has stopped taking it: the window goes on answering.
+  write_message(2, std::string(kTitle) + ": " + result.message + "\n");
   show_title_notice(result.saved ? "saved " + result.path.filename().string()
                                  : "the screen was not saved");
 }
@@ -382,7 +384,12 @@ std::string knob_notice(const pc::Knobs& knobs, pc::Knob knob) {
 }  // namespace
 
 void WindowFrontend::Impl::choose_next_knob() {
-  const auto at = std::find(pc::kKnobs.begin(), pc::kKnobs.end(), knob_chosen());
+  // On a monitor without the knob last chosen, its first knob comes first.
+  if (!pc::has_knob(monitor.kind(), knob)) {
+    show_title_notice(knob_notice(knobs, knob_chosen()));
+    return;
+  }
+  const auto at = std::find(pc::kKnobs.begin(), pc::kKnobs.end(), knob);
   for (auto next = at + 1;; ++next) {
     if (next == pc::kKnobs.end()) next = pc::kKnobs.begin();
     if (pc::has_knob(monitor.kind(), *next)) {
