@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/clock.hpp"
+#include "host/message.hpp"
 #include "host/quoted.hpp"
 #include "host/script_typing.hpp"
 #include "host/picture/layout.hpp"
@@ -341,7 +342,8 @@ void WindowFrontend::Impl::print_screen() {
   const window::PrintScreen result =
       window::save_print_screen(pc::render_picture(machine.adapter(), monitor), scale,
                                 window::pictures_folder(window::process_environment()), local);
-  std::fprintf(stderr, "%s: %s\n", kTitle, result.message.c_str());
+  // Never held up by a terminal that has stopped taking it: the window goes on answering.
+  write_message(2, std::string(kTitle) + ": " + result.message + "\n");
   show_title_notice(result.saved ? "saved " + result.path.filename().string()
                                  : "the screen was not saved");
 }
