@@ -205,9 +205,16 @@ struct WindowFrontend::Impl {
 };
 
 WindowFrontend::Impl::~Impl() {
+  // Hiding waits for the window system to say the window is hidden, which it never says of
+  // a window that another client has destroyed: for that one the word is given in its place.
+  const bool still_there = window != nullptr && window::x11_window_still_there(window);
   // From here on the window is going: errors about it are expected.
   window::stop_noting_x11_window();
-  if (window != nullptr) SDL_HideWindow(window);
+  if (still_there) {
+    SDL_HideWindow(window);
+  } else if (window != nullptr) {
+    window::answer_x11_hide_of_gone_window(window);
+  }
   audio.shut_down();
   relay.reset();
   if (window != nullptr) SDL_DestroyWindow(window);
