@@ -23,7 +23,13 @@ int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode,
   host::terminal::TerminalFrontend frontend(machine, 0, 1, std::move(script), settings);
   machine.attach(frontend);
   screen::Screen screen(machine);
-  const pc::Halt::Cause cause = preview::run_tool(screen, nullptr, last);
+  preview::Program program(screen);
+  sheet::LiveVerdict verdict;
+  frontend.show_status([&](const pc::Monitor& monitor) -> std::string {
+    return verdict.line(held_setting(program), monitor);
+  });
+  const pc::Halt::Cause cause = preview::run_tool(program);
+  if (last != nullptr) *last = held_setting(program);
   // An error or break end leaves its report on the screen, as on the PC: it is printed
   // after the terminal is given back, so it stays readable there.
   const bool error_end =

@@ -267,6 +267,14 @@ std::string ScreenPainter::clear_images() const {
   return kitty_image_shown_ ? std::string(kitty_delete_picture()) : std::string();
 }
 
+void ScreenPainter::set_status(std::string line) {
+  if (line == status_) return;
+  // A line taken away, or a shorter one, leaves border cells to be drawn again.
+  if (status_shown_) invalidate();
+  status_ = std::move(line);
+  status_shown_ = false;
+}
+
 std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, TerminalGeometry told) {
   if (painted_geometry_ != told) invalidate();
   if (!fits(told)) {
@@ -282,7 +290,11 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
     out += "\x1b[0m";
   }
   painted_geometry_ = told;
-  if (painted_ == adapter.shown_now()) return out;
+  if (painted_ == adapter.shown_now()) {
+    if (const std::string status = paint_status(geometry); !status.empty())
+      out += status + paint_cursor(adapter, geometry);
+    return out;
+  }
   // The scan lines that changed since the last paint, from the display's own record: only
   // the terminal rows that show them are rendered and compared again.
   const pc::ColorGraphicsAdapter::PictureLines changed = adapter.changed_lines_since(painted_);
@@ -308,9 +320,11 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
   if (!shown_ || changed.all()) {
     // A new mode or new colours: everything is rendered again, and still only the cells
     // that differ are sent.
+    std::vector<bool> drawn;
     CellGrid cells = as_image ? render_border_cells(adapter, geometry.columns, geometry.rows)
                               : render_screen_cells(adapter, geometry.columns, geometry.rows,
-                                                    cell_rendering);
+                                                    cell_rendering, &drawn);
+    row_to_spare_ = as_image || (!drawn.empty() && !drawn.back());
     out += paint_changes(shown_ ? &*shown_ : nullptr, cells, depth_, nullptr, colors);
     // Cells written under the image wipe it there: then the whole image goes again.
     if (!shown_ || !(*shown_ == cells)) image_shown_ = false;
@@ -328,8 +342,22 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
     }
   }
   if (as_image) out += paint_picture_image(adapter, geometry, rendering);
+  // What was painted may have crossed the status row: it is written again after it.
+  if (!out.empty()) status_shown_ = false;
+  out += paint_status(geometry);
   out += paint_cursor(adapter, geometry);
   return out;
+}
+
+std::string ScreenPainter::paint_status(TerminalGeometry geometry) {
+  if (status_.empty() || !row_to_spare_ || status_shown_) return {};
+  const auto width = static_cast<std::size_t>(geometry.columns - 1);
+  std::string line = status_.substr(0, width);
+  line.resize(width, ' ');
+  status_shown_ = true;
+  // The terminal's cursor moved: a shown one is placed again.
+  cursor_shown_.reset();
+  return move_to(0, geometry.rows - 1) + "\x1b[0m" + line;
 }
 
 std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& adapter,

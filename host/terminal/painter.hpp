@@ -92,6 +92,11 @@ class ScreenPainter {
   std::string paint(const pc::ColorGraphicsAdapter& adapter, TerminalGeometry geometry);
   // Forget what the terminal shows (it was cleared or resized): the next paint is whole.
   void invalidate();
+  // A line of plain text written in the terminal's own colours on its last row, where the
+  // screen leaves that row to spare (a taller terminal than the screen needs, or an image,
+  // which never covers the last row); empty for none. Longer lines are cut at the row's
+  // last column but one, so that writing never scrolls.
+  void set_status(std::string line);
   // What removes the painter's own traces (an image of the kitty protocol) at the end.
   std::string clear_images() const;
 
@@ -102,6 +107,7 @@ class ScreenPainter {
   std::string paint_picture_image(const pc::ColorGraphicsAdapter& adapter,
                                   TerminalGeometry geometry, PictureRendering rendering);
   std::string paint_cursor(const pc::ColorGraphicsAdapter& adapter, TerminalGeometry geometry);
+  std::string paint_status(TerminalGeometry geometry);
 
   GraphicsSupport support_;
   ColorDepth depth_;
@@ -118,6 +124,9 @@ class ScreenPainter {
   std::optional<ImageBox> shown_box_;
   bool kitty_image_shown_ = false;
   std::optional<std::string> cursor_shown_;  // the cursor sequence last sent
+  std::string status_;
+  bool status_shown_ = false;  // as it is now, on a row to spare
+  bool row_to_spare_ = false;  // the screen as last rendered leaves the last row free
 };
 
 // The notice shown while the terminal is smaller than the screen needs, as the text to

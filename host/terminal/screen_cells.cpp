@@ -473,9 +473,10 @@ std::vector<bool> update_screen_cells(const pc::ColorGraphicsAdapter& adapter,
 }
 
 CellGrid render_screen_cells(const pc::ColorGraphicsAdapter& adapter, int columns, int rows,
-                             CellRendering rendering) {
+                             CellRendering rendering, std::vector<bool>* drawn) {
   CellGrid grid = render_border_cells(adapter, columns, rows);
-  update_screen_cells(adapter, rendering, PictureLines().set(), grid);
+  std::vector<bool> written = update_screen_cells(adapter, rendering, PictureLines().set(), grid);
+  if (drawn != nullptr) *drawn = std::move(written);
   return grid;
 }
 

@@ -26,8 +26,9 @@ inline constexpr int kHalfBlockRows = 100;
 // The screen in a terminal of `columns` x `rows` cells (at least 80 x 25), centred on the
 // border colour. Text modes: a cell a character (two columns wide in 40-column modes),
 // code page 437 as Unicode in the cell's colours. Graphics modes: as `rendering` says.
+// With `drawn`, which of the terminal's rows the screen covers (the others are border).
 CellGrid render_screen_cells(const pc::ColorGraphicsAdapter& adapter, int columns, int rows,
-                             CellRendering rendering);
+                             CellRendering rendering, std::vector<bool>* drawn = nullptr);
 
 // Brings `grid`, the screen as render_screen_cells rendered it into a terminal of the same
 // size, up to date after a change of the display that touched only the scan lines in
