@@ -276,9 +276,14 @@ int run_terminal(const app::Options& options, host::KeyScript script) {
     return kHostError;
   }
   preview::Setting last;
+  std::string refusal;
   const int status = app::run_terminal_session(
       std::move(script), static_cast<std::uint8_t>(options.launch_mode), &last,
-      std::get<host::terminal::TerminalSettings>(settings));
+      std::get<host::terminal::TerminalSettings>(settings), &refusal);
+  if (!refusal.empty()) {
+    report(refusal);
+    return kHostError;
+  }
   tell_last_setting(last, options.monitor);
   return status;
 }

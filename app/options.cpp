@@ -233,7 +233,7 @@ constexpr OptionRow kOptions[] = {
      .value_name = "FILE.json",
      .value = file,
      .words = "json",
-     .help = "headless: write the machine state at the end",
+     .help = "headless (implied): write the machine state at the end",
      .take = take_file,
      .path = &Options::dump_path,
      .what = "the dump"},
@@ -241,8 +241,8 @@ constexpr OptionRow kOptions[] = {
      .value_name = "FILE.png",
      .value = file,
      .words = "png",
-     .help = "headless: write the picture at the end (with --scale N:\n"
-             "N x 320 x 240, as the window shows it)",
+     .help = "headless (implied): write the picture at the end (with\n"
+             "--scale N: N x 320 x 240, as the window shows it)",
      .take = take_file,
      .path = &Options::screenshot_path,
      .what = "the screenshot",
@@ -251,8 +251,8 @@ constexpr OptionRow kOptions[] = {
      .value_name = "FILE.png",
      .value = file,
      .words = "png",
-     .help = "headless: the picture at the end as every monitor shows\n"
-             "it, side by side, each with its grade",
+     .help = "headless (implied): the picture at the end as every\n"
+             "monitor shows it, side by side, each with its grade",
      .take = take_file,
      .path = &Options::compare_monitors_path,
      .what = "the comparison of monitors",
@@ -505,17 +505,30 @@ std::variant<Options, OptionError> checked_together(OptionParse& parse) {
                          "'"};
     options.frontend = FrontendChoice::terminal;
   }
+  // Only the headless front-end stops a run where it can write the state or the picture:
+  // asking for either chooses it where no front-end is named.
+  std::string_view headless_by = "--headless";
+  if (options.frontend == FrontendChoice::automatic) {
+    for (const auto& [given, output] :
+         {std::pair{options.dump_path.has_value(), "--dump"},
+          std::pair{options.screenshot_path.has_value(), "--screenshot"},
+          std::pair{options.compare_monitors_path.has_value(), "--compare-monitors"}}) {
+      if (!given) continue;
+      options.frontend = FrontendChoice::headless;
+      headless_by = output;
+      break;
+    }
+  }
   // Full screen is the window's alone: elsewhere there is nothing to fill.
   if (options.fullscreen && (options.frontend == FrontendChoice::headless ||
                              options.frontend == FrontendChoice::terminal)) {
     return OptionError{"option '--fullscreen' is for the window, not '" +
                        std::string(options.contact_sheet_path        ? "--contact-sheet"
                                    : options.contact_sheet_data_path ? "--contact-sheet-data"
-                                   : options.frontend == FrontendChoice::headless ? "--headless"
+                                   : options.frontend == FrontendChoice::headless ? headless_by
                                                                                   : "--terminal") +
                        "'"};
   }
-  // Only the headless front-end stops a run where it can write the state or the picture.
   if (options.frontend != FrontendChoice::headless) {
     if (options.dump_path) return OptionError{"option '--dump' needs '--headless'"};
     if (options.screenshot_path) return OptionError{"option '--screenshot' needs '--headless'"};

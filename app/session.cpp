@@ -18,9 +18,15 @@ preview::Setting held_setting(const preview::Program& program) {
 }  // namespace
 
 int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode,
-                         preview::Setting* last, host::terminal::TerminalSettings settings) {
+                         preview::Setting* last, host::terminal::TerminalSettings settings,
+                         std::string* refusal) {
   pc::Machine machine(launch_mode);
   host::terminal::TerminalFrontend frontend(machine, 0, 1, std::move(script), settings);
+  if (const auto& reason = frontend.cannot_show()) {
+    frontend.finish(host::terminal::RunEnd::normal);
+    if (refusal != nullptr) *refusal = *reason;
+    return 2;
+  }
   machine.attach(frontend);
   screen::Screen screen(machine);
   preview::Program program(screen);

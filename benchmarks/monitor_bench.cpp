@@ -1,5 +1,6 @@
 // How long the monitors take to show the picture: a scan line and a whole picture decoded
-// from its dots, the kept picture after a typed key, and the contact sheet on one monitor.
+// from its dots, the kept picture after a typed key and after a knob turned, the contact
+// sheet on one monitor, and the hue circle's grades of the sheet's data.
 
 #include <benchmark/benchmark.h>
 
@@ -71,6 +72,37 @@ void BM_KeptPictureAfterAKey(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KeptPictureAfterAKey)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// A knob turned in the window: the monitor worked out again for the new hue, and the kept
+// picture redone whole on it.
+void BM_KeptPictureAfterAKnob(benchmark::State& state) {
+  const pc::ColorGraphicsAdapter adapter = striped_adapter();
+  pc::BasicKeptPicture<std::uint32_t> kept;
+  const pc::Monitor& monitor = monitor_of(state);
+  kept.set_monitor(monitor);
+  kept.update(adapter, false);
+  int step = 0;
+  for (auto _ : state) {
+    step = (step + 1) % 72;
+    pc::Knobs knobs;
+    knobs.hue_degrees = step * 5 - 180;
+    knobs.brightness_percent = step % 2;
+    kept.set_monitor(pc::Monitor(monitor.kind(), monitor.card(), knobs));
+    benchmark::DoNotOptimize(kept.update(adapter, false));
+  }
+}
+BENCHMARK(BM_KeptPictureAfterAKnob)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// Every record's lowest grade round the hue circle on the composite monitor.
+void BM_HueCircleGrades(benchmark::State& state) {
+  const sheet::ContactSheet sheet = sheet::make_contact_sheet(3, kMonitors[1]);
+  for (auto _ : state) {
+    std::vector<sheet::SheetRecord> records = sheet.records;
+    sheet::add_hue_circle_grades(records);
+    benchmark::DoNotOptimize(records.data());
+  }
+}
+BENCHMARK(BM_HueCircleGrades)->Unit(benchmark::kMillisecond);
 
 // The whole of --contact-sheet and --contact-sheet-data on one monitor, short of writing
 // the files.

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <utility>
 #include <variant>
+#include <functional>
 #include <vector>
 
 #include "host/quoted.hpp"
@@ -46,7 +47,7 @@ class Descriptor {
 
 // Where a path leads once its links are followed: a name in a folder, the folder held open
 // so that nothing needs the folder's whole path.
-struct Place {
+struct Target {
   enum class Kind {
     replaced,    // a regular file, or none yet: written beside, renamed over
     straight,    // a special file, or anything under /proc: opened and written
@@ -58,7 +59,7 @@ struct Place {
   int descriptor = -1;
   bool exists = false;
   struct stat status {};         // the file's, links followed, where it exists
-  struct stat folder_status {};  // the folder's, for a place where nothing exists yet
+  struct stat folder_status {};  // the folder's, for a target where nothing exists yet
 };
 
 struct Failure {
@@ -100,12 +101,12 @@ bool own_descriptor_folder(int folder) {
   return all_digits(path.substr(6, path.size() - 9));
 }
 
-Place descriptor_place(int number) {
-  Place place;
-  place.kind = Place::Kind::descriptor;
-  place.descriptor = number;
-  place.exists = ::fstat(number, &place.status) == 0;
-  return place;
+Target descriptor_target(int number) {
+  Target target;
+  target.kind = Target::Kind::descriptor;
+  target.descriptor = number;
+  target.exists = ::fstat(number, &target.status) == 0;
+  return target;
 }
 
 // Whether the system would follow a link with `link`'s owner in a folder with `folder`'s
@@ -122,8 +123,8 @@ bool kernel_follows(const struct stat& folder, const struct stat& link) {
 // Follows the links of `path` to the file they name (which need not exist yet). Links in
 // the folders are resolved by the system; links at the end are followed one by one, so
 // that a link to a file not yet made leads to where that file will be.
-std::variant<Place, Failure> find_place(const std::string& path) {
-  if (path == "-") return descriptor_place(1);
+std::variant<Target, Failure> find_target(const std::string& path) {
+  if (path == "-") return descriptor_target(1);
   std::string current = path;
   Descriptor base;  // the folder a relative link starts from; none for the working folder
   for (int links = 0; links <= 40; ++links) {
@@ -136,87 +137,87 @@ std::variant<Place, Failure> find_place(const std::string& path) {
     Descriptor folder(::openat(base.get() >= 0 ? base.get() : AT_FDCWD, folder_path.c_str(),
                                O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0) return Failure{system_reason(errno)};
-    Place place;
-    place.name = std::move(name);
+    Target target;
+    target.name = std::move(name);
     const int at = folder.get();
-    place.folder = std::move(folder);
-    if (::fstat(at, &place.folder_status) != 0) return Failure{system_reason(errno)};
+    target.folder = std::move(folder);
+    if (::fstat(at, &target.folder_status) != 0) return Failure{system_reason(errno)};
     const bool proc = under_proc(at);
-    const bool own_descriptor = proc && all_digits(place.name) && own_descriptor_folder(at);
+    const bool own_descriptor = proc && all_digits(target.name) && own_descriptor_folder(at);
     if (own_descriptor) {
       // Written as it is, whatever it is open on; one not open fails as a write to it would.
       // The folders opened here to find it are not the caller's descriptors.
-      Place open = descriptor_place(std::stoi(place.name));
+      Target open = descriptor_target(std::stoi(target.name));
       if (open.descriptor == at || open.descriptor == base.get()) open.exists = false;
       return open;
     }
-    if (::fstatat(at, place.name.c_str(), &place.status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(at, target.name.c_str(), &target.status, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) return Failure{system_reason(errno)};
-      if (proc) place.kind = Place::Kind::straight;
-      return place;
+      if (proc) target.kind = Target::Kind::straight;
+      return target;
     }
-    if (S_ISLNK(place.status.st_mode)) {
+    if (S_ISLNK(target.status.st_mode)) {
       // Other descriptor links of the kernel (another process's /proc/PID/fd/N) name no
       // file that could be replaced: they are opened and written as they are.
       if (proc) {
-        place.exists = ::fstatat(at, place.name.c_str(), &place.status, 0) == 0;
-        place.kind = Place::Kind::straight;
-        return place;
+        target.exists = ::fstatat(at, target.name.c_str(), &target.status, 0) == 0;
+        target.kind = Target::Kind::straight;
+        return target;
       }
-      if (!kernel_follows(place.folder_status, place.status)) {
+      if (!kernel_follows(target.folder_status, target.status)) {
         return Failure{"not following a link that another user owns in a shared sticky folder"};
       }
-      char target[PATH_MAX];
-      const ssize_t length = ::readlinkat(at, place.name.c_str(), target, sizeof target);
+      char link[PATH_MAX];
+      const ssize_t length = ::readlinkat(at, target.name.c_str(), link, sizeof link);
       if (length < 0) return Failure{system_reason(errno)};
-      if (static_cast<std::size_t>(length) == sizeof target) {
+      if (static_cast<std::size_t>(length) == sizeof link) {
         return Failure{system_reason(ENAMETOOLONG)};
       }
-      current.assign(target, static_cast<std::size_t>(length));
-      base = std::move(place.folder);  // a relative target starts from the link's folder
+      current.assign(link, static_cast<std::size_t>(length));
+      base = std::move(target.folder);  // a relative target starts from the link's folder
       continue;
     }
-    place.exists = true;
-    if (!S_ISREG(place.status.st_mode) || proc) place.kind = Place::Kind::straight;
-    return place;
+    target.exists = true;
+    if (!S_ISREG(target.status.st_mode) || proc) target.kind = Target::Kind::straight;
+    return target;
   }
   return Failure{system_reason(ELOOP)};
 }
 
-bool may_write(const Place& place) {
-  return ::faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) == 0;
+bool may_write(const Target& target) {
+  return ::faccessat(target.folder.get(), target.name.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-// Why the place cannot be written, found out without touching it.
-std::optional<std::string> unwritable_reason(const Place& place) {
-  if (place.exists && S_ISDIR(place.status.st_mode)) return system_reason(EISDIR);
-  if (place.kind != Place::Kind::descriptor) {
+// Why the target cannot be written, found out without touching it.
+std::optional<std::string> unwritable_reason(const Target& target) {
+  if (target.exists && S_ISDIR(target.status.st_mode)) return system_reason(EISDIR);
+  if (target.kind != Target::Kind::descriptor) {
     // Writing holds a second descriptor beside the folder's (the file, or the one that
     // replaces it): one the process cannot have is found out now, not after the work.
-    const Descriptor spare(::fcntl(place.folder.get(), F_DUPFD_CLOEXEC, 0));
+    const Descriptor spare(::fcntl(target.folder.get(), F_DUPFD_CLOEXEC, 0));
     if (spare.get() < 0) return system_reason(errno);
   }
-  switch (place.kind) {
-    case Place::Kind::descriptor: {
-      const int flags = ::fcntl(place.descriptor, F_GETFL);
-      if (!place.exists || flags < 0 || (flags & O_PATH) != 0 || (flags & O_ACCMODE) == O_RDONLY) {
+  switch (target.kind) {
+    case Target::Kind::descriptor: {
+      const int flags = ::fcntl(target.descriptor, F_GETFL);
+      if (!target.exists || flags < 0 || (flags & O_PATH) != 0 || (flags & O_ACCMODE) == O_RDONLY) {
         return system_reason(EBADF);
       }
       return std::nullopt;
     }
-    case Place::Kind::straight:
-      if (!place.exists) return system_reason(ENOENT);
-      if (!may_write(place)) return system_reason(errno);
+    case Target::Kind::straight:
+      if (!target.exists) return system_reason(ENOENT);
+      if (!may_write(target)) return system_reason(errno);
       return std::nullopt;
-    case Place::Kind::replaced:
+    case Target::Kind::replaced:
       break;
   }
   // A new file is made in its folder, and so is the one that replaces an old file; an old
   // file that may not be written is not replaced behind its back either.
-  if (::faccessat(place.folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+  if (::faccessat(target.folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
     return "no file can be made in its folder: " + system_reason(errno);
   }
-  if (place.exists && !may_write(place)) return system_reason(errno);
+  if (target.exists && !may_write(target)) return system_reason(errno);
   return std::nullopt;
 }
 
@@ -277,9 +278,9 @@ bool write_patiently(int descriptor, std::string_view bytes, bool& stopped) {
   return true;
 }
 
-std::optional<std::string> write_straight(const Place& place, std::string_view bytes) {
+std::optional<std::string> write_straight(const Target& target, std::string_view bytes) {
   const int descriptor =
-      ::openat(place.folder.get(), place.name.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+      ::openat(target.folder.get(), target.name.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) return system_reason(errno);
   bool stopped = false;
   const bool written = write_patiently(descriptor, bytes, stopped);
@@ -290,9 +291,9 @@ std::optional<std::string> write_straight(const Place& place, std::string_view b
   return std::nullopt;
 }
 
-std::optional<std::string> write_to_descriptor(const Place& place, std::string_view bytes) {
+std::optional<std::string> write_to_descriptor(const Target& target, std::string_view bytes) {
   bool stopped = false;
-  if (!write_patiently(place.descriptor, bytes, stopped)) {
+  if (!write_patiently(target.descriptor, bytes, stopped)) {
     return stopped ? kStopped : system_reason(errno);
   }
   return std::nullopt;
@@ -310,8 +311,8 @@ std::optional<pid_t> temporary_owner(std::string_view text) {
 
 // Removes the temporary files that a writer of this same file left behind when it was killed
 // outright (a signal that cannot be held): those of this user whose process is gone.
-void remove_stale_temporaries(const Place& place, const std::string& stem) {
-  const int listed = ::openat(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void remove_stale_temporaries(int at, const std::string& stem) {
+  const int listed = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return;
   DIR* folder = ::fdopendir(listed);
   if (folder == nullptr) {
@@ -325,29 +326,60 @@ void remove_stale_temporaries(const Place& place, const std::string& stem) {
     const auto owner = temporary_owner(name.substr(stem.size()));
     if (!owner || *owner == ::getpid() || ::kill(*owner, 0) == 0 || errno != ESRCH) continue;
     struct stat status {};
-    if (::fstatat(place.folder.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::fstatat(at, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
       stale.emplace_back(name);
     }
   }
   ::closedir(folder);
   for (const std::string& name : stale)
-    ::unlinkat(place.folder.get(), name.c_str(), 0);
+    ::unlinkat(at, name.c_str(), 0);
 }
 
-// Makes a new file beside the target, named after it and hidden, open for writing; the
+// Makes a new file in `folder`, named after `name` and hidden, open for writing; the
 // system's file mode mask applies to it as to any new file.
-int make_temporary(const Place& place, std::string& temporary) {
+int make_temporary(int folder, const std::string& name, std::string& temporary) {
   // Room for the additions within the longest file name.
-  const std::string stem = "." + place.name.substr(0, 200) + ".tmp";
-  remove_stale_temporaries(place, stem);
+  const std::string stem = "." + name.substr(0, 200) + ".tmp";
+  remove_stale_temporaries(folder, stem);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = stem + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    const int descriptor = ::openat(place.folder.get(), temporary.c_str(),
+    const int descriptor = ::openat(folder, temporary.c_str(),
                                     O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (descriptor >= 0 || errno != EEXIST) return descriptor;
   }
   return -1;
+}
+
+// Writes `bytes` whole into a new hidden file in `folder`, named after `name`, that
+// `prepare` may first give permissions, synced; then `publish` gives it its name in one
+// step (0, or the errno of its failure). Unless published the temporary file goes, and
+// from its making to its rename or removal nothing ends the process. 0, or the errno.
+int write_whole(int folder, const std::string& name, std::string_view bytes,
+                const std::function<void(int descriptor)>& prepare,
+                const std::function<int(const std::string& temporary)>& publish) {
+  int failure = 0;
+  {
+    const HeldSignals held;
+    std::string temporary;
+    const int descriptor = make_temporary(folder, name, temporary);
+    if (descriptor < 0) return errno;
+    prepare(descriptor);
+    if (!write_all(descriptor, bytes)) failure = errno;
+    // Synced before the rename, so that after a crash the name holds the old file or the
+    // whole new one; a file system that cannot sync has nothing to make lasting.
+    if (failure == 0 && ::fsync(descriptor) != 0 && errno != EINVAL && errno != ENOTSUP) {
+      failure = errno;
+    }
+    if (::close(descriptor) != 0 && failure == 0) failure = errno;
+    if (failure == 0) failure = publish(temporary);
+    if (failure != 0) ::unlinkat(folder, temporary.c_str(), 0);
+  }
+  if (failure != 0) return failure;
+  // The rename itself is made lasting as well, where the folder can be synced.
+  const Descriptor synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (synced.get() >= 0) ::fsync(synced.get());
+  return 0;
 }
 
 // The access list that extends a file's permission bits, kept by the system as an extended
@@ -401,17 +433,17 @@ std::vector<std::string> user_attribute_names(const std::string& path) {
 // where the system lets (only the owner's group, or any owner for root), and the user's own
 // extended attributes. Whatever the system does not let stays as the writer's new file has
 // it; other attributes (security labels, capabilities) are the system's to give.
-void take_old_file_permissions(const Place& place, int descriptor) {
+void take_old_file_permissions(const Target& target, int descriptor) {
   // The old file by a path through its folder's descriptor, which needs no read permission.
   const std::string old_path =
-      "/proc/self/fd/" + std::to_string(place.folder.get()) + "/" + place.name;
+      "/proc/self/fd/" + std::to_string(target.folder.get()) + "/" + target.name;
   if (const auto list = attribute_of(old_path, kAccessList)) {
     ::fsetxattr(descriptor, kAccessList, list->data(), list->size(), 0);
   } else {
     ::fremovexattr(descriptor, kAccessList);
   }
-  const bool kept = ::fchmod(descriptor, place.status.st_mode & 0777) == 0 &&
-                    ::fchown(descriptor, place.status.st_uid, place.status.st_gid) == 0;
+  const bool kept = ::fchmod(descriptor, target.status.st_mode & 0777) == 0 &&
+                    ::fchown(descriptor, target.status.st_uid, target.status.st_gid) == 0;
   static_cast<void>(kept);
   for (const std::string& name : user_attribute_names(old_path)) {
     if (const auto value = attribute_of(old_path, name.c_str())) {
@@ -420,46 +452,46 @@ void take_old_file_permissions(const Place& place, int descriptor) {
   }
 }
 
-std::optional<std::string> write_replacing(const Place& place, std::string_view bytes) {
-  const int folder = place.folder.get();
-  std::optional<std::string> failure;
-  {
-    // From the temporary file's making to its rename or removal, nothing ends the process.
-    const HeldSignals held;
-    std::string temporary;
-    const int descriptor = make_temporary(place, temporary);
-    if (descriptor < 0) return system_reason(errno);
-    if (place.exists) take_old_file_permissions(place, descriptor);
-    if (!write_all(descriptor, bytes)) failure = system_reason(errno);
-    // Synced before the rename, so that after a crash the name holds the old file or the
-    // whole new one; a file system that cannot sync has nothing to make lasting.
-    if (!failure && ::fsync(descriptor) != 0 && errno != EINVAL && errno != ENOTSUP) {
-      failure = system_reason(errno);
-    }
-    if (::close(descriptor) != 0 && !failure) failure = system_reason(errno);
-    if (!failure && ::renameat(folder, temporary.c_str(), folder, place.name.c_str()) != 0) {
-      failure = system_reason(errno);
-    }
-    if (failure) ::unlinkat(folder, temporary.c_str(), 0);
-  }
-  if (failure) return failure;
-  // The rename itself is made lasting as well, where the folder can be synced.
-  const Descriptor synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (synced.get() >= 0) ::fsync(synced.get());
+std::optional<std::string> write_replacing(const Target& target, std::string_view bytes) {
+  const int folder = target.folder.get();
+  const int failure = write_whole(
+      folder, target.name, bytes,
+      [&](int descriptor) {
+        if (target.exists) take_old_file_permissions(target, descriptor);
+      },
+      [&](const std::string& temporary) {
+        return ::renameat(folder, temporary.c_str(), folder, target.name.c_str()) == 0 ? 0
+                                                                                      : errno;
+      });
+  if (failure != 0) return system_reason(failure);
   return std::nullopt;
+}
+
+// Gives the written temporary file the name `name` unless that name is taken; never
+// replaces a file. 0, or the errno of the failure (EEXIST: taken).
+int claim_name(int folder, const std::string& temporary, const std::string& name) {
+  if (::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the exclusive rename: a second link, which is never made over an
+  // existing name either, then the temporary name goes.
+  if (::linkat(folder, temporary.c_str(), folder, name.c_str(), 0) != 0) return errno;
+  ::unlinkat(folder, temporary.c_str(), 0);
+  return 0;
 }
 
 bool same_inode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Whether a place's file is a regular one that writing could change or replace.
-bool regular(const Place& place) {
-  if (place.kind == Place::Kind::straight) return false;
-  return !place.exists || S_ISREG(place.status.st_mode);
+// Whether a target's file is a regular one that writing could change or replace.
+bool regular(const Target& target) {
+  if (target.kind == Target::Kind::straight) return false;
+  return !target.exists || S_ISREG(target.status.st_mode);
 }
 
-bool same_regular_file(const Place& a, const Place& b) {
+bool same_regular_file(const Target& a, const Target& b) {
   if (!regular(a) || !regular(b) || a.exists != b.exists) return false;
   if (a.exists) return same_inode(a.status, b.status);
   // Neither is there yet: one name in one folder.
@@ -469,22 +501,22 @@ bool same_regular_file(const Place& a, const Place& b) {
 }  // namespace
 
 std::optional<std::string> write_output_file(const std::string& path, std::string_view bytes) {
-  const auto found = find_place(path);
+  const auto found = find_target(path);
   if (const auto* failure = std::get_if<Failure>(&found)) {
     return cannot_write(path, failure->reason);
   }
-  const Place& place = std::get<Place>(found);
-  if (auto reason = unwritable_reason(place)) return cannot_write(path, *reason);
+  const Target& target = std::get<Target>(found);
+  if (auto reason = unwritable_reason(target)) return cannot_write(path, *reason);
   std::optional<std::string> reason;
-  switch (place.kind) {
-    case Place::Kind::replaced:
-      reason = write_replacing(place, bytes);
+  switch (target.kind) {
+    case Target::Kind::replaced:
+      reason = write_replacing(target, bytes);
       break;
-    case Place::Kind::straight:
-      reason = write_straight(place, bytes);
+    case Target::Kind::straight:
+      reason = write_straight(target, bytes);
       break;
-    case Place::Kind::descriptor:
-      reason = write_to_descriptor(place, bytes);
+    case Target::Kind::descriptor:
+      reason = write_to_descriptor(target, bytes);
       break;
   }
   if (reason) return cannot_write(path, *reason);
@@ -492,55 +524,88 @@ std::optional<std::string> write_output_file(const std::string& path, std::strin
 }
 
 std::optional<std::string> check_output_file(const std::string& path) {
-  const auto found = find_place(path);
+  const auto found = find_target(path);
   if (const auto* failure = std::get_if<Failure>(&found)) {
     return cannot_write(path, failure->reason);
   }
-  if (auto reason = unwritable_reason(std::get<Place>(found))) return cannot_write(path, *reason);
+  if (auto reason = unwritable_reason(std::get<Target>(found))) return cannot_write(path, *reason);
   return std::nullopt;
 }
 
 std::optional<int> output_descriptor(const std::string& path) {
-  const auto found = find_place(path);
-  const auto* place = std::get_if<Place>(&found);
-  if (place == nullptr || place->kind != Place::Kind::descriptor) return std::nullopt;
-  return place->descriptor;
+  const auto found = find_target(path);
+  const auto* target = std::get_if<Target>(&found);
+  if (target == nullptr || target->kind != Target::Kind::descriptor) return std::nullopt;
+  return target->descriptor;
 }
 
 bool output_is_terminal(const std::string& path) {
-  const auto found = find_place(path);
-  const auto* place = std::get_if<Place>(&found);
-  if (place == nullptr || !place->exists) return false;
-  if (place->kind == Place::Kind::descriptor) return ::isatty(place->descriptor) != 0;
-  if (place->kind != Place::Kind::straight || !S_ISCHR(place->status.st_mode)) return false;
+  const auto found = find_target(path);
+  const auto* target = std::get_if<Target>(&found);
+  if (target == nullptr || !target->exists) return false;
+  if (target->kind == Target::Kind::descriptor) return ::isatty(target->descriptor) != 0;
+  if (target->kind != Target::Kind::straight || !S_ISCHR(target->status.st_mode)) return false;
   // Only a terminal answers a terminal's question; opened without waiting for a line's
   // carrier and without becoming the process's controlling terminal, and written nothing.
-  const Descriptor device(::openat(place->folder.get(), place->name.c_str(),
+  const Descriptor device(::openat(target->folder.get(), target->name.c_str(),
                                    O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   return device.get() >= 0 && ::isatty(device.get()) != 0;
 }
 
 bool same_file(const std::string& a, const std::string& b) {
-  const auto found_a = find_place(a);
-  const auto found_b = find_place(b);
-  const auto* place_a = std::get_if<Place>(&found_a);
-  const auto* place_b = std::get_if<Place>(&found_b);
-  return place_a != nullptr && place_b != nullptr && same_regular_file(*place_a, *place_b);
+  const auto found_a = find_target(a);
+  const auto found_b = find_target(b);
+  const auto* target_a = std::get_if<Target>(&found_a);
+  const auto* target_b = std::get_if<Target>(&found_b);
+  return target_a != nullptr && target_b != nullptr && same_regular_file(*target_a, *target_b);
 }
 
 bool same_output(const std::string& a, const std::string& b) {
-  const auto found_a = find_place(a);
-  const auto found_b = find_place(b);
-  const auto* place_a = std::get_if<Place>(&found_a);
-  const auto* place_b = std::get_if<Place>(&found_b);
-  if (place_a == nullptr || place_b == nullptr) return false;
-  if (same_regular_file(*place_a, *place_b)) return true;
-  const bool descriptor_a = place_a->kind == Place::Kind::descriptor;
-  const bool descriptor_b = place_b->kind == Place::Kind::descriptor;
+  const auto found_a = find_target(a);
+  const auto found_b = find_target(b);
+  const auto* target_a = std::get_if<Target>(&found_a);
+  const auto* target_b = std::get_if<Target>(&found_b);
+  if (target_a == nullptr || target_b == nullptr) return false;
+  if (same_regular_file(*target_a, *target_b)) return true;
+  const bool descriptor_a = target_a->kind == Target::Kind::descriptor;
+  const bool descriptor_b = target_b->kind == Target::Kind::descriptor;
   if (!descriptor_a && !descriptor_b) return false;
-  if (descriptor_a && descriptor_b && place_a->descriptor == place_b->descriptor) return true;
+  if (descriptor_a && descriptor_b && target_a->descriptor == target_b->descriptor) return true;
   // Open on one file: a terminal, a pipe, a device, or the same open file twice.
-  return place_a->exists && place_b->exists && same_inode(place_a->status, place_b->status);
+  return target_a->exists && target_b->exists && same_inode(target_a->status, target_b->status);
+}
+
+NewFile write_new_file(const std::string& folder, const std::vector<std::string>& names,
+                       std::string_view bytes) {
+  NewFile result;
+  // Held open without being read, so a folder that may only be written in will do.
+  const Descriptor at(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (at.get() < 0 || names.empty()) {
+    result.error = at.get() < 0 ? errno : EINVAL;
+    return result;
+  }
+  bool all_taken = true;
+  const int failure = write_whole(
+      at.get(), names.front(), bytes, [](int) {},
+      [&](const std::string& temporary) {
+        for (std::size_t n = 0; n < names.size(); ++n) {
+          const int claimed = claim_name(at.get(), temporary, names[n]);
+          if (claimed == EEXIST) continue;
+          all_taken = false;
+          result.name = n;
+          return claimed;
+        }
+        return EEXIST;
+      });
+  if (failure == 0) {
+    result.outcome = NewFile::Outcome::written;
+  } else {
+    result.error = failure;
+    // Written whole, then no name to be had, or a name that failed for its own reason.
+    if (all_taken && failure == EEXIST) result.outcome = NewFile::Outcome::every_name_taken;
+    else if (!all_taken) result.outcome = NewFile::Outcome::name_failed;
+  }
+  return result;
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -50,5 +51,23 @@ bool same_file(const std::string& a, const std::string& b);
 // or a descriptor and anything else on the same file (a terminal, a pipe, a device), where
 // the second output would be mixed into the first.
 bool same_output(const std::string& a, const std::string& b);
+
+// A new file written whole, as a regular file is above (a hidden file beside it, synced, then
+// named in one step, with the ending signals held meanwhile), in `folder` under the first
+// of `names` that no file has: no file is ever replaced, so that writers at the same
+// moment each get a name of their own.
+struct NewFile {
+  enum class Outcome {
+    not_written,       // the file could not be written: `error`
+    name_failed,       // written, but names[name] could not be given for its own reason
+    every_name_taken,  // written, but every name was taken
+    written,           // under names[name]
+  };
+  Outcome outcome = Outcome::not_written;
+  std::size_t name = 0;
+  int error = 0;  // the errno of the failure
+};
+NewFile write_new_file(const std::string& folder, const std::vector<std::string>& names,
+                       std::string_view bytes);
 
 }  // namespace host

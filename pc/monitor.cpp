@@ -336,6 +336,17 @@ std::optional<CardRevision> card_named(std::string_view name) {
   return std::nullopt;
 }
 
+std::string knobs_label(const Monitor& monitor) {
+  std::string label;
+  for (const Knob knob : kKnobs) {
+    const int value = knob_value(monitor.knobs(), knob);
+    if (value == knob_range(knob).default_value) continue;
+    if (!label.empty()) label += ", ";
+    label += std::string(knob_name(knob)) + " " + std::to_string(value);
+  }
+  return label;
+}
+
 std::string monitor_label(const Monitor& monitor) {
   std::string label;
   switch (monitor.kind()) {

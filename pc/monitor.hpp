@@ -82,6 +82,9 @@ constexpr bool has_knob(MonitorKind kind, Knob knob) {
 Knobs knobs_on(MonitorKind kind, const Knobs& knobs);
 
 class Monitor;
+// The knobs of a monitor that are turned from their defaults, as a person names them:
+// "hue 30, contrast 80"; empty when none is.
+std::string knobs_label(const Monitor& monitor);
 // A monitor as a person names it: "RGBI", "IBM 5153", "RGBI, no brown", "composite, old
 // card".
 std::string monitor_label(const Monitor& monitor);

@@ -196,6 +196,7 @@ std::vector<SheetItem> lay_out_contact_sheet(const ContactSheet& sheet, const Sh
   if (!(monitor == pc::Monitor())) {
     canvas.text(title_end + 24 * u, y,
                 "on the monitor " + monitor_label(monitor) +
+                    (knobs_label(monitor).empty() ? "" : " (" + knobs_label(monitor) + ")") +
                     ": grades from the colours it shows for solid areas" +
                     (monitor.decodes_dots() ? ", its colour fringes at edges in the lines lost"
                                             : ""),

@@ -65,6 +65,9 @@ std::string verdict_line(const SheetRecord& record) {
   const Setting& s = record.setting;
   std::string line = std::to_string(s.background) + "," + std::to_string(s.palette) + "," +
                      std::to_string(s.domino_color) + " on " + monitor_label(record.monitor) +
+                     (knobs_label(record.monitor).empty()
+                          ? std::string()
+                          : " (" + knobs_label(record.monitor) + ")") +
                      ": " + std::string(grade_name(record.grade)) + " (text " +
                      ratio(record.text_contrast) + " Lc " + whole(record.strokes.text.apca) +
                      ", dominoes " + ratio(record.domino_contrast) + " Lc " +

@@ -104,6 +104,10 @@ TEST(Executable, BadHostValuesAreOneNamedLineAndStatus2BeforeAnythingRuns) {
     std::string named;
   } cases[] = {
       {"--launch-mode 8", "--launch-mode"},
+      // A knob the monitor lacks, or out of its range, as a card on an RGBI monitor.
+      {"--headless --keys Q --dump " + dump + " --monitor amber --hue 10", "--hue"},
+      {"--headless --keys Q --dump " + dump + " --monitor composite --saturation 201",
+       "--saturation"},
       {"--headless --keys '{Char 256}' --dump " + dump, "{Char 256}"},
       {"--headless --keys-file /nonexistent/keys --dump " + dump, "--keys-file"},
       {"--headless --keys Q --dump /nonexistent/out.json", "--dump"},
@@ -259,7 +263,7 @@ TEST(Executable, TheTerminalTellsTheLastSettingAtTheEnd) {
       // On another monitor, the options that choose it and its knobs come with it.
       {"--setting 5,0,2 --monitor composite --card old --hue -20 --contrast 90 --keys Q",
        "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour "
-       "2 (red); 5,0,2 on composite, old card: illegible (text 1.1 Lc 0, dominoes 1.2 Lc "
+       "2 (red); 5,0,2 on composite, old card (hue -20, contrast 90): illegible (text 1.1 Lc 0, dominoes 1.2 Lc "
        "0); lines lost: text 57%, dominoes 94%; colours #901699 #037F00 #852D20 #326400; "
        "again with: domino-colors --setting 5,0,2 --monitor composite --card old --hue -20 "
        "--contrast 90"},
@@ -468,6 +472,25 @@ TEST(Executable, TheDumpGoesToStandardOutputWhenNamedSoAppendingWhereItAppends) 
     EXPECT_EQ(file_text(log), "precious\n");
   }
   std::remove(log.c_str());
+}
+
+// A dump, a screenshot or a comparison asked for without a front-end runs headless, even
+// with a display named: the same files as with '--headless'.
+TEST(Executable, TheHeadlessOutputsRunHeadlessWithoutAsking) {
+  const std::string keys = "--keys 'R9{Enter}1{Enter}2{Enter}'";
+  const Outcome asked = run_tool("--headless " + keys + " --dump -");
+  ASSERT_EQ(asked.status, 0) << asked.err;
+  const Outcome implied = run_tool(keys + " --dump -", "DISPLAY=:0 WAYLAND_DISPLAY=wayland-0 ");
+  EXPECT_EQ(implied.status, 0) << implied.err;
+  EXPECT_EQ(implied.out, asked.out);
+  for (const std::string output : {"--screenshot", "--compare-monitors"}) {
+    SCOPED_TRACE(output);
+    const std::string picture = scratch("implied.png");
+    const Outcome outcome = run_tool(keys + " " + output + " " + picture, "DISPLAY=:0 ");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(file_text(picture).substr(1, 3), "PNG");
+    std::remove(picture.c_str());
+  }
 }
 
 // "-" is the standard streams for every file option, and "./-" a file of that name: the same

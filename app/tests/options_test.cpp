@@ -32,6 +32,29 @@ TEST(Options, NoArgumentsPickTheFrontendByWhatIsThere) {
   EXPECT_EQ(std::get<Options>(parsed).launch_mode, 3);
 }
 
+// The outputs that only a headless run writes choose it where no front-end is named.
+TEST(Options, TheHeadlessOutputsRunHeadlessWithoutAsking) {
+  const std::vector<std::string_view> outputs[] = {
+      {"--dump", "d.json"},
+      {"--screenshot", "s.png", "--scale", "2"},
+      {"--compare-monitors", "c.png"},
+      {"--keys", "Q", "--dump=-", "--screenshot", "s.png"},
+  };
+  for (const auto& arguments : outputs) {
+    const auto parsed = parse(arguments);
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<OptionError>(parsed).message;
+    EXPECT_EQ(std::get<Options>(parsed).frontend, FrontendChoice::headless) << arguments[0];
+  }
+  for (const std::string_view frontend : {"--window", "--terminal"}) {
+    for (const std::string_view output : {"--dump", "--screenshot", "--compare-monitors"}) {
+      const auto parsed = parse({output, "out", frontend});
+      ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << frontend << ' ' << output;
+      EXPECT_EQ(std::get<OptionError>(parsed).message,
+                "option '" + std::string(output) + "' needs '--headless'");
+    }
+  }
+}
+
 TEST(Options, BadOptionsAreNamed) {
   const struct {
     std::vector<std::string_view> arguments;
@@ -47,7 +70,8 @@ TEST(Options, BadOptionsAreNamed) {
       {{"--window", "--headless"}, "--headless"},
       {{"--keys", "a", "--keys-file", "f"}, "--keys-file"},
       {{"headless"}, "headless"},
-      {{"--dump", "out.json"}, "--dump"},
+      {{"--terminal", "--dump", "out.json"}, "--dump"},
+      {{"--dump", "out.json", "--terminal-colors", "16"}, "--dump"},
       {{"--window", "--screenshot", "out.png"}, "--screenshot"},
       {{"--terminal-graphics", "sixels"}, "--terminal-graphics"},
       {{"--terminal-graphics"}, "--terminal-graphics"},
@@ -60,6 +84,7 @@ TEST(Options, BadOptionsAreNamed) {
       {{"--fullscreen", "--terminal"}, "'--fullscreen' is for the window, not '--terminal'"},
       {{"--terminal-colors", "16", "--fullscreen"}, "not '--terminal'"},
       {{"--contact-sheet", "s.png", "--fullscreen"}, "not '--contact-sheet'"},
+      {{"--fullscreen", "--screenshot", "s.png"}, "'--fullscreen' is for the window, not '--screenshot'"},
   };
   for (const auto& c : cases) {
     const auto parsed = parse(c.arguments);
@@ -211,7 +236,7 @@ TEST(Options, TheMonitorAndTheCard) {
       {{"--monitor", "all", "--contact-sheet", "s.png", "--contact-sheet-data", "-"},
        "all only with '--contact-sheet-data' alone"},
       {{"--monitor", "all", "--card", "old", "--contact-sheet-data", "-"}, "both cards"},
-      {{"--compare-monitors", "c.png"}, "'--compare-monitors' needs '--headless'"},
+      {{"--window", "--compare-monitors", "c.png"}, "'--compare-monitors' needs '--headless'"},
       {{"--headless", "--compare-monitors", "c.png", "--scale", "5"}, "from 1 to 4"},
       {{"--contact-sheet", "s.png", "--compare-monitors", "c.png"}, "'--compare-monitors'"},
   };

@@ -93,6 +93,9 @@ TEST(Pictures, EachTileOfTheSheetIsTheScaledScreenshotOfItsKeys) {
       // On a monitor, the tiles as it shows the screens.
       {1, {{1, 0, 3}, {8, 1, 3}}, "--monitor composite --card old"},
       {1, {{4, 1, 1}}, "--monitor 5153"},
+      // With its knobs turned, the same.
+      {1, {{1, 0, 3}, {0, 1, 2}}, "--monitor composite --hue 90 --saturation 150"},
+      {1, {{4, 1, 1}}, "--monitor 5153 --contrast 40 --brightness 10"},
   };
   for (const auto& c : cases) {
     const std::string scale = std::to_string(c.scale);

@@ -122,6 +122,12 @@ class TerminalScreen {
 
   void feed(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
+      // An operating system command (the palette's colours): nothing on the screen.
+      if (bytes.substr(at).starts_with("\x1b]")) {
+        const std::size_t end = bytes.find("\x1b\\", at);
+        at = end == std::string_view::npos ? bytes.size() : end + 2;
+        continue;
+      }
       if (bytes[at] == '\x1b' && at + 1 < bytes.size() && bytes[at + 1] == '[') {
         std::size_t end = at + 2;
         while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
@@ -222,7 +228,10 @@ TEST(TerminalPainter, WhatItSendsBuildsTheScreenAtEveryWait) {
           return std::nullopt;
         },
         [&] {
-          painter.emplace(host::terminal::GraphicsSupport{}, host::terminal::ColorDepth::ansi16);
+          // A terminal that takes the PC's sixteen colours: the cells alone, no line about
+          // approximations under them.
+          painter.emplace(host::terminal::GraphicsSupport{.takes_palette = true},
+                          host::terminal::ColorDepth::ansi16);
           screen.emplace(geometry.columns, geometry.rows);
         },
         12);

@@ -47,8 +47,10 @@ struct Page {
 
 // The page's current run; a new run replaces it once the last one has ended.
 std::unique_ptr<Page> page;
-// The monitor chosen on the page, for this run and the next.
+// The monitor chosen on the page, for this run and the next, and its knobs as the sliders
+// set them (those a monitor lacks kept for the ones that have them).
 pc::Monitor chosen_monitor;
+pc::Knobs chosen_knobs;
 
 // Where the tool is, as far as the page's controls care: "prompt" (the command prompt,
 // reading one key, none typed ahead), "entry" (a typed line of the settings panel), "help"
@@ -152,7 +154,24 @@ EMSCRIPTEN_KEEPALIVE int domino_web_set_monitor(int kind, int card) {
     return 0;
   }
   chosen_monitor = pc::Monitor(pc::kMonitorKinds[static_cast<std::size_t>(kind)],
-                               pc::kCardRevisions[static_cast<std::size_t>(card)]);
+                               pc::kCardRevisions[static_cast<std::size_t>(card)], chosen_knobs);
+  if (page != nullptr) page->frontend.set_monitor(chosen_monitor);
+  return 1;
+}
+
+// The knobs of the monitor: hue in degrees (-180 to 180), saturation and contrast in
+// percent (0 to 200), brightness in percent (-100 to 100); the picture is shown with them
+// at once. Whether all four were in range (else nothing changes).
+EMSCRIPTEN_KEEPALIVE int domino_web_set_knobs(int hue, int saturation, int contrast,
+                                              int brightness) {
+  const pc::Knobs knobs{hue, saturation, contrast, brightness};
+  for (const pc::Knob knob : pc::kKnobs) {
+    const pc::KnobRange range = pc::knob_range(knob);
+    const int value = pc::knob_value(knobs, knob);
+    if (value < range.lowest || value > range.highest) return 0;
+  }
+  chosen_knobs = knobs;
+  chosen_monitor = pc::Monitor(chosen_monitor.kind(), chosen_monitor.card(), chosen_knobs);
   if (page != nullptr) page->frontend.set_monitor(chosen_monitor);
   return 1;
 }

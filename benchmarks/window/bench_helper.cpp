@@ -10,7 +10,10 @@
 //       prints the CPU time of all the process's threads so far, in nanoseconds
 //   bench_helper key KEYSYM FRAMES TIMEOUT_MS
 //       presses and releases a key through XTEST; prints milliseconds from the press to
-//       the next frame
+//       the next frame. KEYSYM may name modifiers held with it: ctrl+alt+equal.
+//   bench_helper burst KEYSYM COUNT FRAMES QUIET_MS
+//       presses and releases the key COUNT times at once, then waits until no frame has
+//       come for QUIET_MS; prints "frames presses": how many frames the presses made
 // Times are CLOCK_MONOTONIC, the clock of the frame probe.
 
 #include <X11/Xlib.h>
@@ -91,22 +94,67 @@ Usage usage_of(int pid) {
   return usage;
 }
 
+// The key codes of "ctrl+alt+equal": the modifiers first, the key last; empty for a name
+// the display does not know.
+std::vector<KeyCode> key_codes(Display* display, const std::string& combination) {
+  std::vector<KeyCode> codes;
+  std::stringstream parts(combination);
+  for (std::string part; std::getline(parts, part, '+');) {
+    const std::string name = part == "ctrl" ? "Control_L" : part == "alt" ? "Alt_L" : part;
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name.c_str()));
+    if (code == 0) return {};
+    codes.push_back(code);
+  }
+  return codes;
+}
+
+void press(Display* display, const std::vector<KeyCode>& codes) {
+  for (const KeyCode code : codes)
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+    XTestFakeKeyEvent(display, *code, False, CurrentTime);
+}
+
 int key(const char* keysym_name, const char* frames_path, int timeout_ms) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
-  const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym_name));
-  if (code == 0) return 1;
+  const std::vector<KeyCode> codes = key_codes(display, keysym_name);
+  if (codes.empty()) return 1;
   const std::size_t before = read_times(frames_path, "frame").size();
-  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  for (const KeyCode code : codes)
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
   XFlush(display);
   const long long pressed = now_ns();
-  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+    XTestFakeKeyEvent(display, *code, False, CurrentTime);
   XFlush(display);
   std::vector<long long> frames;
   const bool drawn = await_frames(frames_path, before + 1, timeout_ms, frames);
   XCloseDisplay(display);
   if (!drawn) return 1;
   std::printf("%.3f\n", static_cast<double>(frames[before] - pressed) / 1e6);
+  return 0;
+}
+
+int burst(const char* keysym_name, int count, const char* frames_path, int quiet_ms) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 1;
+  const std::vector<KeyCode> codes = key_codes(display, keysym_name);
+  if (codes.empty()) return 1;
+  const std::size_t before = read_times(frames_path, "frame").size();
+  for (int i = 0; i < count; ++i)
+    press(display, codes);
+  XFlush(display);
+  std::size_t seen = before;
+  for (int quiet = 0; quiet < 50;) {  // at most 50 quiet periods before the first frame
+    std::this_thread::sleep_for(std::chrono::milliseconds(quiet_ms));
+    const std::size_t now = read_times(frames_path, "frame").size();
+    if (now == seen && now > before) break;
+    quiet = now == seen ? quiet + 1 : 0;
+    seen = now;
+  }
+  XCloseDisplay(display);
+  std::printf("%zu %d\n", seen - before, count);
   return 0;
 }
 
@@ -148,6 +196,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "key" && argc == 5) return key(argv[2], argv[3], std::atoi(argv[4]));
+  if (command == "burst" && argc == 6) {
+    return burst(argv[2], std::atoi(argv[3]), argv[4], std::atoi(argv[5]));
+  }
   std::fprintf(stderr, "usage: see the top of bench_helper.cpp\n");
   return 2;
 }

@@ -18,14 +18,13 @@ void HeadlessFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
     return;
   }
   // A key wait takes script events until one of them reaches the machine: a key, or a
-  // break. A {Wait} only moves the clock on, and the same key wait goes on; a signal may
-  // arrive during a long run of them.
+  // break. A {Wait} only moves the clock on to its end, and the same key wait goes on; a
+  // signal may arrive during a long run of them.
   for (;;) {
     if (take_signals()) return;
-    const ScriptFeed fed = feed_key_wait(script_, machine_.keyboard());
-    if (fed.step == ScriptFeed::Step::delivered) return;
-    if (fed.step == ScriptFeed::Step::used_up) break;
-    clock_ += pc::time_from_ms(fed.wait_ms);
+    if (script_.feed(machine_.keyboard(), clock_)) return;
+    if (!script_.running()) break;
+    clock_ = script_.resume_at();
   }
   throw pc::Halt{pc::Halt::Cause::stopped_waiting};
 }

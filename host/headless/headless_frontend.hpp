@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/key_script.hpp"
+#include "host/script_typing.hpp"
 #include "host/signals.hpp"
 #include "pc/machine.hpp"
 
@@ -27,7 +28,7 @@ class HeadlessFrontend final : public pc::Frontend {
   bool take_signals();
 
   pc::Machine& machine_;
-  KeyScript script_;
+  ScriptTyping script_;
   HostSignals* signals_;
   pc::MachineTime clock_ = 0;
 };

@@ -98,12 +98,59 @@ ColorDepth color_depth_from_environment(const char* colorterm, const char* term)
   return ColorDepth::ansi16;
 }
 
+namespace {
+
+pc::Rgb palette256_color(int index) {
+  static constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};
+  if (index < 232) {
+    const int cube = index - 16;
+    return {static_cast<std::uint8_t>(kCubeLevels[static_cast<std::size_t>(cube / 36)]),
+            static_cast<std::uint8_t>(kCubeLevels[static_cast<std::size_t>(cube / 6 % 6)]),
+            static_cast<std::uint8_t>(kCubeLevels[static_cast<std::size_t>(cube % 6)])};
+  }
+  const auto grey = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+  return {grey, grey, grey};
+}
+
+}  // namespace
+
+pc::Rgb shown_color(std::uint8_t pc_color, ColorDepth depth, const CellColors& colors) {
+  const pc::Rgb wanted = colors[pc_color & 15];
+  switch (depth) {
+    case ColorDepth::truecolor:
+      return wanted;
+    case ColorDepth::palette256:
+      return palette256_color(nearest_palette256(wanted));
+    case ColorDepth::ansi16:
+      break;
+  }
+  return pc::kColors[nearest_pc_color(wanted)];
+}
+
+std::string set_pc_palette() {
+  static constexpr std::string_view kDigits = "0123456789abcdef";
+  const auto hex = [](std::uint8_t value) {
+    return std::string{kDigits[value >> 4], kDigits[value & 15]};
+  };
+  std::string out;
+  for (std::uint8_t pc_color = 0; pc_color < 16; ++pc_color) {
+    const pc::Rgb rgb = pc::kColors[pc_color];
+    const int entry = ansi_index(pc_color) + ((pc_color & 8) != 0 ? 8 : 0);
+    out += "\x1b]4;" + std::to_string(entry) + ";rgb:" + hex(rgb.r) + '/' + hex(rgb.g) + '/' +
+           hex(rgb.b) + "\x1b\\";
+  }
+  return out;
+}
+
+std::string_view reset_palette() {
+  return "\x1b]104\x1b\\";
+}
+
 std::uint8_t nearest_palette256(std::uint8_t pc_color) {
   return nearest_palette256(pc::kColors[pc_color & 15]);
 }
 
 std::uint8_t nearest_palette256(pc::Rgb target) {
-  static constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};
   const auto distance = [&](int r, int g, int b) {
     return (r - target.r) * (r - target.r) + (g - target.g) * (g - target.g) +
            (b - target.b) * (b - target.b);
@@ -111,16 +158,8 @@ std::uint8_t nearest_palette256(pc::Rgb target) {
   int best = 16;
   int best_distance = 1 << 30;
   for (int index = 16; index < 256; ++index) {
-    int r, g, b;
-    if (index < 232) {
-      const int cube = index - 16;
-      r = kCubeLevels[static_cast<std::size_t>(cube / 36)];
-      g = kCubeLevels[static_cast<std::size_t>(cube / 6 % 6)];
-      b = kCubeLevels[static_cast<std::size_t>(cube % 6)];
-    } else {
-      r = g = b = 8 + 10 * (index - 232);
-    }
-    const int d = distance(r, g, b);
+    const pc::Rgb c = palette256_color(index);
+    const int d = distance(c.r, c.g, c.b);
     if (d < best_distance) {
       best = index;
       best_distance = d;

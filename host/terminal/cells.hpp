@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/colors.hpp"
@@ -25,6 +26,15 @@ std::uint8_t nearest_palette256(pc::Rgb color);
 // colours another monitor shows for solid areas. With 16 ANSI colours, each is painted as
 // the ANSI colour of the PC colour nearest to it.
 using CellColors = std::array<pc::Rgb, 16>;
+
+// The colour a cell painted in PC colour `pc_color` shows at `depth`, in a terminal whose
+// 256-colour palette is xterm's and whose sixteen colours are the PC's.
+pc::Rgb shown_color(std::uint8_t pc_color, ColorDepth depth, const CellColors& colors);
+
+// The terminal's sixteen colours set to the PC's (an operating system command for each
+// palette entry), and the sequence that gives the terminal's own back.
+std::string set_pc_palette();
+std::string_view reset_palette();
 
 // One character cell of the terminal: a character in a PC colour (0-15) on a PC colour.
 // A blank shows only its background, so blanks keep foreground == background.

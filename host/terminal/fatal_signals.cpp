@@ -93,4 +93,12 @@ void GiveBackOnFatalSignal::disarm() {
   g_armed = false;
 }
 
+void GiveBackOnFatalSignal::set_leave(std::string_view leave) {
+  // Disarmed while it is copied, so that a signal meanwhile finds no half copy.
+  const bool armed = g_armed.exchange(false);
+  g_leave_size = std::min(leave.size(), sizeof g_leave);
+  std::copy_n(leave.data(), g_leave_size, g_leave);
+  g_armed = armed;
+}
+
 }  // namespace host::terminal

@@ -25,6 +25,8 @@ class GiveBackOnFatalSignal {
   void arm(const termios* mode, int flags_fd = -1, int flags = 0);
   // The terminal has been given back: nothing more to do on a signal.
   void disarm();
+  // What leaves the program's screen from now on (as short as at the start); it is copied.
+  void set_leave(std::string_view leave);
 };
 
 }  // namespace host::terminal

@@ -27,12 +27,22 @@ bool believable_cell(int width_px, int height_px) {
          height_px <= kLargestCellHeightPx;
 }
 
+// The cell size from the terminal's pixel size, and from its answer to the cell size query.
+// Where it tells both, the smaller: a terminal's pixel size may count its inner margins
+// (Konsole's does), which makes the cells it divides into look larger than they are, and
+// an image sized by those would run past the rows it was meant for.
 CellSize cell_size(TerminalGeometry geometry, GraphicsSupport support) {
-  if (geometry.width_px > 0 && geometry.height_px > 0 && geometry.columns > 0 && geometry.rows > 0)
-    return {std::max(1, geometry.width_px / geometry.columns),
-            std::max(1, geometry.height_px / geometry.rows), true};
-  if (believable_cell(support.cell_width_px, support.cell_height_px))
-    return {support.cell_width_px, support.cell_height_px, true};
+  const bool told_cells = believable_cell(support.cell_width_px, support.cell_height_px);
+  if (geometry.width_px > 0 && geometry.height_px > 0 && geometry.columns > 0 && geometry.rows > 0) {
+    CellSize divided{std::max(1, geometry.width_px / geometry.columns),
+                     std::max(1, geometry.height_px / geometry.rows), true};
+    if (told_cells) {
+      divided.width_px = std::min(divided.width_px, support.cell_width_px);
+      divided.height_px = std::min(divided.height_px, support.cell_height_px);
+    }
+    return divided;
+  }
+  if (told_cells) return {support.cell_width_px, support.cell_height_px, true};
   return {kAssumedCellWidthPx, kAssumedCellHeightPx, false};
 }
 
@@ -49,9 +59,6 @@ std::string move_to(int column, int row) {
   return "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
 }
 
-bool fits(TerminalGeometry geometry) {
-  return geometry.columns >= kMinimumColumns && geometry.rows >= kMinimumRows;
-}
 
 constexpr std::uint32_t pack(pc::Rgb c) {
   return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
@@ -157,6 +164,50 @@ bool shows_changed_line(const std::vector<host::picture::Tap>& rows, const std::
   return line(tap.first) || line(tap.second);
 }
 
+constexpr std::string_view kResetBackground = "\x1b]111\x1b\\";
+
+std::string background_sequence(pc::Rgb color) {
+  static constexpr std::string_view kDigits = "0123456789abcdef";
+  std::string out = "\x1b]11;rgb:";
+  for (const std::uint8_t value : {color.r, color.g, color.b}) {
+    if (out.back() != ':') out += '/';
+    out += kDigits[value >> 4];
+    out += kDigits[value & 15];
+  }
+  return out + "\x1b\\";
+}
+
+// A line of text across a row of cells, centred, in light grey on the row's colour.
+void write_line(CellGrid& cells, int row, std::string_view text) {
+  const int length = std::min<int>(static_cast<int>(text.size()), cells.width());
+  const int left = (cells.width() - length) / 2;
+  for (int i = 0; i < length; ++i) {
+    TermCell& cell = cells.at(left + i, row);
+    if (text[static_cast<std::size_t>(i)] != ' ')
+      cell = TermCell{static_cast<char32_t>(text[static_cast<std::size_t>(i)]), 7, cell.bg, false};
+  }
+}
+
+// A status line in lines of at most `width` characters, broken after its "; " where it is
+// longer; a part longer than a line is cut.
+std::vector<std::string> status_lines(const std::string& status, int columns) {
+  std::vector<std::string> lines;
+  const auto width = static_cast<std::size_t>(std::max(columns, 1));
+  std::size_t from = 0;
+  while (from < status.size()) {
+    std::size_t end = status.size();
+    if (end - from > width) {
+      // The last break that fits, else the line is cut.
+      const std::size_t brk = status.rfind("; ", from + width - 1);
+      end = brk != std::string::npos && brk > from ? brk + 1 : from + width;
+    }
+    lines.push_back(status.substr(from, std::min(end - from, width)));
+    from = end;
+    while (from < status.size() && status[from] == ' ') ++from;
+  }
+  return lines;
+}
+
 // The sixel colour registers taken where the terminal does not tell its number.
 constexpr int kAssumedColorRegisters = 16;
 constexpr int kMostSixelColors = 256;
@@ -169,8 +220,9 @@ ImageBox image_box(TerminalGeometry geometry, int cell_width_px, int cell_height
   const std::int64_t cell_h = std::max(1, cell_height_px);
   std::int64_t room_w = std::min<std::int64_t>(std::int64_t{geometry.columns} * cell_w,
                                                kLargestImageWidthPx);
-  std::int64_t room_h = std::min<std::int64_t>(std::int64_t{std::max(1, geometry.rows - 1)} * cell_h,
-                                               kLargestImageWidthPx * 3 / 4);
+  std::int64_t room_h =
+      std::min<std::int64_t>(std::int64_t{std::max(1, geometry.rows - kRowsUnderImage)} * cell_h,
+                             kLargestImageWidthPx * 3 / 4);
   if (largest_width_px > 0) room_w = std::min<std::int64_t>(room_w, largest_width_px);
   if (largest_height_px > 0) room_h = std::min<std::int64_t>(room_h, largest_height_px);
   // The 4:3 picture, then the cells that hold it, as long as they stay in the room.
@@ -191,8 +243,27 @@ ImageBox image_box(TerminalGeometry geometry, int cell_width_px, int cell_height
   box.picture_x = (box.width_px - box.picture_width_px) / 2;
   box.picture_y = (box.height_px - box.picture_height_px) / 2;
   box.column = std::max(0, (geometry.columns - box.columns) / 2);
-  box.row = std::max(0, (geometry.rows - 1 - box.rows) / 2);
+  box.row = std::max(0, (geometry.rows - kRowsUnderImage - box.rows) / 2);
   return box;
+}
+
+std::optional<std::string> unshowable_choice(GraphicsChoice choice, GraphicsSupport support,
+                                             const TerminalEnvironment& environment) {
+  if (choice != GraphicsChoice::sixel && choice != GraphicsChoice::kitty) return std::nullopt;
+  const std::string option = choice == GraphicsChoice::sixel ? "--terminal-graphics sixel: "
+                                                             : "--terminal-graphics kitty: ";
+  if (environment.term.starts_with("linux")) return option + "the Linux console cannot show images";
+  if (support.multiplexer || in_multiplexer(environment)) {
+    if (choice == GraphicsChoice::sixel && support.sixel) return std::nullopt;
+    if (support.passthrough) return std::nullopt;
+    if (environment.tmux || support.tmux)
+      return option +
+             "tmux passes images on to its terminal only with its allow-passthrough option on";
+    return option + "GNU screen cannot pass images on to its terminal";
+  }
+  if (choice == GraphicsChoice::kitty && !support.kitty)
+    return option + "the terminal did not answer the kitty graphics query, so it cannot show them";
+  return std::nullopt;
 }
 
 ColorDepth choose_color_depth(ColorChoice choice, ColorDepth announced, GraphicsSupport support) {
@@ -261,26 +332,87 @@ void ScreenPainter::invalidate() {
   painted_geometry_.reset();
   image_shown_ = false;
   cursor_shown_.reset();
+  background_sent_.reset();
 }
 
 std::string ScreenPainter::clear_images() const {
-  return kitty_image_shown_ ? std::string(kitty_delete_picture()) : std::string();
+  return kitty_image_shown_ ? passed_on(kitty_delete_picture()) : std::string();
+}
+
+std::string ScreenPainter::passed_on(std::string_view sequence) const {
+  return support_.passthrough ? for_tmux_passthrough(sequence) : std::string(sequence);
+}
+
+bool ScreenPainter::sets_palette() const {
+  return depth_ == ColorDepth::ansi16 && support_.takes_palette;
+}
+
+bool ScreenPainter::sets_background() const {
+  // With the sixteen colours the border is known only where they are the PC's.
+  return support_.takes_background && (depth_ != ColorDepth::ansi16 || sets_palette());
+}
+
+std::string ScreenPainter::colors_given_back() const {
+  std::string out;
+  if (sets_palette()) out += reset_palette();
+  if (sets_background()) out += kResetBackground;
+  return out;
+}
+
+std::string ScreenPainter::give_back() {
+  std::string out = clear_images();
+  kitty_image_shown_ = false;
+  if (palette_set_ || background_sent_) out += colors_given_back();
+  palette_set_ = false;
+  background_sent_.reset();
+  return out;
+}
+
+ImageBox ScreenPainter::image_box_for(TerminalGeometry geometry, PictureRendering rendering) const {
+  const CellSize cell = cell_size(geometry, support_);
+  const bool sixel = rendering == PictureRendering::sixel;
+  return image_box(geometry, cell.width_px, cell.height_px, sixel ? support_.sixel_width_px : 0,
+                   sixel ? support_.sixel_height_px : 0);
+}
+
+std::optional<TerminalGeometry> ScreenPainter::room_needed(const pc::ColorGraphicsAdapter& adapter,
+                                                           TerminalGeometry told) const {
+  const TerminalGeometry geometry = drawable_geometry(told);
+  const PictureRendering rendering = rendering_for(adapter, told);
+  if (rendering == PictureRendering::sixel || rendering == PictureRendering::kitty) {
+    // An image is readable while each pixel of the picture has a pixel of the image.
+    if (image_box_for(geometry, rendering).picture_width_px >= kReadablePictureWidthPx)
+      return std::nullopt;
+    const CellSize cell = cell_size(geometry, support_);
+    const int height_px = kReadablePictureWidthPx * 3 / 4;
+    return TerminalGeometry{(kReadablePictureWidthPx + cell.width_px - 1) / cell.width_px,
+                            (height_px + cell.height_px - 1) / cell.height_px + kRowsUnderImage};
+  }
+  if (told.columns >= kMinimumColumns && told.rows >= kMinimumRows) return std::nullopt;
+  return TerminalGeometry{kMinimumColumns, kMinimumRows};
 }
 
 void ScreenPainter::set_status(std::string line) {
   if (line == status_) return;
-  // A line taken away, or a shorter one, leaves border cells to be drawn again.
-  if (status_shown_) invalidate();
   status_ = std::move(line);
-  status_shown_ = false;
+  status_changed_ = true;
 }
 
 std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, TerminalGeometry told) {
   if (painted_geometry_ != told) invalidate();
-  if (!fits(told)) {
-    if (painted_geometry_) return {};
+  if (const auto needed = room_needed(adapter, told)) {
+    if (painted_geometry_ && notice_shown_) return {};
+    invalidate();
     painted_geometry_ = told;
-    return clear_images() + "\x1b[0m\x1b[2J" + too_small_notice(told);
+    notice_shown_ = true;
+    std::string out = clear_images();
+    kitty_image_shown_ = false;
+    return out + "\x1b[0m\x1b[2J" + too_small_notice(told, *needed);
+  }
+  if (notice_shown_) {
+    // The screen holds the notice: everything is drawn again.
+    invalidate();
+    notice_shown_ = false;
   }
   const TerminalGeometry geometry = drawable_geometry(told);
   std::string out;
@@ -288,23 +420,23 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
     out += clear_images();
     kitty_image_shown_ = false;
     out += "\x1b[0m";
+    // The sixteen colours as the PC's, for the run.
+    if (sets_palette() && !palette_set_) out += set_pc_palette();
+    palette_set_ = sets_palette();
   }
   painted_geometry_ = told;
-  if (painted_ == adapter.shown_now()) {
-    if (const std::string status = paint_status(geometry); !status.empty())
-      out += status + paint_cursor(adapter, geometry);
-    return out;
-  }
+  if (painted_ == adapter.shown_now() && !status_changed_) return out;
   // The scan lines that changed since the last paint, from the display's own record: only
   // the terminal rows that show them are rendered and compared again.
   const pc::ColorGraphicsAdapter::PictureLines changed = adapter.changed_lines_since(painted_);
   painted_ = adapter.shown_now();
 
   const PictureRendering rendering = rendering_for(adapter, geometry);
-  const bool as_image = adapter.is_graphics() && (rendering == PictureRendering::sixel ||
-                                                  rendering == PictureRendering::kitty);
+  // In an image rendering every screen is an image, text screens (the help page) too.
+  const bool as_image =
+      rendering == PictureRendering::sixel || rendering == PictureRendering::kitty;
   if (!as_image && kitty_image_shown_) {
-    out += kitty_delete_picture();
+    out += passed_on(kitty_delete_picture());
     kitty_image_shown_ = false;
   }
   if (!as_image && image_shown_) {
@@ -317,14 +449,38 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
                                            : CellRendering::fitted;
   const CellColors& colors =
       cell_colors_[pc::line_frame(adapter).burst == pc::BurstPhase::text80 ? 1 : 0];
-  if (!shown_ || changed.all()) {
+  const CellSize cell = cell_size(geometry, support_);
+  const CellShape shape = cell.known ? CellShape{cell.width_px, cell.height_px} : CellShape{};
+  if (sets_background()) {
+    // The terminal's margins outside the cells in the border's colour.
+    const pc::Rgb border = as_image ? pc::border_color(adapter, monitor_)
+                                    : shown_color(border_color_number(adapter), depth_, colors);
+    if (background_sent_ != border) {
+      out += background_sequence(border);
+      background_sent_ = border;
+    }
+  }
+  const bool with_note = !as_image && depth_ == ColorDepth::ansi16 && !palette_set_;
+  approximated_ = approximated_ || with_note;
+  if (!shown_ || changed.all() || status_changed_) {
     // A new mode or new colours: everything is rendered again, and still only the cells
     // that differ are sent.
-    std::vector<bool> drawn;
     CellGrid cells = as_image ? render_border_cells(adapter, geometry.columns, geometry.rows)
                               : render_screen_cells(adapter, geometry.columns, geometry.rows,
-                                                    cell_rendering, &drawn);
-    row_to_spare_ = as_image || (!drawn.empty() && !drawn.back());
+                                                    cell_rendering, shape);
+    // The rows under the picture: the note on the colours, then the status line; under an
+    // image the terminal's last row, which the image always leaves free, a row apart.
+    const std::optional<int> under =
+        as_image ? std::optional<int>(geometry.rows - 1)
+                 : row_under_picture(adapter, geometry.columns, geometry.rows, cell_rendering,
+                                     shape);
+    int free_row = under.value_or(geometry.rows);  // the rows from here on are free
+    if (with_note && free_row < geometry.rows) write_line(cells, free_row++, kApproximationsNote);
+    for (const std::string& line : status_lines(status_, geometry.columns)) {
+      if (free_row >= geometry.rows) break;
+      write_line(cells, free_row++, line);
+    }
+    status_changed_ = false;
     out += paint_changes(shown_ ? &*shown_ : nullptr, cells, depth_, nullptr, colors);
     // Cells written under the image wipe it there: then the whole image goes again.
     if (!shown_ || !(*shown_ == cells)) image_shown_ = false;
@@ -333,7 +489,7 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
   } else if (!as_image) {
     // `next_` equals `shown_` between paints; the rows written here are compared and
     // then taken over.
-    const std::vector<bool> written = update_screen_cells(adapter, cell_rendering, changed, next_);
+    const std::vector<bool> written = update_screen_cells(adapter, cell_rendering, changed, next_, shape);
     out += paint_changes(&*shown_, next_, depth_, &written, colors);
     for (int y = 0; y < next_.height(); ++y) {
       if (!written[static_cast<std::size_t>(y)]) continue;
@@ -342,22 +498,8 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
     }
   }
   if (as_image) out += paint_picture_image(adapter, geometry, rendering);
-  // What was painted may have crossed the status row: it is written again after it.
-  if (!out.empty()) status_shown_ = false;
-  out += paint_status(geometry);
-  out += paint_cursor(adapter, geometry);
+  out += paint_cursor(adapter, geometry, as_image);
   return out;
-}
-
-std::string ScreenPainter::paint_status(TerminalGeometry geometry) {
-  if (status_.empty() || !row_to_spare_ || status_shown_) return {};
-  const auto width = static_cast<std::size_t>(geometry.columns - 1);
-  std::string line = status_.substr(0, width);
-  line.resize(width, ' ');
-  status_shown_ = true;
-  // The terminal's cursor moved: a shown one is placed again.
-  cursor_shown_.reset();
-  return move_to(0, geometry.rows - 1) + "\x1b[0m" + line;
 }
 
 std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& adapter,
@@ -365,11 +507,10 @@ std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& a
                                                PictureRendering rendering) {
   const CellSize cell = cell_size(geometry, support_);
   const bool sixel = rendering == PictureRendering::sixel;
-  const ImageBox box = image_box(geometry, cell.width_px, cell.height_px,
-                                 sixel ? support_.sixel_width_px : 0,
-                                 sixel ? support_.sixel_height_px : 0);
+  const ImageBox box = image_box_for(geometry, rendering);
   const bool intact = image_shown_ && shown_box_ == box;
-  picture_.update(adapter, false);
+  // A text screen's cursor is drawn into the image, as the monitor shows it.
+  picture_.update(adapter, true);
   const auto changed = marked_rows(picture_.changed_rows());
   if (intact && !changed) return {};
   const pc::Image& picture = picture_.image();
@@ -379,7 +520,8 @@ std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& a
     // The image at the size of its cells, so that the terminal shows it pixel for pixel;
     // sending it replaces the last.
     const pc::Image image = boxed_picture(picture, border, box, Blends::allowed);
-    out += move_to(box.column, box.row) + encode_kitty_picture(image, box.columns, box.rows);
+    out += move_to(box.column, box.row) +
+           passed_on(encode_kitty_picture(image, box.columns, box.rows));
     kitty_image_shown_ = true;
   } else {
     // Blends only where the terminal has registers for all the colours they make.
@@ -414,7 +556,8 @@ std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& a
                 first_row_px;
     }
     out += move_to(box.column, box.row + first_row_px / box.cell_height_px) +
-           encode_sixel_image(image, first_row_px, rows_px, colors ? *colors : std::vector<pc::Rgb>{});
+           passed_on(encode_sixel_image(image, first_row_px, rows_px,
+                                        colors ? *colors : std::vector<pc::Rgb>{}));
   }
   image_shown_ = true;
   shown_box_ = box;
@@ -424,12 +567,13 @@ std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& a
 }
 
 std::string ScreenPainter::paint_cursor(const pc::ColorGraphicsAdapter& adapter,
-                                        TerminalGeometry geometry) {
+                                        TerminalGeometry geometry, bool as_image) {
   // The display's own cursor exists only in text modes (a typed line in graphics mode
-  // draws its own mark into the picture); the terminal's cursor stands in for it, of
-  // whatever shape the terminal gives it, wherever the adapter shows any line of it.
+  // draws its own mark into the picture, and an image has the cursor drawn in); the
+  // terminal's cursor stands in for it, of whatever shape the terminal gives it, wherever
+  // the adapter shows any line of it.
   std::string wanted = "\x1b[?25l";
-  if (pc::cursor_bar(adapter)) {
+  if (!as_image && pc::cursor_bar(adapter)) {
     const int cell_width = adapter.text_columns() == 40 ? 2 : 1;
     const int left = std::max(0, (geometry.columns - kMinimumColumns) / 2);
     const int top = std::max(0, (geometry.rows - kMinimumRows) / 2);
@@ -467,12 +611,12 @@ std::vector<std::string> wrapped(const std::vector<std::string>& words, std::siz
 
 }  // namespace
 
-std::string too_small_notice(TerminalGeometry geometry) {
+std::string too_small_notice(TerminalGeometry geometry, TerminalGeometry needed_geometry) {
   const auto size = [](int columns, int rows) {
     return std::to_string(columns) + " x " + std::to_string(rows);
   };
   const std::string told = size(geometry.columns, geometry.rows);
-  const std::string needed = size(kMinimumColumns, kMinimumRows);
+  const std::string needed = size(needed_geometry.columns, needed_geometry.rows);
   const auto width = static_cast<std::size_t>(std::max(1, geometry.columns));
   const auto rows = static_cast<std::size_t>(std::max(1, geometry.rows));
   // A size stays on one line where the line is wide enough; where the rows are too few

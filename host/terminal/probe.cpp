@@ -1,8 +1,19 @@
 #include "host/terminal/probe.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <vector>
+
+extern char** environ;
 
 namespace host::terminal {
 namespace {
@@ -16,6 +27,9 @@ constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 constexpr std::string_view kColorRegistersQuery = "\x1b[?1;1;0S";
 constexpr std::string_view kSixelGeometryQuery = "\x1b[?2;4;0S";
 constexpr std::string_view kSecondaryAttributesQuery = "\x1b[>c";
+// A palette colour's value (red's, any would do) and the background colour's.
+constexpr std::string_view kPaletteQuery = "\x1b]4;1;?\x1b\\";
+constexpr std::string_view kBackgroundQuery = "\x1b]11;?\x1b\\";
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 
 // The secondary device attributes' first number for GNU screen ('S') and tmux ('T').
@@ -97,8 +111,12 @@ std::string graphics_probe_query(bool with_kitty) {
   return query;
 }
 
-std::string kitty_probe_query() {
-  return std::string(kKittyQuery) + std::string(kDeviceAttributesQuery);
+std::string second_probe_query(bool with_kitty) {
+  std::string query = with_kitty ? std::string(kKittyQuery) : std::string();
+  query += kPaletteQuery;
+  query += kBackgroundQuery;
+  query += kDeviceAttributesQuery;
+  return query;
 }
 
 ProbeReply parse_probe_reply(std::string_view bytes) {
@@ -125,6 +143,7 @@ ProbeReply parse_probe_reply(std::string_view bytes) {
       if (rest[end] == 'c') {
         const int id = to_int(split(parameters).front());
         if (id == kScreenId || id == kTmuxId) reply.support.multiplexer = true;
+        if (id == kTmuxId) reply.support.tmux = true;
         at += end + 1;
         continue;
       }
@@ -152,6 +171,19 @@ ProbeReply parse_probe_reply(std::string_view bytes) {
         continue;
       }
     }
+    // A colour's value: "ESC ] 4 ; n ; rgb:... ST" or "ESC ] 11 ; rgb:... ST" (or BEL).
+    if (rest.starts_with("\x1b]")) {
+      const std::size_t end = rest.find_first_of("\x07\x1b", 2);
+      if (end == std::string_view::npos || (rest[end] == '\x1b' && end + 1 >= rest.size())) {
+        reply.other_bytes += rest;
+        break;
+      }
+      const std::string_view body = rest.substr(2, end - 2);
+      if (body.starts_with("4;")) reply.support.takes_palette = true;
+      if (body.starts_with("11;")) reply.support.takes_background = true;
+      at += end + (rest[end] == '\x07' ? 1 : 2);
+      continue;
+    }
     if (rest.starts_with("\x1b_G")) {
       const std::size_t end = rest.find("\x1b\\");
       if (end == std::string_view::npos) {
@@ -167,6 +199,79 @@ ProbeReply parse_probe_reply(std::string_view bytes) {
     ++at;
   }
   return reply;
+}
+
+bool tmux_passes_through() {
+  const char* socket = std::getenv("TMUX");
+  if (socket == nullptr || *socket == '\0') return false;
+  const char* pane = std::getenv("TMUX_PANE");
+  std::vector<std::string> words = {"tmux", "show-options", "-Apqv"};
+  if (pane != nullptr && *pane != '\0') {
+    words.push_back("-t");
+    words.push_back(pane);
+  }
+  words.push_back("allow-passthrough");
+  std::vector<char*> argv;
+  for (std::string& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  // The command runs with every signal at its default and none blocked, whatever the run's
+  // own handling.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t child = -1;
+  const int spawned = posix_spawnp(&child, "tmux", &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(out[1]);
+  std::string answer;
+  if (spawned == 0) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+          give_up - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd ready{out[0], POLLIN, 0};
+      const int count = ::poll(&ready, 1, static_cast<int>(left.count()));
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) break;
+      char buffer[64];
+      const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0 || answer.size() > 256) break;
+      answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    // A command that does not answer in time is not waited for.
+    if (::waitpid(child, nullptr, WNOHANG) == 0) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+  }
+  ::close(out[0]);
+  return answer == "on\n" || answer == "all\n";
+}
+
+std::string for_tmux_passthrough(std::string_view sequence) {
+  std::string out = "\x1bPtmux;";
+  for (const char c : sequence) {
+    if (c == '\x1b') out += '\x1b';  // each escape doubled
+    out += c;
+  }
+  return out + "\x1b\\";
 }
 
 }  // namespace host::terminal

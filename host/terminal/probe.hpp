@@ -17,8 +17,16 @@ struct GraphicsSupport {
   int sixel_width_px = 0;
   int sixel_height_px = 0;
   int color_registers = 0;
-  // The secondary device attributes named a terminal multiplexer (tmux, GNU screen).
+  // The secondary device attributes named a terminal multiplexer (tmux, GNU screen), and
+  // which.
   bool multiplexer = false;
+  bool tmux = false;
+  // tmux passes the images on to the terminal it runs in (its allow-passthrough option).
+  bool passthrough = false;
+  // The terminal answered a query of its palette (so it takes palette changes), and of its
+  // background colour (so it takes a new one).
+  bool takes_palette = false;
+  bool takes_background = false;
 };
 
 // Where the terminal runs, as the environment tells it.
@@ -48,8 +56,11 @@ AskKitty ask_kitty_for(const TerminalEnvironment& environment);
 // device attributes (which a terminal without them ignores), then the primary device
 // attributes request, which every terminal answers, so its reply ends the wait.
 std::string graphics_probe_query(bool with_kitty);
-// The second query: the kitty graphics query and the primary device attributes request.
-std::string kitty_probe_query();
+// The second query, sent only where the first has shown that no multiplexer stands
+// between: the kitty graphics query where asked for, the queries of a palette colour and
+// of the background colour (operating system commands, which a multiplexer might show
+// or answer for itself), and the primary device attributes request.
+std::string second_probe_query(bool with_kitty);
 
 struct ProbeReply {
   bool complete = false;  // the primary device attributes reply has arrived
@@ -58,5 +69,13 @@ struct ProbeReply {
 };
 
 ProbeReply parse_probe_reply(std::string_view bytes);
+
+// Whether the tmux that the environment names passes what is wrapped for it on to its
+// terminal: its allow-passthrough option for this pane, asked of tmux itself (within a
+// second); false where it cannot be asked.
+bool tmux_passes_through();
+
+// A sequence wrapped for tmux to pass on to its terminal as it is.
+std::string for_tmux_passthrough(std::string_view sequence);
 
 }  // namespace host::terminal

@@ -132,13 +132,33 @@ void render_half_blocks(const IndexedPicture& picture, const PictureLines& lines
   }
 }
 
-// The four-colour picture in half blocks brought down into a smaller terminal, at the 4:3
-// shape (cells taken to be twice as high as wide), centred. Each half cell shows the
-// most frequent colour of its share of the picture other than the background, so that
-// thin lines and text stay there, and the background where its share has nothing else.
-void render_scaled_blocks(const IndexedPicture& picture, CellGrid& grid, std::vector<bool>& written) {
-  const int width = std::max(1, std::min(grid.width(), grid.height() * 8 / 3));
-  const int rows = std::max(1, std::min(grid.height(), (width * 3 + 4) / 8));
+std::pair<int, int> scaled_blocks_size(const CellGrid& grid, CellShape shape) {
+  return half_block_picture_cells(grid.width(), grid.height(), shape);
+}
+
+int picture_width_of(const pc::ColorGraphicsAdapter& adapter) {
+  return adapter.is_four_color_graphics() ? pc::ColorGraphicsAdapter::kGraphicsWidth
+                                          : 2 * pc::ColorGraphicsAdapter::kGraphicsWidth;
+}
+
+// Whether half blocks show the picture a cell a pixel across and two down: where there is
+// room, and that keeps the shape (or nothing tells the cells' shape).
+bool half_blocks_one_to_one(const pc::ColorGraphicsAdapter& adapter, int columns, int rows,
+                            CellShape shape) {
+  const int width = picture_width_of(adapter);
+  const int height = pc::ColorGraphicsAdapter::kGraphicsHeight / 2;
+  return columns >= width && rows >= height &&
+         (!shape.known() || half_block_picture_cells(columns, rows, shape) == std::pair{width, height});
+}
+
+// The four-colour picture in half blocks at the 4:3 shape in the terminal's cells,
+// brought down into a smaller terminal or up into a larger one, centred. Each half cell
+// shows the most frequent colour of its share of the picture other than the background,
+// so that thin lines and text stay there, and the background where its share has nothing
+// else.
+void render_scaled_blocks(const IndexedPicture& picture, CellShape shape, CellGrid& grid,
+                          std::vector<bool>& written) {
+  const auto [width, rows] = scaled_blocks_size(grid, shape);
   const Placement at = centred(grid.width(), grid.height(), width, rows);
   const std::uint8_t paper = picture.colors[0];
   const auto shown = [&](int x, int y) {
@@ -248,8 +268,14 @@ TermCell braille_cell(const IndexedPicture& picture, double x0, double y0, doubl
       dots[static_cast<std::size_t>(dx)][static_cast<std::size_t>(dy)] = dot;
     }
   }
+  // The paper is the background wherever it shows, so that the dots are always the ink
+  // (a line or a domino's edge that covers most of the cell is lit dots, not holes in a
+  // block of its colour); a cell with no paper in it is in its most frequent colour.
+  const std::uint8_t paper = picture.colors[0];
   const auto background =
-      static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+      counts[paper] > 0
+          ? paper
+          : static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
   int ink = -1;
   for (int c = 0; c < 16; ++c) {
     const int count = counts[static_cast<std::size_t>(c)];
@@ -424,6 +450,16 @@ void render_fitted(const IndexedPicture& picture, const std::vector<bool>& to_re
 
 }  // namespace
 
+std::pair<int, int> half_block_picture_cells(int columns, int rows, CellShape shape) {
+  const std::int64_t cell_w = shape.known() ? shape.width_px : 1;
+  const std::int64_t cell_h = shape.known() ? shape.height_px : 2;
+  const std::int64_t width = std::max<std::int64_t>(
+      1, std::min<std::int64_t>(columns, std::int64_t{rows} * cell_h * 4 / (cell_w * 3)));
+  const std::int64_t height = std::max<std::int64_t>(
+      1, std::min<std::int64_t>(rows, (width * cell_w * 3 + 2 * cell_h) / (4 * cell_h)));
+  return {static_cast<int>(width), static_cast<int>(height)};
+}
+
 std::optional<char32_t> character_of_glyph(const pc::Glyph& glyph) {
   static const std::map<pc::Glyph, char32_t> kCharacters = [] {
     std::map<pc::Glyph, int> uses;
@@ -444,27 +480,52 @@ std::optional<char32_t> character_of_glyph(const pc::Glyph& glyph) {
   return found->second;
 }
 
+std::uint8_t border_color_number(const pc::ColorGraphicsAdapter& adapter) {
+  return border_of(adapter);
+}
+
+std::optional<int> row_under_picture(const pc::ColorGraphicsAdapter& adapter, int columns,
+                                     int rows, CellRendering rendering, CellShape shape) {
+  // The rows from the top of the drawing and down, as the renderings above place them.
+  int top = 0, height = 0;
+  if (!adapter.is_graphics()) {
+    top = centred(columns, rows, kMinimumColumns, kMinimumRows).top;
+    height = kMinimumRows;
+  } else if (rendering == CellRendering::half_blocks &&
+             half_blocks_one_to_one(adapter, columns, rows, shape)) {
+    height = pc::ColorGraphicsAdapter::kGraphicsHeight / 2;
+    top = centred(columns, rows, picture_width_of(adapter), height).top;
+  } else if (rendering == CellRendering::half_blocks && adapter.is_four_color_graphics()) {
+    const auto [width, scaled_rows] = half_block_picture_cells(columns, rows, shape);
+    top = centred(columns, rows, width, scaled_rows).top;
+    height = scaled_rows;
+  } else {
+    const int scale = std::max(1, std::min(columns / kMinimumColumns, rows / kMinimumRows));
+    height = scale * kMinimumRows;
+    top = centred(columns, rows, scale * kMinimumColumns, height).top;
+  }
+  if (top + height >= rows) return std::nullopt;
+  return top + height;
+}
+
 CellGrid render_border_cells(const pc::ColorGraphicsAdapter& adapter, int columns, int rows) {
   return CellGrid(columns, rows, blank_cell(border_of(adapter)));
 }
 
 std::vector<bool> update_screen_cells(const pc::ColorGraphicsAdapter& adapter,
                                       CellRendering rendering, const PictureLines& changed,
-                                      CellGrid& grid) {
+                                      CellGrid& grid, CellShape shape) {
   std::vector<bool> written(static_cast<std::size_t>(grid.height()), false);
   if (changed.none()) return written;
   if (!adapter.is_graphics()) {
     render_text(adapter, changed, grid, written);
     return written;
   }
-  const int picture_width = adapter.is_four_color_graphics()
-                                ? pc::ColorGraphicsAdapter::kGraphicsWidth
-                                : 2 * pc::ColorGraphicsAdapter::kGraphicsWidth;
-  if (rendering == CellRendering::half_blocks && grid.width() >= picture_width &&
-      grid.height() >= pc::ColorGraphicsAdapter::kGraphicsHeight / 2) {
+  if (rendering == CellRendering::half_blocks &&
+      half_blocks_one_to_one(adapter, grid.width(), grid.height(), shape)) {
     render_half_blocks(indexed_picture(adapter, changed), changed, grid, written);
   } else if (rendering == CellRendering::half_blocks && adapter.is_four_color_graphics()) {
-    render_scaled_blocks(indexed_picture(adapter), grid, written);
+    render_scaled_blocks(indexed_picture(adapter), shape, grid, written);
   } else {
     const std::vector<bool> rows = fitted_rows(changed);
     render_fitted(indexed_picture(adapter, fitted_lines_read(rows)), rows, grid, written);
@@ -473,10 +534,9 @@ std::vector<bool> update_screen_cells(const pc::ColorGraphicsAdapter& adapter,
 }
 
 CellGrid render_screen_cells(const pc::ColorGraphicsAdapter& adapter, int columns, int rows,
-                             CellRendering rendering, std::vector<bool>* drawn) {
+                             CellRendering rendering, CellShape shape) {
   CellGrid grid = render_border_cells(adapter, columns, rows);
-  std::vector<bool> written = update_screen_cells(adapter, rendering, PictureLines().set(), grid);
-  if (drawn != nullptr) *drawn = std::move(written);
+  update_screen_cells(adapter, rendering, PictureLines().set(), grid, shape);
   return grid;
 }
 

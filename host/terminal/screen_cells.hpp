@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/terminal/cells.hpp"
@@ -12,7 +13,7 @@ namespace host::terminal {
 // How a graphics screen is drawn with characters.
 enum class CellRendering {
   half_blocks,  // one cell two pixels, upper half block in two colours: 320 x 100 cells
-                // (in a smaller terminal the picture is brought down to fit, at 4:3)
+                // (elsewhere, or on cells of another shape, the picture is scaled to 4:3)
   fitted,       // font characters as characters, drawings as braille, from 80 x 25 cells
 };
 
@@ -23,12 +24,24 @@ inline constexpr int kMinimumRows = 25;
 inline constexpr int kHalfBlockColumns = 320;
 inline constexpr int kHalfBlockRows = 100;
 
+// The size of the terminal's character cells in pixels, where the terminal tells it.
+struct CellShape {
+  int width_px = 0;
+  int height_px = 0;
+  bool known() const { return width_px > 0 && height_px > 0; }
+};
+
+// The cells, across and down, that the half-block picture scaled to 4:3 takes in a
+// terminal of `columns` x `rows` cells of `shape` (taken to be twice as high as wide where
+// it is not known): as large as fits.
+std::pair<int, int> half_block_picture_cells(int columns, int rows, CellShape shape);
+
 // The screen in a terminal of `columns` x `rows` cells (at least 80 x 25), centred on the
 // border colour. Text modes: a cell a character (two columns wide in 40-column modes),
-// code page 437 as Unicode in the cell's colours. Graphics modes: as `rendering` says.
-// With `drawn`, which of the terminal's rows the screen covers (the others are border).
+// code page 437 as Unicode in the cell's colours. Graphics modes: as `rendering` says;
+// half blocks keep the 4:3 shape on cells of `shape`, where it is known.
 CellGrid render_screen_cells(const pc::ColorGraphicsAdapter& adapter, int columns, int rows,
-                             CellRendering rendering, std::vector<bool>* drawn = nullptr);
+                             CellRendering rendering, CellShape shape = {});
 
 // Brings `grid`, the screen as render_screen_cells rendered it into a terminal of the same
 // size, up to date after a change of the display that touched only the scan lines in
@@ -37,7 +50,15 @@ CellGrid render_screen_cells(const pc::ColorGraphicsAdapter& adapter, int column
 std::vector<bool> update_screen_cells(const pc::ColorGraphicsAdapter& adapter,
                                       CellRendering rendering,
                                       const pc::ColorGraphicsAdapter::PictureLines& changed,
-                                      CellGrid& grid);
+                                      CellGrid& grid, CellShape shape = {});
+
+// The PC colour of the border around the picture.
+std::uint8_t border_color_number(const pc::ColorGraphicsAdapter& adapter);
+
+// The first row of the terminal under the screen as render_screen_cells draws it, where
+// the drawing leaves one spare: room for a line under the picture.
+std::optional<int> row_under_picture(const pc::ColorGraphicsAdapter& adapter, int columns,
+                                     int rows, CellRendering rendering, CellShape shape = {});
 
 // Only the border colour, for a terminal that shows the graphics picture as an image.
 CellGrid render_border_cells(const pc::ColorGraphicsAdapter& adapter, int columns, int rows);

@@ -31,8 +31,11 @@ constexpr auto kBriefDrain = std::chrono::milliseconds(400);
 
 // Enter: the alternate screen (saving the cursor), the cursor hidden, no automatic wrap.
 constexpr std::string_view kTakeOver = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
-// Leave: default colours, wrap and cursor back, the normal screen with its cursor.
-constexpr std::string_view kGiveBack = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// Leave: default colours, the screen cleared with the cursor at its top left (where a
+// terminal has no alternate screen, as GNU screen by default, the board would stay, and
+// what follows would start where the last cell was written), wrap and cursor back, the
+// normal screen with its cursor.
+constexpr std::string_view kGiveBack = "\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 // The poll timeout in whole milliseconds: the shorter, -1 being none.
 int min_timeout(int a, int b) {
@@ -94,11 +97,11 @@ TerminalGeometry geometry_of(int fd) {
 std::optional<std::string> terminal_unusable_reason(int input_fd, int output_fd) {
   if (!::isatty(input_fd) || !::isatty(output_fd))
     return "standard input and output must be a terminal for --terminal";
-  const TerminalGeometry geometry = geometry_of(output_fd);
-  if (geometry.columns < kMinimumColumns || geometry.rows < kMinimumRows)
-    return "the terminal is " + std::to_string(geometry.columns) + " x " +
-           std::to_string(geometry.rows) + "; it needs at least " +
-           std::to_string(kMinimumColumns) + " x " + std::to_string(kMinimumRows);
+  // A terminal too small for the screen gets a notice until it is made larger: how large
+  // depends on what it can show, found out once it is taken over.
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::string_view(term) == "dumb")
+    return "the terminal (TERM=dumb) cannot move its cursor to draw the screen; use --headless";
   return std::nullopt;
 }
 
@@ -141,6 +144,8 @@ TerminalFrontend::TerminalFrontend(pc::Machine& machine, int input_fd, int outpu
   painter_.emplace(support,
                    choose_color_depth(settings_.colors, environment_color_depth(), support),
                    settings_.graphics, settings_.monitor);
+  cannot_show_ = unshowable_choice(settings_.graphics, support, TerminalEnvironment::of_process());
+  fatal_signals_.set_leave(painter_->colors_given_back() + std::string(kGiveBack));
   // Over SSH the machine's loudspeaker is not where the user is: the bell is. The device
   // is looked for once the board is on the screen.
   audio_wanted_ = !over_ssh();
@@ -192,16 +197,25 @@ GraphicsSupport TerminalFrontend::ask(std::string_view query, bool& complete) {
 
 GraphicsSupport TerminalFrontend::probe_graphics() {
   const TerminalEnvironment environment = TerminalEnvironment::of_process();
-  // Only the best rendering needs to know whether the kitty protocol is there.
-  const AskKitty kitty = settings_.graphics == GraphicsChoice::automatic
-                             ? ask_kitty_for(environment)
-                             : AskKitty::never;
+  // Strings are sent only where no multiplexer or console shows them. Only the best
+  // rendering, and kitty's asked for, need to know whether the kitty protocol is there.
+  const AskKitty strings = ask_kitty_for(environment);
+  const GraphicsChoice choice = settings_.graphics;
+  const bool kitty_wanted = choice == GraphicsChoice::automatic || choice == GraphicsChoice::kitty;
   bool complete = false;
-  GraphicsSupport support = ask(graphics_probe_query(kitty == AskKitty::first), complete);
-  if (kitty == AskKitty::after && complete && !support.sixel && !support.multiplexer) {
-    const GraphicsSupport second = ask(kitty_probe_query(), complete);
+  GraphicsSupport support =
+      ask(graphics_probe_query(kitty_wanted && strings == AskKitty::first), complete);
+  if (strings != AskKitty::never && complete && !support.multiplexer) {
+    const bool kitty_second = kitty_wanted && strings == AskKitty::after &&
+                              (!support.sixel || choice == GraphicsChoice::kitty);
+    const GraphicsSupport second = ask(second_probe_query(kitty_second), complete);
     support.kitty = support.kitty || second.kitty;
+    support.takes_palette = second.takes_palette;
+    support.takes_background = second.takes_background;
   }
+  // An image asked for in tmux goes through its passthrough, where that is on.
+  if ((choice == GraphicsChoice::sixel || choice == GraphicsChoice::kitty) && environment.tmux)
+    support.passthrough = tmux_passes_through();
   return support;
 }
 
@@ -277,7 +291,7 @@ void TerminalFrontend::give_back(Drain how) {
   audio_.shut_down();
   if (!taken_over_) return;
   taken_over_ = false;
-  std::string out = painter_ ? painter_->clear_images() : std::string();
+  std::string out = painter_ ? painter_->give_back() : std::string();
   out += kGiveBack;
   send(out);
   // After a termination signal the end must come at once, read or not.
@@ -305,10 +319,13 @@ void TerminalFrontend::resume() {
 
 void TerminalFrontend::finish(RunEnd end) {
   give_back();
-  if (end != RunEnd::error_shown) return;
   std::string text;
-  for (const std::string& row : screen_rows_as_text(machine_.adapter()))
-    text += row + '\n';
+  if (end == RunEnd::error_shown) {
+    for (const std::string& row : screen_rows_as_text(machine_.adapter()))
+      text += row + '\n';
+  }
+  if (painter_ && painter_->approximated()) text += std::string(kApproximationsNote) + ".\n";
+  if (text.empty()) return;
   send(text);
   drain(Drain::until_signal);
 }

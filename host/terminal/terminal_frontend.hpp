@@ -61,6 +61,10 @@ class TerminalFrontend final : public pc::Frontend {
   using StatusLine = std::function<std::string(const pc::Monitor&)>;
   void show_status(StatusLine status) { status_ = std::move(status); }
 
+  // Why the rendering asked for cannot be shown in this terminal, as one line: then the
+  // run is not worth starting.
+  const std::optional<std::string>& cannot_show() const { return cannot_show_; }
+
  private:
   void take_signals();
   void read_input(bool readable);
@@ -103,6 +107,7 @@ class TerminalFrontend final : public pc::Frontend {
   TerminalGeometry geometry_;
   std::optional<ScreenPainter> painter_;
   StatusLine status_;
+  std::optional<std::string> cannot_show_;
   // The speaker plays through the audio device once it has been found, the bell rings
   // meanwhile and without one.
   sound::SpeakerAudio audio_{sound::SpeakerAudio::LibraryMessages::hidden};

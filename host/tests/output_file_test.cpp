@@ -248,6 +248,35 @@ TEST_F(OutputFile, AWriteThatFailsLeavesTheOldFileAndNoOther) {
   EXPECT_EQ(names(), std::vector<std::string>{"old.json"});
 }
 
+// A new file takes the first of its names that no file has, whole, and never replaces one;
+// what fails leaves no temporary file.
+TEST_F(OutputFile, ANewFileTakesTheFirstFreeNameAndNeverReplacesOne) {
+  using Outcome = host::NewFile::Outcome;
+  make(at("a"), "old a");
+  const std::vector<std::string> wanted = {"a", "b", "c"};
+  const host::NewFile first = host::write_new_file(folder_.string(), wanted, "new");
+  EXPECT_EQ(first.outcome, Outcome::written);
+  EXPECT_EQ(first.name, 1u);
+  const host::NewFile second = host::write_new_file(folder_.string(), wanted, "newer");
+  EXPECT_EQ(second.outcome, Outcome::written);
+  EXPECT_EQ(second.name, 2u);
+  const host::NewFile none = host::write_new_file(folder_.string(), wanted, "newest");
+  EXPECT_EQ(none.outcome, Outcome::every_name_taken);
+  EXPECT_EQ(text_of(at("a")), "old a");
+  EXPECT_EQ(text_of(at("b")), "new");
+  EXPECT_EQ(text_of(at("c")), "newer");
+  EXPECT_EQ(names(), wanted);
+
+  const host::NewFile nowhere = host::write_new_file(at("missing"), wanted, "x");
+  EXPECT_EQ(nowhere.outcome, Outcome::not_written);
+  EXPECT_EQ(nowhere.error, ENOENT);
+  // A name that cannot be given for its own reason (here, an empty one) ends the search.
+  const host::NewFile bad = host::write_new_file(folder_.string(), {"a", ""}, "x");
+  EXPECT_EQ(bad.outcome, Outcome::name_failed);
+  EXPECT_EQ(bad.name, 1u);
+  EXPECT_EQ(names(), wanted);
+}
+
 TEST_F(OutputFile, SpecialFilesAreWrittenStraightAndKept) {
   // The devices must be there as devices: writing a path that is not there makes a file.
   ASSERT_TRUE(fs::is_character_file("/dev/full"));

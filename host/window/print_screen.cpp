@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/output_file.hpp"
 #include "host/picture/png.hpp"
 #include "host/quoted.hpp"
 #include "host/picture/scaled_picture.hpp"
@@ -23,9 +23,6 @@ namespace {
 
 // Names of one second's pictures: the time's own, then -2 up to -999.
 constexpr int kMostPicturesASecond = 1000;
-
-// Numbers the temporary files of this process.
-std::atomic<unsigned> g_temporaries{0};
 
 // A path as a message shows it: in quotes and whole where it is plain printable ASCII, so the
 // user finds the file however deep the folder; otherwise as all user text is shown (escaped
@@ -146,65 +143,6 @@ std::string print_screen_name(const std::tm& local) {
   return std::string("domino-colors-") + stamp + ".png";
 }
 
-namespace {
-
-// Gives the written temporary file the name `path` unless that name is taken; never
-// replaces a file. 0, or the errno of the failure (EEXIST: taken).
-int claim_name(const std::string& temporary, const std::string& path) {
-  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
-    return 0;
-  }
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without the exclusive rename: a second link, which is never made over an
-  // existing name either, then the temporary name goes.
-  if (::link(temporary.c_str(), path.c_str()) != 0) return errno;
-  ::unlink(temporary.c_str());
-  return 0;
-}
-
-// Writes all of `bytes` to a new hidden file in `folder`; its name, or nothing with
-// `error` set.
-std::optional<std::string> write_temporary(const std::filesystem::path& folder,
-                                           const std::vector<std::uint8_t>& bytes,
-                                           std::string& error) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temporary =
-        (folder / (".domino-colors-" + std::to_string(::getpid()) + "-" +
-                   std::to_string(++g_temporaries) + ".png.tmp"))
-            .string();
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      error = shown_path(folder) + ": " + std::strerror(errno);
-      return std::nullopt;
-    }
-    std::size_t done = 0;
-    int failure = 0;
-    while (done < bytes.size()) {
-      const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) {
-        failure = written < 0 ? errno : ENOSPC;
-        break;
-      }
-      done += static_cast<std::size_t>(written);
-    }
-    if (failure == 0 && ::fsync(fd) != 0 && errno != EINVAL) failure = errno;
-    if (::close(fd) != 0 && failure == 0) failure = errno;
-    if (failure != 0) {
-      ::unlink(temporary.c_str());
-      error = shown_path(folder) + ": " + std::strerror(failure);
-      return std::nullopt;
-    }
-    return temporary;
-  }
-  error = shown_path(folder) + ": no free temporary name";
-  return std::nullopt;
-}
-
-}  // namespace
-
 PrintScreen save_print_screen(const pc::Image& picture, int scale,
                               const std::filesystem::path& folder, const std::tm& local) {
   PrintScreen result;
@@ -215,34 +153,35 @@ PrintScreen save_print_screen(const pc::Image& picture, int scale,
     result.message = std::string("cannot save the screen: ") + failure.what();
     return result;
   }
-  std::string error;
-  const std::optional<std::string> temporary = write_temporary(folder, bytes, error);
-  if (!temporary) {
-    result.message = "cannot save the screen: " + error;
-    return result;
-  }
-  // The picture is whole under its hidden name; the first free name of its time is taken
-  // for it in one step, so that windows saving in the same second never share a name.
+  // The picture is written whole under a hidden name, then given the first free name of
+  // its time in one step, so that windows saving in the same second never share a name.
   const std::string name = print_screen_name(local);
   const std::string stem = name.substr(0, name.size() - 4);
-  for (int n = 1; n < kMostPicturesASecond; ++n) {
-    const std::filesystem::path path =
-        folder / (n == 1 ? name : stem + "-" + std::to_string(n) + ".png");
-    const int claimed = claim_name(*temporary, path.string());
-    if (claimed == EEXIST) continue;
-    if (claimed != 0) {
-      ::unlink(temporary->c_str());
-      result.message = "cannot save the screen: " + shown_path(path) + ": " + std::strerror(claimed);
-      return result;
-    }
-    result.saved = true;
-    result.path = path;
-    result.message = "saved the screen as " + shown_path(path);
-    return result;
+  std::vector<std::string> names;
+  for (int n = 1; n < kMostPicturesASecond; ++n)
+    names.push_back(n == 1 ? name : stem + "-" + std::to_string(n) + ".png");
+  const host::NewFile file = host::write_new_file(
+      folder.string(), names,
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  switch (file.outcome) {
+    case host::NewFile::Outcome::written:
+      result.saved = true;
+      result.path = folder / names[file.name];
+      result.message = "saved the screen as " + shown_path(result.path);
+      break;
+    case host::NewFile::Outcome::not_written:
+      result.message =
+          "cannot save the screen: " + shown_path(folder) + ": " + std::strerror(file.error);
+      break;
+    case host::NewFile::Outcome::name_failed:
+      result.message = "cannot save the screen: " + shown_path(folder / names[file.name]) +
+                       ": " + std::strerror(file.error);
+      break;
+    case host::NewFile::Outcome::every_name_taken:
+      result.message = "cannot save the screen: every name for " + shown_path(folder / name) +
+                       " up to -" + std::to_string(kMostPicturesASecond - 1) + " is taken";
+      break;
   }
-  ::unlink(temporary->c_str());
-  result.message = "cannot save the screen: every name for " + shown_path(folder / name) +
-                   " up to -" + std::to_string(kMostPicturesASecond - 1) + " is taken";
   return result;
 }
 

@@ -386,7 +386,12 @@ std::string knob_notice(const pc::Knobs& knobs, pc::Knob knob) {
 }  // namespace
 
 void WindowFrontend::Impl::choose_next_knob() {
-  const auto at = std::find(pc::kKnobs.begin(), pc::kKnobs.end(), knob_chosen());
+  // On a monitor without the knob last chosen, its first knob comes first.
+  if (!pc::has_knob(monitor.kind(), knob)) {
+    show_title_notice(knob_notice(knobs, knob_chosen()));
+    return;
+  }
+  const auto at = std::find(pc::kKnobs.begin(), pc::kKnobs.end(), knob);
   for (auto next = at + 1;; ++next) {
     if (next == pc::kKnobs.end()) next = pc::kKnobs.begin();
     if (pc::has_knob(monitor.kind(), *next)) {

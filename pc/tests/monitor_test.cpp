@@ -551,7 +551,11 @@ TEST(MonitorKnobs, NamesRangesAndWhichMonitorHasThem) {
     EXPECT_EQ(monitor.knobs(), (pc::Knobs{colour ? 30 : 0, colour ? 50 : 100, 80, 10}));
     EXPECT_EQ(pc::other_card(monitor).knobs(), monitor.knobs());
     EXPECT_EQ(pc::next_monitor(monitor).knobs().contrast_percent, 80);
+    EXPECT_EQ(pc::knobs_label(monitor),
+              colour ? "hue 30, saturation 50, contrast 80, brightness 10"
+                     : "contrast 80, brightness 10");
   }
+  EXPECT_EQ(pc::knobs_label(Monitor(MonitorKind::composite)), "");
 }
 
 TEST(Monitor, NamesAndCards) {

@@ -66,6 +66,8 @@ struct Answers {
   std::string registers{};       // "ESC [ ? 1 ; 1 ; 0 S"
   std::string sixel_geometry{};  // "ESC [ ? 2 ; 4 ; 0 S"
   std::string kitty{};           // the kitty graphics query
+  std::string palette{};         // "ESC ] 4 ; 1 ; ? ST", a palette colour's value
+  std::string background{};      // "ESC ] 11 ; ? ST", the background colour's value
 };
 
 // Where the program runs: TERM and the like; nothing else of the test's environment.
@@ -248,11 +250,15 @@ class FakeTerminal {
     ending.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? WTERMSIG(raw) : -1;
     termios after{};
     ending.settings_given_back = ::tcgetattr(master_, &after) == 0 && same_settings(before_, after);
-    // After the terminal is given back only the line that tells the last setting may follow.
+    // After the terminal is given back only the lines that tell the last setting and that
+    // the colours were the terminal's approximations may follow.
     std::string_view sent = tail_;
-    if (const auto told = sent.rfind("Last setting: "); told != sent.npos && sent.ends_with("\r\n") &&
-                                                        sent.find('\x1B', told) == sent.npos) {
-      sent = sent.substr(0, told);
+    for (const std::string_view line :
+         {std::string_view("Last setting: "), std::string_view("The colors shown are")}) {
+      if (const auto told = sent.rfind(line); told != sent.npos && sent.ends_with("\r\n") &&
+                                              sent.find('\x1B', told) == sent.npos) {
+        sent = sent.substr(0, told);
+      }
     }
     ending.normal_screen_last = sent.ends_with(kNormalScreen);
     return ending;
@@ -302,6 +308,8 @@ class FakeTerminal {
         {"\x1b[?1;1;0S", &answers_.registers},
         {"\x1b[?2;4;0S", &answers_.sixel_geometry},
         {"\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\", &answers_.kitty},
+        {"\x1b]4;1;?\x1b\\", &answers_.palette},
+        {"\x1b]11;?\x1b\\", &answers_.background},
     };
     for (;;) {
       std::size_t first = std::string::npos;
@@ -427,7 +435,9 @@ TEST(FakeTerminal, AFatalSignalGivesTheTerminalBackBeforeItEndsTheRun) {
 const Answers kKitty{.primary = "\x1b[?62;c",
                      .secondary = "\x1b[>1;4000;26c",
                      .cell_size = "\x1b[6;18;9t",
-                     .kitty = "\x1b_Gi=31;OK\x1b\\"};
+                     .kitty = "\x1b_Gi=31;OK\x1b\\",
+                     .palette = "\x1b]4;1;rgb:cccc/0404/0404\x1b\\",
+                     .background = "\x1b]11;rgb:0000/0000/0000\x1b\\"};
 const Answers kXtermSixel{.primary = "\x1b[?63;1;2;4;6;9;15;16;22;28c",
                           .secondary = "\x1b[>19;379;0c",
                           .registers = "\x1b[?1;0;1024S",
@@ -435,7 +445,19 @@ const Answers kXtermSixel{.primary = "\x1b[?63;1;2;4;6;9;15;16;22;28c",
 const Answers kXtermPlain{.primary = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
                           .secondary = "\x1b[>41;379;0c",
                           .registers = "\x1b[?1;3S",
-                          .sixel_geometry = "\x1b[?2;3S"};
+                          .sixel_geometry = "\x1b[?2;3S",
+                          .palette = "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\",
+                          .background = "\x1b]11;rgb:ffff/ffff/ffff\x1b\\"};
+// A terminal that answers none of the colour queries (an older xterm-like one).
+const Answers kXtermOld{.primary = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+                        .secondary = "\x1b[>41;279;0c"};
+// Konsole: a pixel size that counts its margins, and a sixel image's cursor one row
+// further down than xterm leaves it.
+const Answers kKonsole{.primary = "\x1b[?62;1;4c",
+                       .secondary = "\x1b[>1;115;0c",
+                       .cell_size = "\x1b[6;17;8t",
+                       .palette = "\x1b]4;1;rgb:b2b2/1818/1818\x1b\\",
+                       .background = "\x1b]11;rgb:2323/2626/2727\x1b\\"};
 const Answers kMlterm{.primary = "\x1b[?63;1;2;3;4;6;7;15;18;22;29c",
                       .secondary = "\x1b[>24;279;0c",
                       .cell_size = "\x1b[6;19;10t",
@@ -496,6 +518,25 @@ ImageSize image_size(const std::string& bytes, Mode mode) {
   return size;
 }
 
+// The row (from 1) of the last cursor move before byte `at`.
+int row_written_at(const std::string& bytes, std::size_t at) {
+  for (std::size_t move = bytes.rfind("\x1b[", at); move != std::string::npos && move > 0;
+       move = bytes.rfind("\x1b[", move - 1)) {
+    const std::size_t end = bytes.find_first_not_of("0123456789;", move + 2);
+    if (end != std::string::npos && bytes[end] == 'H') return number_after(bytes, "\x1b[", move);
+  }
+  return -1;
+}
+
+// The row (from 1) that the cursor is moved to just before the image starts.
+int image_row(const std::string& bytes, Mode mode) {
+  const std::size_t image = bytes.find(mode == Mode::sixel ? "\x1bP" : "\x1b_Ga=T");
+  if (image == std::string::npos) return -1;
+  const std::size_t move = bytes.rfind("\x1b[", image);
+  if (move == std::string::npos || bytes.find('H', move) > image) return -1;
+  return number_after(bytes, "\x1b[", move);
+}
+
 // Whether the program wrote a string (an application, device control or operating system
 // command string) that a multiplexer would take for a title or the console would print.
 bool sends_strings(const std::string& bytes) {
@@ -522,6 +563,15 @@ TEST(FakeTerminal, EachTerminalGetsTheBestRenderingItCanShowAndNothingElse) {
   const TerminalCase cases[] = {
       {"kitty", cells(100, 40, 900, 720), kKitty, {.term = "xterm-kitty"}, Mode::kitty, 9, 18},
       {"kitty as xterm-256color, over SSH", cells(100, 40), kKitty, {}, Mode::kitty, 9, 18},
+      // A default window of 80 x 24: an image needs no more.
+      {"kitty, 80 x 24", cells(80, 24, 720, 432), kKitty, {.term = "xterm-kitty"}, Mode::kitty,
+       9, 18},
+      {"xterm -ti vt340, 80 x 24 cells of 6 x 13", cells(80, 24, 480, 312), kXtermSixel,
+       {.term = "xterm", .colorterm = ""}, Mode::sixel, 6, 13, 1000, 1000},
+      {"Konsole, 134 x 40 cells in 1100 x 714 pixels", cells(134, 40, 1100, 714), kKonsole, {},
+       Mode::sixel, 8, 17},
+      {"Konsole, 159 x 56 cells in 1300 x 986 pixels", cells(159, 56, 1300, 986), kKonsole, {},
+       Mode::sixel, 8, 17},
       {"xterm -ti vt340, 130 x 48 cells of 10 x 22", cells(130, 48, 1300, 1056), kXtermSixel,
        {.term = "xterm", .colorterm = ""}, Mode::sixel, 10, 22, 1000, 1000},
       {"xterm -ti vt340 that does not tell its largest image", cells(80, 25, 800, 500),
@@ -570,10 +620,15 @@ TEST(FakeTerminal, EachTerminalGetsTheBestRenderingItCanShowAndNothingElse) {
       EXPECT_EQ(image.width_px % c.cell_width_px, 0) << image.width_px;
       EXPECT_EQ(image.height_px % c.cell_height_px, 0) << image.height_px;
       EXPECT_LE(image.width_px, c.size.ws_col * c.cell_width_px);
-      EXPECT_LE(image.height_px, (c.size.ws_row - 1) * c.cell_height_px);
+      // Two rows stay below the image: the one that takes the cursor a sixel image leaves
+      // under it, and the last, so that nothing scrolls (Konsole moves that cursor a row
+      // further than xterm).
+      const int top = image_row(paint, c.mode);
+      EXPECT_GE(top, 1);
+      EXPECT_LE(top - 1 + image.height_px / c.cell_height_px, c.size.ws_row - 2);
       // Room for most of the terminal's width or height: never a thumbnail.
       EXPECT_GT(image.width_px * 10, 7 * std::min(c.size.ws_col * c.cell_width_px,
-                                                  (c.size.ws_row - 1) * c.cell_height_px * 4 / 3));
+                                                  (c.size.ws_row - 2) * c.cell_height_px * 4 / 3));
       if (c.largest_width_px > 0) {
         EXPECT_LE(image.width_px, c.largest_width_px);
         EXPECT_LE(image.height_px, c.largest_height_px);
@@ -618,7 +673,7 @@ TEST(FakeTerminal, TheRenderingAndTheColorsCanBeForced) {
        Mode::fitted, "for help", "\x1b_G"},
       {"--terminal --terminal-graphics sixel", kXtermPlain, {}, cells(80, 25, 800, 500),
        Mode::sixel},
-      {"--terminal --terminal-graphics=kitty", kXtermPlain, {}, cells(80, 25, 800, 500),
+      {"--terminal --terminal-graphics=kitty", kKitty, {}, cells(80, 25, 800, 500),
        Mode::kitty},
       {"--terminal --terminal-graphics blocks", kKitty, {}, cells(320, 100), Mode::half_blocks,
        nullptr, "\x1b_G"},
@@ -641,7 +696,7 @@ TEST(FakeTerminal, TheRenderingAndTheColorsCanBeForced) {
       // image decoded on it with its border (grey on the old card's composite output).
       {"--terminal --terminal-colors truecolor --monitor 5153", kXtermPlain, {}, cells(80, 25),
        Mode::fitted, "48;2;78;78;78", "48;2;85;85;85"},
-      {"--terminal --terminal-graphics kitty --monitor composite --card old", kXtermPlain, {},
+      {"--terminal --terminal-graphics kitty --monitor composite --card old", kKitty, {},
        cells(80, 25, 800, 500), Mode::kitty, "48;2;71;71;71", "48;2;85;85;85"},
   };
   for (const auto& c : cases) {
@@ -661,6 +716,192 @@ TEST(FakeTerminal, TheRenderingAndTheColorsCanBeForced) {
     const Ending ending = terminal.ending();
     EXPECT_EQ(ending.status, 0);
     EXPECT_TRUE(ending.normal_screen_last);
+  }
+}
+
+// A rendering asked for that the terminal cannot show is refused in one line, with exit
+// status 2, before anything is drawn: a kitty image where the terminal did not answer the
+// kitty query, and an image in a multiplexer that does not pass it on (tmux without its
+// passthrough, GNU screen) or in the Linux console. Nothing that a multiplexer would take
+// for a title is sent.
+TEST(FakeTerminal, ARenderingTheTerminalCannotShowIsRefusedInOneLine) {
+  const Environment in_tmux{.term = "tmux-256color",
+                            .more = {{"TMUX", "/nonexistent/tmux-socket,1,0"}}};
+  const Environment in_screen{.term = "screen", .more = {{"STY", "1234.pts-0.host"}}};
+  const struct {
+    const char* options;
+    Answers answers;
+    Environment environment;
+    const char* told;
+  } cases[] = {
+      {"--terminal --terminal-graphics kitty", kXtermPlain, {},
+       "--terminal-graphics kitty: the terminal did not answer the kitty graphics query"},
+      {"--terminal --terminal-graphics kitty", kTmux, in_tmux,
+       "--terminal-graphics kitty: tmux passes images on to its terminal only with its "
+       "allow-passthrough option on"},
+      {"--terminal --terminal-graphics sixel", kTmux, in_tmux,
+       "--terminal-graphics sixel: tmux passes images on"},
+      {"--terminal --terminal-graphics sixel", kTmux, {},
+       "--terminal-graphics sixel: tmux passes images on"},
+      {"--terminal --terminal-graphics kitty", kScreen, in_screen,
+       "--terminal-graphics kitty: GNU screen cannot pass images on"},
+      {"--terminal --terminal-graphics sixel", kLinuxConsole, {.term = "linux", .colorterm = ""},
+       "--terminal-graphics sixel: the Linux console cannot show images"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.options) + " in " + c.environment.term);
+    FakeTerminal terminal(cells(80, 25, 800, 500), c.answers, c.options, c.environment);
+    ASSERT_TRUE(terminal.started());
+    const Ending ending = terminal.ending();
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.status, 2);
+    EXPECT_TRUE(ending.settings_given_back);
+    const std::string told = terminal.after_give_back();
+    EXPECT_TRUE(told.starts_with(std::string("domino-colors: ") + c.told)) << told;
+    EXPECT_TRUE(told.ends_with("\r\n")) << told;
+    EXPECT_EQ(told.find("\r\n"), told.size() - 2) << told;
+    EXPECT_EQ(terminal.tail().find("\x1bP"), std::string::npos);
+    EXPECT_EQ(terminal.tail().find("\x1b_Ga=T"), std::string::npos);
+    if (c.answers.primary != kXtermPlain.primary) {
+      EXPECT_FALSE(sends_strings(terminal.tail()));
+    }
+  }
+}
+
+// A terminal that cannot move its cursor (TERM=dumb) is refused in one line that names
+// --headless, exit status 2, with nothing sent to it but that line: asked for, or as the
+// terminal found where there is no display.
+TEST(FakeTerminal, ADumbTerminalIsRefusedInOneLineNamingHeadless) {
+  for (const char* options : {"--terminal", ""}) {
+    SCOPED_TRACE(options);
+    FakeTerminal terminal(cells(80, 25), kXtermPlain, options,
+                          {.term = "dumb", .colorterm = "",
+                           .more = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}});
+    ASSERT_TRUE(terminal.started());
+    const Ending ending = terminal.ending();
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.status, 2);
+    EXPECT_TRUE(ending.settings_given_back);
+    const std::string& sent = terminal.tail();
+    EXPECT_TRUE(sent.starts_with("domino-colors: ")) << sent;
+    EXPECT_NE(sent.find("--headless"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find('\x1b'), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("\r\n"), sent.size() - 2) << sent;
+  }
+}
+
+// The sixteen colours of a terminal that takes palette changes are the PC's for the run
+// and its own again after it; its background, where it takes one, is the border's colour
+// (the margins outside the cells) and its own again after. A terminal that takes neither
+// is told nothing it would show, and the line under the picture, where a row is spare, and
+// after the run say that the colours are its approximations.
+TEST(FakeTerminal, SixteenColorsAreThePcsWhereTheTerminalTakesThem) {
+  const struct {
+    const char* name;
+    winsize size;
+    Answers answers;
+    Environment environment;
+    bool takes_palette;
+    bool note_under_picture;
+  } cases[] = {
+      {"xterm, 16 colours", cells(80, 25), kXtermPlain, {.term = "xterm", .colorterm = ""}, true,
+       false},
+      {"an xterm that takes no palette, 80 x 26", cells(80, 26), kXtermOld,
+       {.term = "xterm", .colorterm = ""}, false, true},
+      {"an xterm that takes no palette, 80 x 25", cells(80, 25), kXtermOld,
+       {.term = "xterm", .colorterm = ""}, false, false},
+      {"GNU screen, 80 x 26", cells(80, 26), kScreen,
+       {.term = "screen", .colorterm = "", .more = {{"STY", "1234.pts-0.host"}}}, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTerminal terminal(c.size, c.answers, "--terminal", c.environment);
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.read_until_text("for help"));
+    // A new background (red, 4): the border and the margins follow.
+    terminal.type("R4\r1\r3\r");
+    ASSERT_TRUE(terminal.read_until([](const std::string& bytes) {
+      for (const char* red : {"[41m", "[41;", ";41m", ";41;"})
+        if (bytes.find(red) != std::string::npos) return true;
+      return false;
+    }));
+    const std::string paint = terminal.since_answer();
+    if (c.takes_palette) {
+      // Grey (8) is bright black, ANSI colour 8; brown (6) is yellow, ANSI colour 3.
+      EXPECT_NE(paint.find("\x1b]4;8;rgb:55/55/55\x1b\\"), std::string::npos);
+      EXPECT_NE(paint.find("\x1b]4;3;rgb:aa/55/00\x1b\\"), std::string::npos);
+      EXPECT_NE(paint.find("\x1b]4;9;rgb:ff/55/55\x1b\\"), std::string::npos);
+      EXPECT_NE(paint.find("\x1b]11;rgb:55/55/55\x1b\\"), std::string::npos);
+      EXPECT_LT(paint.find("\x1b]11;rgb:55/55/55"), paint.find("\x1b]11;rgb:aa/00/00"));
+    } else {
+      if (c.environment.term == "screen") {
+        EXPECT_FALSE(sends_strings(terminal.queries() + paint));
+      }
+      EXPECT_EQ(paint.find("\x1b]4;0;rgb:"), std::string::npos);
+      EXPECT_EQ(paint.find("\x1b]11;rgb:"), std::string::npos);
+    }
+    EXPECT_EQ(paint.find("The colors shown are") != std::string::npos, c.note_under_picture);
+    if (c.note_under_picture) {
+      // On the row under the 25 of the picture.
+      EXPECT_EQ(row_written_at(paint, paint.find("The colors")), 26);
+    }
+    terminal.type("Q");
+    const Ending ending = terminal.ending();
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_TRUE(ending.normal_screen_last);
+    const std::string& tail = terminal.tail();
+    const std::size_t given_back = tail.rfind(kNormalScreen);
+    ASSERT_NE(given_back, std::string::npos);
+    const std::string after = terminal.after_give_back();
+    if (c.takes_palette) {
+      EXPECT_NE(tail.rfind("\x1b]104\x1b\\", given_back), std::string::npos);
+      EXPECT_NE(tail.rfind("\x1b]111\x1b\\", given_back), std::string::npos);
+      EXPECT_EQ(after.find("The colors shown are"), std::string::npos) << after;
+    } else {
+      EXPECT_EQ(tail.find("\x1b]104"), std::string::npos);
+      EXPECT_EQ(tail.find("\x1b]111"), std::string::npos);
+      EXPECT_NE(after.find("The colors shown are this terminal's approximations of the PC's.\r\n"),
+                std::string::npos)
+          << after;
+    }
+  }
+}
+
+// Where the terminal has no alternate screen (GNU screen as Debian sets it up), the end
+// leaves it clean: the screen cleared and the cursor at its top left before the lines
+// that follow, which each start at column 1.
+TEST(FakeTerminal, TheEndClearsTheScreenBeforeItLeavesIt) {
+  for (const auto& [line, keys] : {std::pair{"", "Q"}, std::pair{"R", "5\x03"}}) {
+    SCOPED_TRACE(keys);
+    FakeTerminal terminal(cells(80, 25), kScreen, "--terminal",
+                          {.term = "screen", .colorterm = "", .more = {{"STY", "1234.pts-0.host"}}});
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.read_until_text("for help"));
+    // Ctrl-C once a line is typed at: the break, and the final screen printed after.
+    if (*line != '\0') {
+      terminal.type(line);
+      ASSERT_TRUE(terminal.read_until_text("Enter"));
+    }
+    terminal.type(keys);
+    const Ending ending = terminal.ending();
+    EXPECT_EQ(ending.status, 0);
+    const std::string& tail = terminal.tail();
+    const std::size_t given_back = tail.rfind(kNormalScreen);
+    ASSERT_NE(given_back, std::string::npos);
+    // The last cells are written before the clear; nothing after it but the give-back.
+    const std::size_t cleared = tail.rfind("\x1b[H\x1b[2J", given_back);
+    ASSERT_NE(cleared, std::string::npos);
+    EXPECT_EQ(tail.substr(cleared + 7, given_back - cleared - 7).find_first_not_of("\x1b[?0123456789hlm"),
+              std::string::npos);
+    // Each line after it starts a line.
+    const std::string after = terminal.after_give_back();
+    for (std::size_t at = 0; at < after.size();) {
+      const std::size_t end = after.find("\r\n", at);
+      ASSERT_NE(end, std::string::npos) << after;
+      EXPECT_EQ(after.substr(at, end - at).find_first_of("\r\x1b"), std::string::npos) << after;
+      at = end + 2;
+    }
+    EXPECT_NE(after.find("Last setting: "), std::string::npos) << after;
   }
 }
 
@@ -715,12 +956,15 @@ TEST(FakeTerminal, ARowToSpareCarriesTheVerdictOnTheSetting) {
   {
     FakeTerminal terminal(cells(80, 26), kPlain, "--terminal --monitor amber");
     ASSERT_TRUE(terminal.started());
-    const std::string start = "\x1b[26;1H\x1b[0m8,1,3 on amber, new card: readable (text 5.9 Lc 39";
+    const std::string start = "8,1,3 on amber, new card: readable (text 5.9 Lc 39, dominoes 5.9 Lc 38)";
     ASSERT_TRUE(terminal.read_until_text(start)) << ::testing::PrintToString(terminal.since_answer());
+    const std::size_t from = terminal.since_answer().find(start) + start.size();
     terminal.type("R1\r0\r3\r");
-    ASSERT_TRUE(terminal.read_until_text(
-        "\x1b[26;1H\x1b[0m1,0,3 on amber, new card: poor (text 2.0 Lc 0, dominoes 2.0 Lc 8)"))
-        << ::testing::PrintToString(terminal.since_answer().substr(terminal.since_answer().find(start)));
+    // Only the cells that change are sent again.
+    ASSERT_TRUE(terminal.read_until([&](const std::string& bytes) {
+      const std::size_t at = bytes.find("1,0,3", from);
+      return at != std::string::npos && bytes.find("poor", at) != std::string::npos;
+    })) << ::testing::PrintToString(terminal.since_answer().substr(from));
     terminal.type("Q");
     EXPECT_EQ(terminal.ending().status, 0);
   }

@@ -13,6 +13,7 @@ TEST(Probe, TheRepliesTellWhatTheTerminalShows) {
     int cell_width_px = 0, cell_height_px = 0;
     int sixel_width_px = 0, sixel_height_px = 0, registers = 0;
     bool multiplexer = false;
+    bool takes_palette = false, takes_background = false;
   } cases[] = {
       {"\x1b[6;20;10t\x1b[?62;4c", true, true, false, "", 10, 20},  // with its cell size
       {"\x1b[?1;2c", true, false, false, ""},                       // plain xterm
@@ -25,6 +26,12 @@ TEST(Probe, TheRepliesTellWhatTheTerminalShows) {
       {"\x1b_Gi=31;ENOTSUPPORTED\x1b\\\x1b[?62c", true, false, false, ""},
       {"\x1b[>84;0;0c\x1b[?1;2c", true, false, false, "", 0, 0, 0, 0, 0, true},       // tmux
       {"\x1b[>83;40900;0c\x1b[?1;2c", true, false, false, "", 0, 0, 0, 0, 0, true},   // screen
+      // xterm's palette and background colours, ended by ST or by BEL
+      {"\x1b]4;1;rgb:cdcd/0000/0000\x1b\\\x1b]11;rgb:ffff/ffff/ffff\x07\x1b[?64;22c", true, false,
+       false, "", 0, 0, 0, 0, 0, false, true, true},
+      {"\x1b]11;rgb:2323/2626/2727\x1b\\\x1b[?62;22c", true, false, false, "", 0, 0, 0, 0, 0, false,
+       false, true},
+      {"\x1b]4;1;rgb:cdcd/00", false, false, false, "\x1b]4;1;rgb:cdcd/00"},  // not all there
       {"q\x1b[?6c", true, false, false, "q"},             // a key typed meanwhile
       {"\x1b[?64;4", false, false, false, "\x1b[?64;4"},  // not all there yet
       {"", false, false, false, ""},
@@ -42,6 +49,8 @@ TEST(Probe, TheRepliesTellWhatTheTerminalShows) {
     EXPECT_EQ(reply.support.sixel_height_px, c.sixel_height_px);
     EXPECT_EQ(reply.support.color_registers, c.registers);
     EXPECT_EQ(reply.support.multiplexer, c.multiplexer);
+    EXPECT_EQ(reply.support.takes_palette, c.takes_palette);
+    EXPECT_EQ(reply.support.takes_background, c.takes_background);
   }
 }
 
@@ -68,8 +77,14 @@ TEST(Probe, TheKittyQueryGoesOnlyWhereNoMultiplexerOrConsoleCanShowIt) {
   EXPECT_EQ(first.find("\x1b_"), std::string::npos);
   EXPECT_TRUE(first.ends_with("\x1b[c"));
   EXPECT_TRUE(graphics_probe_query(true).starts_with("\x1b_G"));
-  EXPECT_TRUE(kitty_probe_query().starts_with("\x1b_G"));
-  EXPECT_TRUE(kitty_probe_query().ends_with("\x1b[c"));
+  // The colour queries are strings too: only in the second query, after the first has
+  // shown no multiplexer.
+  EXPECT_EQ(first.find("\x1b]"), std::string::npos);
+  EXPECT_TRUE(second_probe_query(true).starts_with("\x1b_G"));
+  EXPECT_EQ(second_probe_query(false).find("\x1b_"), std::string::npos);
+  EXPECT_NE(second_probe_query(false).find("\x1b]4;"), std::string::npos);
+  EXPECT_NE(second_probe_query(false).find("\x1b]11;"), std::string::npos);
+  EXPECT_TRUE(second_probe_query(true).ends_with("\x1b[c"));
 }
 
 }  // namespace

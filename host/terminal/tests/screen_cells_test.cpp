@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/terminal/painter.hpp"
 #include "host/terminal/tests/dump_adapter.hpp"
@@ -101,6 +102,81 @@ TEST(HalfBlockRendering, EveryCellShowsTwoPixelsInTheirColors) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// Half blocks brought to another size keep the 4:3 shape on the terminal's own cells;
+// where the terminal tells none, cells are taken to be twice as high as wide.
+TEST(HalfBlockRendering, ThePictureKeepsItsShapeOnTheTerminalsCells) {
+  const struct {
+    int columns, rows;
+    CellShape shape;
+  } cases[] = {
+      {100, 40, {6, 13}}, {320, 100, {6, 13}}, {320, 100, {16, 32}}, {80, 25, {10, 20}},
+      {200, 50, {9, 18}}, {100, 40, {}},       {1024, 512, {7, 15}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+    const auto [width, rows] = half_block_picture_cells(c.columns, c.rows, c.shape);
+    EXPECT_LE(width, c.columns);
+    EXPECT_LE(rows, c.rows);
+    // One side fills the terminal, and the other is within a cell of 4:3.
+    EXPECT_TRUE(width == c.columns || rows == c.rows);
+    const double cell_w = c.shape.known() ? c.shape.width_px : 1;
+    const double cell_h = c.shape.known() ? c.shape.height_px : 2;
+    EXPECT_NEAR(rows * cell_h, width * cell_w * 3 / 4, cell_h);
+  }
+  // The whole rendering in 100 x 40 cells of 6 x 13: the frame's cells span the shape.
+  const auto adapter = adapter_from_dump(headless_dump(""));
+  const CellGrid grid = render_screen_cells(adapter, 100, 40, CellRendering::half_blocks, {6, 13});
+  int left = grid.width(), right = -1, top = grid.height(), bottom = -1;
+  for (int y = 0; y < grid.height(); ++y) {
+    for (int x = 0; x < grid.width(); ++x) {
+      if (grid.at(x, y) == blank_cell(8)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  const double shape = (right - left + 1) * 6.0 / ((bottom - top + 1) * 13.0);
+  EXPECT_NEAR(shape, 4.0 / 3.0, 0.05);
+}
+
+// In the fitted rendering, a cell of a drawing is braille dots in the ink on the paper,
+// however many of its dots the ink covers: never a block of ink with holes of paper.
+TEST(FittedRendering, BrailleDotsAreAlwaysTheInk) {
+  // 160 x 50: scale 2, each braille cell over 2 x 4 pixels, a dot a pixel.
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, int>> lit;  // pixels of the cell (x 0-1, y 0-3) in the ink
+    char32_t character;
+  } cases[] = {
+      {"one dot", {{0, 0}}, U'\u2801'},
+      {"five dots", {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}}, U'\u281F'},
+      {"six dots", {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}}, U'\u283F'},
+      {"seven dots", {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}, {0, 3}}, U'\u287F'},
+  };
+  const auto board = adapter_from_dump(headless_dump(""));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::ColorGraphicsAdapter adapter = board;
+    auto memory = adapter.memory_for_write();
+    // The picture cell at 8 x 8 pixels (26, 20) is blank paper: the ink goes into its top
+    // left corner.
+    const int x0 = 26 * 8, y0 = 20 * 8;
+    for (int y = y0; y < y0 + 8; ++y)
+      for (int x = x0; x < x0 + 8; ++x)
+        ASSERT_EQ((memory[pc::ColorGraphicsAdapter::pixel_offset(x, y)] >>
+                   pc::ColorGraphicsAdapter::pixel_shift(x)) & 3, 0);
+    for (const auto& [x, y] : c.lit)
+      pc::ColorGraphicsAdapter::set_pixel(memory, x0 + x, y0 + y, 2);
+    const CellGrid grid = render_screen_cells(adapter, 160, 50, CellRendering::fitted);
+    const TermCell cell = grid.at(x0 / 2, y0 / 4);
+    const pc::ColorSelect select = adapter.color_select();
+    EXPECT_EQ(cell.character, c.character);
+    EXPECT_EQ(cell.fg, pc::graphics_color(select, 2));
+    EXPECT_EQ(cell.bg, pc::graphics_color(select, 0));
+  }
+}
+
 TEST(TextRendering, FortyColumnCellsAreTwoColumnsWide) {
   // Launched in mode 1, the tool's first screen is the cleared 40-column text screen;
   // the help page is 80 columns in white on blue.
@@ -190,8 +266,9 @@ TEST(Painter, ImagesGoAgainOnlyWhereThePictureChanged) {
   auto help = adapter_from_dump(headless_dump("H"));
   help.memory_for_write();
   help.memory_for_write();
-  // 80 x 25 cells of 10 x 20 pixels: the 4:3 image is 640 x 480, from column 8, row 0.
-  const TerminalGeometry geometry{80, 25, 800, 500};
+  // 80 x 26 cells of 10 x 20 pixels: the 4:3 image is 640 x 480, from column 8, row 0, and
+  // two rows stay below it.
+  const TerminalGeometry geometry{80, 26, 800, 520};
 
   ScreenPainter sixel(GraphicsSupport{.sixel = true}, ColorDepth::truecolor);
   const std::string whole = sixel.paint(before, geometry);
@@ -201,16 +278,19 @@ TEST(Painter, ImagesGoAgainOnlyWhereThePictureChanged) {
   EXPECT_TRUE(key.starts_with("\x1b[0m\x1b[2;9H\x1bP"))
       << ::testing::PrintToString(key.substr(0, 20));
   EXPECT_LT(key.size() * 4, whole.size());
-  // The help page is text: cells over the image wipe it.
+  // The help page is a text screen, drawn as an image too, with no cursor in the cells.
   const std::string page = sixel.paint(help, geometry);
-  EXPECT_NE(page.find("Press any key to continue"), std::string::npos);
-  EXPECT_EQ(page.find("\x1bP"), std::string::npos);
+  EXPECT_EQ(page.find("Press any key to continue"), std::string::npos);
+  EXPECT_NE(page.find("\x1b[1;9H\x1bP"), std::string::npos);
+  EXPECT_EQ(page.find("\x1b[?25h"), std::string::npos);
 
   ScreenPainter kitty(GraphicsSupport{.kitty = true}, ColorDepth::truecolor);
   EXPECT_NE(kitty.paint(before, geometry).find("\x1b_Ga=T"), std::string::npos);
   EXPECT_NE(kitty.paint(after, geometry).find("\x1b_Ga=T"), std::string::npos);
-  // A kitty image lies over the text: it is deleted for the text screen.
-  EXPECT_NE(kitty.paint(help, geometry).find("\x1b_Ga=d"), std::string::npos);
+  EXPECT_NE(kitty.paint(help, geometry).find("\x1b_Ga=T"), std::string::npos);
+  // Forced text, the help page's cells: a kitty image shown before would lie over them.
+  ScreenPainter cells(GraphicsSupport{.kitty = true}, ColorDepth::truecolor, GraphicsChoice::text);
+  EXPECT_NE(cells.paint(help, geometry).find("Press any key to continue"), std::string::npos);
 }
 
 // The colour registers a sixel image defines ("#n;2;r;g;b").
@@ -227,7 +307,7 @@ std::set<int> sixel_registers(const std::string& paint) {
 // with the registers for them gets them, one with fewer the commonest, never the RGBI set.
 TEST(Painter, AnImageOnAnotherMonitorHasItsColors) {
   const auto board = adapter_from_dump(headless_dump(""));
-  const TerminalGeometry geometry{80, 25, 800, 500};
+  const TerminalGeometry geometry{80, 26, 800, 520};
   const pc::Monitor composite(pc::MonitorKind::composite, pc::CardRevision::old_card);
   ScreenPainter rgbi(GraphicsSupport{.sixel = true, .color_registers = 256}, ColorDepth::truecolor);
   EXPECT_LE(sixel_registers(rgbi.paint(board, geometry)).size(), 16u);
@@ -285,12 +365,18 @@ TEST(Painter, AnImageIsNeverLargerThanCanBeSent) {
     GraphicsSupport support;
     std::pair<int, int> image;
   } cases[] = {
-      // 10 x 20 pixel cells: the 4:3 image in 24 rows.
-      {{80, 25, 800, 500}, {.sixel = true}, {640, 480}},
-      // Cells that are not believed are taken to be small: 6 x 12 pixels.
-      {{80, 25, 65535, 65535}, {.sixel = true}, {384, 288}},
-      {{80, 25}, {.sixel = true, .cell_width_px = 1000, .cell_height_px = 2000}, {384, 288}},
-      {{80, 25}, {.sixel = true, .cell_width_px = 1000009, .cell_height_px = 1000009}, {384, 288}},
+      // 10 x 20 pixel cells: the 4:3 image in 24 rows, two rows below it.
+      {{80, 26, 800, 520}, {.sixel = true}, {640, 480}},
+      {{80, 25, 800, 500}, {.sixel = true}, {620, 460}},
+      // Cells that are not believed are taken to be small: 6 x 12 pixels, 23 rows of them.
+      {{80, 25, 65535, 65535}, {.sixel = true}, {372, 276}},
+      {{80, 25}, {.sixel = true, .cell_width_px = 1000, .cell_height_px = 2000}, {372, 276}},
+      {{80, 25}, {.sixel = true, .cell_width_px = 1000009, .cell_height_px = 1000009}, {372, 276}},
+      // A pixel size that counts the terminal's margins (1100 x 714 for 134 x 40 cells, as
+      // if of 8 x 17, where the terminal answers 8 x 16): the smaller cells are believed,
+      // and the image takes 38 rows of them.
+      {{134, 40, 1100, 714}, {.sixel = true, .cell_width_px = 8, .cell_height_px = 16},
+       {816, 608}},
       // Room for more than the largest image: the largest.
       {{1024, 512, 8192, 8192}, {.sixel = true}, {4096, 3072}},
       // The largest image on whole cells of 200 x 400 pixels: 20 x 7 of them.

@@ -6,8 +6,7 @@
 //       finds the image of PICTURE (the headless 320 x 200 screenshot) in SHOT (the screen)
 //       where the front-end places it for a terminal of WINSIZE, and checks it: whole
 //       cells, the picture's pixels as sharp blocks (a pixel where two blocks meet may be
-//       anything between them), and the cells around it in the BORDER colour (RRGGBB), but
-//       for the terminal's last row, where the front-end writes its status line;
+//       anything between them), and the cells around it in the BORDER colour (RRGGBB);
 //       colours within TOLERANCE. Exit status 0 when all holds.
 
 #include <sys/ioctl.h>
@@ -95,8 +94,6 @@ Check check_at(const Picture& shot, const Picture& picture, const host::terminal
       const int sx = left + x, sy = top + y;
       const int cell_x = box.column * box.cell_width_px + x, cell_y = box.row * box.cell_height_px + y;
       if (cell_x < 0 || cell_y < 0 || cell_x >= room_w || cell_y >= room_h) continue;
-      // The terminal's last row, which an image never covers, carries the status line.
-      if (room_h > 0 && cell_y >= room_h - box.cell_height_px) continue;
       if (sx < 0 || sy < 0 || sx >= shot.width || sy >= shot.height) continue;
       const unsigned char* seen = shot.at(sx, sy);
       for (int c = 0; c < 3; ++c) {

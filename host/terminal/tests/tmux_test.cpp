@@ -26,6 +26,7 @@
 #include "app/testing/help_page.hpp"
 #include "host/terminal/tests/dump_adapter.hpp"
 #include "pc/colors.hpp"
+#include "pc/cp437.hpp"
 
 namespace {
 
@@ -279,10 +280,13 @@ TEST_F(TerminalInTmux, TheHelpPageIsShownExactlyInItsColors) {
 // A shell in the pane, so that what the terminal is left in can be seen after the run.
 class ShellRun {
  public:
-  explicit ShellRun(const std::string& options)
+  // `tmux_options` are set for the pane before the tool starts.
+  explicit ShellRun(const std::string& options, const std::vector<std::string>& tmux_options = {})
       : pane_(80, 25, "env PS1='$ ' bash --norc --noprofile"),
         before_(temporary("before")),
         after_(temporary("after")) {
+    for (const std::string& option : tmux_options)
+      pane_.tmux("set-option -p -t t " + option);
     pane_.type("stty -g >" + before_ + "; " + program() + " " + options +
                "; echo EXIT=$?; stty -g >" + after_ + "; echo DO''NE");
     pane_.press("Enter");
@@ -357,6 +361,83 @@ TEST_F(TerminalInTmux, CtrlCAtATypedLineEndsWithBreakPrintedAfterTheRun) {
   EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
   EXPECT_EQ(shell.pane().display("#{alternate_on} #{cursor_flag}"), "0 1");
   EXPECT_TRUE(shell.terminal_settings_restored());
+}
+
+// Without an alternate screen (GNU screen's default, here tmux's option off) the end
+// leaves a clean screen: no board, and each line after the run from column 1, the report
+// of a break at its top.
+TEST_F(TerminalInTmux, WithoutAnAlternateScreenTheEndLeavesNoBoard) {
+  for (const bool with_break : {false, true}) {
+    SCOPED_TRACE(with_break ? "Ctrl-C" : "Q");
+    ShellRun shell("--terminal", {"alternate-screen off"});
+    ASSERT_TRUE(shell.pane().wait_for_text("H for help"));
+    if (with_break) {
+      shell.pane().type("R5");
+      ASSERT_TRUE(shell.pane().wait_for_text(": 5"));
+      shell.pane().press("C-c");
+    } else {
+      shell.pane().type("Q");
+    }
+    ASSERT_TRUE(shell.finished()) << shell.pane().capture();
+    const std::string screen = shell.pane().capture();
+    // No braille of the board's drawings; after a break its text is the report.
+    for (char32_t dots = U'\u2801'; dots <= U'\u28FF'; ++dots)
+      ASSERT_EQ(screen.find(pc::utf8_encode(dots)), std::string::npos) << screen;
+    if (!with_break) {
+      EXPECT_EQ(screen.find("SCORE"), std::string::npos) << screen;
+    }
+    const auto rows = lines_of(screen);
+    bool told = false;
+    for (const std::string& row : rows) {
+      if (row.find("Last setting:") != std::string::npos) {
+        EXPECT_TRUE(row.starts_with("Last setting:")) << screen;
+        told = true;
+      }
+      if (row.find("EXIT=") != std::string::npos) {
+        EXPECT_TRUE(row.starts_with("EXIT=0")) << screen;
+      }
+    }
+    EXPECT_TRUE(told) << screen;
+    if (with_break) {
+      ASSERT_FALSE(rows.empty());
+      EXPECT_EQ(rows[0], "") << screen;  // the frame's edge, a drawing, as a blank line
+      ASSERT_GT(rows.size(), 2u);
+      EXPECT_EQ(rows[2], " Enter Background color (0-15) : 5 ?") << screen;
+    }
+    EXPECT_TRUE(shell.terminal_settings_restored());
+  }
+}
+
+// An image asked for in tmux goes through its passthrough where that is on, and leaves
+// the pane's title alone; where it is off, the run is refused in one line.
+TEST_F(TerminalInTmux, AForcedImageGoesOnlyThroughThePassthrough) {
+  for (const bool passthrough : {false, true}) {
+    SCOPED_TRACE(passthrough ? "passthrough on" : "passthrough off");
+    ShellRun shell("--terminal --terminal-graphics kitty",
+                   {std::string("allow-passthrough ") + (passthrough ? "on" : "off")});
+    const std::string title = shell.pane().display("#{host}");
+    if (passthrough) {
+      // The board goes to the terminal outside; the pane shows the border's cells only.
+      ASSERT_TRUE(shell.pane().wait_until([](const std::string& screen) {
+        return screen.find("stty -g") == std::string::npos;
+      })) << shell.pane().capture();
+      shell.pane().type("Q");
+    }
+    ASSERT_TRUE(shell.finished()) << shell.pane().capture();
+    const std::string screen = shell.pane().capture();
+    if (passthrough) {
+      EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
+    } else {
+      // One line, wrapped by the pane's 80 columns.
+      EXPECT_NE(screen.find("domino-colors: --terminal-graphics kitty: tmux passes images on to "
+                            "its terminal\nonly with its allow-passthrough option on\nEXIT"),
+                std::string::npos)
+          << screen;
+      EXPECT_NE(screen.find("EXIT=2"), std::string::npos) << screen;
+    }
+    EXPECT_EQ(shell.pane().display("#{pane_title}"), title);
+    EXPECT_TRUE(shell.terminal_settings_restored());
+  }
 }
 
 TEST_F(TerminalInTmux, SigtermAndSighupGiveTheTerminalBack) {
@@ -641,7 +722,9 @@ TEST_F(TerminalInTmux, HalfBlocksMatchTheHeadlessPicturePixelForPixel) {
   for (const auto& row : dump["pixels"])
     pixels.push_back(row.get<std::string>());
 
-  TmuxPane pane(320, 100, program() + " --terminal");
+  // tmux tells cells of 16 x 32 pixels: the picture at 4:3 takes 320 x 120 of them, each
+  // pixel a column across and 1.2 half cells down.
+  TmuxPane pane(320, 120, program() + " --terminal");
   ASSERT_TRUE(pane.wait_for_text("\u2580"));
   pane.type("R12");
   pane.press("Enter");
@@ -654,14 +737,15 @@ TEST_F(TerminalInTmux, HalfBlocksMatchTheHeadlessPicturePixelForPixel) {
       [&](const std::string& capture) {
         const auto rows = styled_rows(capture);
         mismatches = 0;
-        for (int y = 0; y < 200; ++y) {
+        for (int half = 0; half < 240; ++half) {
+          const int y = half * 200 / 240;  // the scan line this half cell shows
           for (int x = 0; x < 320; ++x) {
-            const auto& row = rows.size() > std::size_t(y / 2) ? rows[std::size_t(y / 2)]
-                                                               : std::vector<StyledCell>{};
+            const auto& row = rows.size() > std::size_t(half / 2) ? rows[std::size_t(half / 2)]
+                                                                  : std::vector<StyledCell>{};
             std::optional<pc::Rgb> shown;
             if (std::size_t(x) < row.size()) {
               const StyledCell& cell = row[std::size_t(x)];
-              shown = cell.character == U'\u2580' && y % 2 == 0 ? cell.fg : cell.bg;
+              shown = cell.character == U'\u2580' && half % 2 == 0 ? cell.fg : cell.bg;
             }
             const auto value =
                 static_cast<std::uint8_t>(pixels[std::size_t(y)][std::size_t(x)] - '0');

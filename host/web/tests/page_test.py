@@ -525,6 +525,58 @@ class PageTest(PageCase):
         self.type('H')
         self.assert_page_is(board + 'H', ['--monitor', 'composite', '--card', 'new'])
 
+    def test_the_knobs_sliders_show_the_picture_as_the_headless_one(self):
+        from selenium.webdriver.support.ui import Select
+        board = 'R1{Enter}0{Enter}3{Enter}'
+        # From the address: the knobs beside the monitor.
+        self.load('#setting=1,0,3&monitor=composite&card=old&hue=30&contrast=80')
+        self.assert_page_is(board, ['--monitor', 'composite', '--card', 'old', '--hue', '30',
+                                    '--contrast', '80'])
+        self.assertEqual(self.element('notes').text, '')
+        self.assertEqual(self.element('hue').get_attribute('value'), '30')
+        self.assertEqual(self.element('hue-value').text, '30°')
+
+        def slide(knob, value):
+            """Moves a slider as a drag does: its value, then its input event."""
+            self.driver.execute_script(
+                'const s = document.getElementById(arguments[0]); s.value = arguments[1];'
+                's.dispatchEvent(new Event("input"));', knob, value)
+
+        # The sliders redraw at once and write the address; a knob back at its default
+        # leaves it.
+        for moves, more, hash in [
+                ([('hue', -90), ('saturation', 0)],
+                 ['--hue', '-90', '--saturation', '0', '--contrast', '80'],
+                 '#setting=1,0,3&monitor=composite&card=old&hue=-90&saturation=0&contrast=80'),
+                ([('saturation', 100), ('contrast', 100), ('brightness', -20)],
+                 ['--hue', '-90', '--brightness', '-20'],
+                 '#setting=1,0,3&monitor=composite&card=old&hue=-90&brightness=-20')]:
+            with self.subTest(hash=hash):
+                for knob, value in moves:
+                    slide(knob, value)
+                self.assert_page_is(board, ['--monitor', 'composite', '--card', 'old'] + more)
+                WebDriverWait(self.driver, PATIENCE_S).until(
+                    lambda d: d.execute_script('return location.hash') == hash)
+        # A monitor without the hue: its slider is off and the hue leaves the address, the
+        # brightness stays; back on the composite one the hue is as it was.
+        Select(self.element('monitor')).select_by_value('amber')
+        self.assert_page_is(board, ['--monitor', 'amber', '--card', 'old', '--brightness', '-20'])
+        self.assertIsNotNone(self.element('hue').get_attribute('disabled'))
+        self.assertIsNone(self.element('brightness').get_attribute('disabled'))
+        self.assertEqual(self.driver.execute_script('return location.hash'),
+                         '#setting=1,0,3&monitor=amber&card=old&brightness=-20')
+        Select(self.element('monitor')).select_by_value('composite')
+        self.assert_page_is(board, ['--monitor', 'composite', '--card', 'old', '--hue', '-90',
+                                    '--brightness', '-20'])
+        # A knob out of range, or on a monitor without it, is ignored with a note.
+        for address, named in [('#setting=1,0,3&monitor=composite&hue=181', '"hue=181"'),
+                               ('#setting=1,0,3&monitor=5153&saturation=50', '"saturation"'),
+                               ('#setting=1,0,3&contrast=x', '"contrast=x"')]:
+            with self.subTest(address=address):
+                self.load(address)
+                self.assertIn(named, self.element('notes').text)
+                self.assertIn('ignored', self.element('notes').text)
+
     def test_tab_reaches_the_controls_and_escape_gives_the_keys_back(self):
         self.assertEqual(self.focused(), 'screen')
         order = []

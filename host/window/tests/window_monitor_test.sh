@@ -73,6 +73,8 @@ await_title 'domino-colors - 1,0,3 on amber, new card: poor (text 2.0 Lc 0, domi
 # The knobs: Ctrl+Alt+K chooses among those the monitor has (amber: contrast, brightness),
 # Ctrl+Alt+minus and Ctrl+Alt+equals turn the one chosen, 5 a press, and the picture follows.
 xdotool key ctrl+alt+k
+await_title 'domino-colors - contrast: 100 percent'
+xdotool key ctrl+alt+k
 await_title 'domino-colors - brightness: 0 percent'
 xdotool key ctrl+alt+minus ctrl+alt+minus
 await_title 'domino-colors - brightness: -10 percent'
