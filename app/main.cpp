@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "app/setting.hpp"
 #include "host/picture/png.hpp"
 #include "host/key_script.hpp"
+#include "host/message.hpp"
 #include "host/output_file.hpp"
 #include "host/quoted.hpp"
 #include "host/signals.hpp"
@@ -259,7 +261,9 @@ int run_contact_sheet(const app::Options& options) {
 void tell_last_setting(const preview::Setting& last, const pc::Monitor& monitor) {
   if (::isatty(1) == 0) return;
   if (const auto line = app::setting_line(last, monitor)) {
-    [[maybe_unused]] const auto lost = write_standard_output(*line + "\n");
+    // A terminal that has stopped taking output (Ctrl-S, a stalled link) does not hold the
+    // end up: the line is dropped once it takes nothing for half a second.
+    host::write_message(1, *line + "\n", std::chrono::milliseconds(500));
   }
 }
 

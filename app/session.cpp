@@ -1,5 +1,8 @@
 #include "app/session.hpp"
 
+#include <cstdio>
+
+#include "host/message.hpp"
 #include "host/terminal/terminal_frontend.hpp"
 #include "host/window/window_frontend.hpp"
 #include "pc/machine.hpp"
@@ -61,8 +64,9 @@ void run_window_session(pc::Machine& machine, host::WindowFrontend& window, std:
     window.show_status({});  // it asks this run's program, which ends here
     return;
   }
-  std::fprintf(reports, "%s\n", run.report.c_str());
+  // Also on the final screen that stays: not held up by a terminal that has stopped taking it.
   std::fflush(reports);
+  host::write_message(::fileno(reports), run.report + "\n");
   window.hold_final_screen();
   window.show_status({});
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/clock.hpp"
+#include "host/message.hpp"
 #include "host/quoted.hpp"
 #include "host/script_typing.hpp"
 #include "host/picture/layout.hpp"
@@ -208,9 +209,16 @@ struct WindowFrontend::Impl {
 };
 
 WindowFrontend::Impl::~Impl() {
+  // Hiding waits for the window system to say the window is hidden, which it never says of
+  // a window that another client has destroyed: for that one the word is given in its place.
+  const bool still_there = window != nullptr && window::x11_window_still_there(window);
   // From here on the window is going: errors about it are expected.
   window::stop_noting_x11_window();
-  if (window != nullptr) SDL_HideWindow(window);
+  if (still_there) {
+    SDL_HideWindow(window);
+  } else if (window != nullptr) {
+    window::answer_x11_hide_of_gone_window(window);
+  }
   audio.shut_down();
   relay.reset();
   if (window != nullptr) SDL_DestroyWindow(window);
@@ -345,7 +353,8 @@ void WindowFrontend::Impl::print_screen() {
   const window::PrintScreen result =
       window::save_print_screen(pc::render_picture(machine.adapter(), monitor), scale,
                                 window::pictures_folder(window::process_environment()), local);
-  std::fprintf(stderr, "%s: %s\n", kTitle, result.message.c_str());
+  // Never held up by a terminal that has stopped taking it: the window goes on answering.
+  write_message(2, std::string(kTitle) + ": " + result.message + "\n");
   show_title_notice(result.saved ? "saved " + result.path.filename().string()
                                  : "the screen was not saved");
 }
