@@ -99,7 +99,7 @@ await_picture_on "$work/composite--cardold--hue30--saturation0.png"
 
 # An entry: the title follows the setting the tool holds, on the monitor as turned.
 xdotool key shift+r 8 Return 1 Return 3 Return
-await_title 'domino-colors - 8,1,3 on composite, old card: readable (text 9.3 Lc 67, dominoes 9.3 Lc 61)'
+await_title 'domino-colors - 8,1,3 on composite, old card (hue 30, saturation 0): readable (text 9.3 Lc 67, dominoes 9.3 Lc 61)'
 
 # None of the keys reached the tool: Q still quits at the same prompt.
 xdotool key shift+q
