@@ -339,6 +339,12 @@ void WindowFrontend::Impl::handle_text(const char* text, Happened& happened) {
 
 void WindowFrontend::Impl::toggle_fullscreen() {
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  // Without a window manager the window would stay as it is while SDL drew it at the
+  // desktop's size, cropped: it stays as it is, and says why.
+  if (!full && !window::x11_window_manager_running(window)) {
+    show_title_notice("full screen needs a window manager");
+    return;
+  }
   SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   repaint = true;
 }

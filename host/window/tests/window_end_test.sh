@@ -149,6 +149,22 @@ if command -v openbox >/dev/null; then
   done
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
     fail "openbox did not start: $(cat "$work/openbox.log")"
+  # With the window manager, Alt+Enter gives full screen and takes it back.
+  geometry_becomes() {
+    for _ in $(seq 50); do
+      xdotool getwindowgeometry "$window_id" | grep -q "Geometry: $1\$" && return 0
+      sleep 0.2
+    done
+    fail "the window never became $1: $(xdotool getwindowgeometry "$window_id")"
+  }
+  start_tool --window --scale 1
+  geometry_becomes 352x264
+  xdotool key alt+Return
+  geometry_becomes 1920x1440
+  xdotool key alt+Return
+  geometry_becomes 352x264
+  xdotool key shift+q
+  expect_exit 0
   for round in $(seq 10); do
     start_tool --window --scale 1
     [ $((round % 2)) -eq 0 ] && xdotool key x
