@@ -661,7 +661,8 @@ TEST(Pictures, TheLinesLostAreMarkedUnderTheTilesAndTheScreensThatLoseThem) {
   const std::vector<pc::Monitor> monitors = sheet::compared_monitors();
   std::set<std::string> marked_monitors;
   for (std::size_t i = 0; i < monitors.size(); ++i) {
-    const sheet::SheetRecord& record = sheet::records_on(made, monitors[i])[1 * 6 + 2];
+    const std::vector<sheet::SheetRecord> records = sheet::records_on(made, monitors[i]);
+    const sheet::SheetRecord& record = records[1 * 6 + 2];
     ASSERT_EQ(record.setting, (sheet::Setting{1, 0, 3}));
     const bool lost = record.strokes.text.lost > 5.0 || record.strokes.domino.lost > 5.0;
     const host::picture::Rect screen = g.screen(i);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -132,6 +134,15 @@ class ScreenPainter {
  private:
   ImageBox image_box_for(TerminalGeometry geometry, PictureRendering rendering) const;
   bool sets_palette() const;
+  // The cell rows of the image that show scan lines the last update of the picture changed.
+  std::vector<bool> changed_cell_rows(const ImageBox& box) const;
+  // The strips of the kitty image to send again, as their first row in the image and their
+  // rows: the rows that changed where `exact_rows`, else the cell rows that hold them.
+  std::vector<std::pair<int, int>> kitty_strips(const ImageBox& box, bool exact_rows) const;
+  // What deletes the kitty strips shown, which are then none.
+  std::string clear_strips();
+  // What deletes every kitty image shown, which are then none.
+  std::string remove_images();
   // An image's sequence as it goes to the terminal: through tmux's passthrough where that
   // is how it reaches the terminal.
   std::string passed_on(std::string_view sequence) const;
@@ -156,6 +167,8 @@ class ScreenPainter {
   pc::KeptPicture picture_;   // the picture, for the image renderings
   std::optional<ImageBox> shown_box_;
   bool kitty_image_shown_ = false;
+  pc::Image previous_picture_;  // the picture as the last image or strip showed it
+  int kitty_strips_shown_ = 0;  // the strips of the kitty image sent again since it was whole
   std::optional<std::string> cursor_shown_;  // the cursor sequence last sent
   bool palette_set_ = false;                 // the terminal's sixteen colours are the PC's
   std::optional<pc::Rgb> background_sent_;   // the terminal's background, as set

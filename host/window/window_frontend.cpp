@@ -205,9 +205,16 @@ struct WindowFrontend::Impl {
 };
 
 WindowFrontend::Impl::~Impl() {
+  // Hiding waits for the window system to say the window is hidden, which it never says of
+  // a window that another client has destroyed: for that one the word is given in its place.
+  const bool still_there = window != nullptr && window::x11_window_still_there(window);
   // From here on the window is going: errors about it are expected.
   window::stop_noting_x11_window();
-  if (window != nullptr) SDL_HideWindow(window);
+  if (still_there) {
+    SDL_HideWindow(window);
+  } else if (window != nullptr) {
+    window::answer_x11_hide_of_gone_window(window);
+  }
   audio.shut_down();
   relay.reset();
   if (window != nullptr) SDL_DestroyWindow(window);
@@ -328,6 +335,12 @@ void WindowFrontend::Impl::handle_text(const char* text, Happened& happened) {
 
 void WindowFrontend::Impl::toggle_fullscreen() {
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  // Without a window manager the window would stay as it is while SDL drew it at the
+  // desktop's size, cropped: it stays as it is, and says why.
+  if (!full && !window::x11_window_manager_running(window)) {
+    show_title_notice("full screen needs a window manager");
+    return;
+  }
   SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   repaint = true;
 }

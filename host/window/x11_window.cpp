@@ -55,12 +55,60 @@ bool watch_x11_window(SDL_Window* window) {
   return true;
 }
 
+bool x11_window_still_there(SDL_Window* window) {
+  if (g_gone.load()) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return true;
+  }
+  XWindowAttributes attributes;
+  // The reply, or the error about the window that the handler notes, comes before this
+  // returns.
+  const Status got = XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes);
+  return got != 0 && !g_gone.load();
+}
+
+void answer_x11_hide_of_gone_window(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  XEvent unmapped{};
+  unmapped.xunmap.type = UnmapNotify;
+  unmapped.xunmap.display = info.info.x11.display;
+  unmapped.xunmap.event = info.info.x11.window;
+  unmapped.xunmap.window = info.info.x11.window;
+  XPutBackEvent(info.info.x11.display, &unmapped);
+}
+
 bool x11_window_gone() {
   return g_gone.load();
 }
 
 void stop_noting_x11_window() {
   g_noting.store(false);
+}
+
+bool x11_window_manager_running(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return true;
+  }
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long left = 0;
+  unsigned char* value = nullptr;
+  const bool read =
+      XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                         &type, &format, &items, &left, &value) == Success;
+  const bool running = read && type == XA_WINDOW && items == 1;
+  if (value != nullptr) XFree(value);
+  return running;
 }
 
 void set_x11_icons(SDL_Window* window, const std::vector<pc::Image>& icons) {

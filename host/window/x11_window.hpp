@@ -27,11 +27,28 @@ bool x11_display_answers();
 // Watches the errors about SDL's window, when it is an X11 one; whether it is.
 bool watch_x11_window(SDL_Window* window);
 
+// Whether SDL's window is still there on the X server, asked of the server itself (a round
+// trip): one that another client destroyed may not have said so yet. Always true for a
+// window that is not an X11 one. Asked before `stop_noting_x11_window`.
+bool x11_window_still_there(SDL_Window* window);
+
+// SDL hides a window before it destroys it, and on X11 waits for the server to say the
+// window is unmapped, which it never says of a window that another client has destroyed
+// (when it already has, SDL may have taken that for a window manager's move): this puts
+// that word in SDL's queue itself, for a window that is gone, so the wait ends at once.
+void answer_x11_hide_of_gone_window(SDL_Window* window);
+
 // Whether an error has said that the watched window no longer exists while it was still
 // wanted: it was destroyed by someone else. From `stop_noting_x11_window` on (the tool's own
 // teardown) errors about it are still taken quietly but no longer noted.
 bool x11_window_gone();
 void stop_noting_x11_window();
+
+// Whether a window manager runs for the window's X server (one that says so on the root
+// window, as the window managers' convention has it); always true on other window systems,
+// where the compositor places every window. Full screen is a window manager's to give:
+// without one, SDL takes the window for full screen while it stays as it was.
+bool x11_window_manager_running(SDL_Window* window);
 
 // Gives the X11 window every one of `icons` (_NET_WM_ICON), so that the window system
 // picks the one drawn for the size it shows; nothing on other window systems.
