@@ -985,6 +985,37 @@ TEST(FakeTerminal, ATerminalTooSmallAtStartUpWaitsForRoom) {
   }
 }
 
+// Where the terminal has a row to spare below the screen, its last row tells the verdict on
+// the setting the tool holds, on the monitor that shows it, and follows each entry; where
+// the screen takes every row, nothing is written over it.
+TEST(FakeTerminal, ARowToSpareCarriesTheVerdictOnTheSetting) {
+  {
+    FakeTerminal terminal(cells(80, 26), kPlain, "--terminal --monitor amber");
+    ASSERT_TRUE(terminal.started());
+    const std::string start = "8,1,3 on amber, new card: readable (text 5.9 Lc 39, dominoes 5.9 Lc 38)";
+    ASSERT_TRUE(terminal.read_until_text(start)) << ::testing::PrintToString(terminal.since_answer());
+    const std::size_t from = terminal.since_answer().find(start) + start.size();
+    terminal.type("R1\r0\r3\r");
+    // Only the cells that change are sent again.
+    ASSERT_TRUE(terminal.read_until([&](const std::string& bytes) {
+      const std::size_t at = bytes.find("1,0,3", from);
+      return at != std::string::npos && bytes.find("poor", at) != std::string::npos;
+    })) << ::testing::PrintToString(terminal.since_answer().substr(from));
+    terminal.type("Q");
+    EXPECT_EQ(terminal.ending().status, 0);
+  }
+  {
+    FakeTerminal terminal(cells(80, 25), kPlain, "--terminal");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.read_until_text("for help"));
+    terminal.type("Q");
+    EXPECT_EQ(terminal.ending().status, 0);
+    // Only the line told after the terminal is given back has it.
+    const std::string& sent = terminal.since_answer();
+    EXPECT_EQ(sent.substr(0, sent.rfind(kNormalScreen)).find("on RGBI:"), std::string::npos);
+  }
+}
+
 // Keys typed while a key script still types wait for its end: here the script waits two
 // seconds, then types H (the help page); the Q typed during the wait comes after it, and
 // leaves the help page for the board instead of ending the run.

@@ -123,7 +123,7 @@ tool_runner=()
 # break is taken and SIGTERM still ends the run.
 "$tool" --window --scale 5 --keys R <&- >&- 2>&- &
 tool_pid=$!
-window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^domino-colors$' | head -1) ||
+window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^domino-colors( - .*)?$' | head -1) ||
   fail "no window appeared with the standard descriptors closed"
 for fd in 0 1 2; do
   [ "$(readlink "/proc/$tool_pid/fd/$fd")" = /dev/null ] ||
