@@ -8,8 +8,17 @@
 #include "pc/machine.hpp"
 #include "preview/run_tool.hpp"
 #include "screen/screen.hpp"
+#include "sheet/verdict.hpp"
 
 namespace app {
+namespace {
+
+// The setting the tool's three fields hold now.
+preview::Setting held_setting(const preview::Program& program) {
+  return {program.background_color, program.palette_number, program.domino_color};
+}
+
+}  // namespace
 
 int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode,
                          preview::Setting* last, host::terminal::TerminalSettings settings,
@@ -23,7 +32,13 @@ int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode,
   }
   machine.attach(frontend);
   screen::Screen screen(machine);
-  const pc::Halt::Cause cause = preview::run_tool(screen, nullptr, last);
+  preview::Program program(screen);
+  sheet::LiveVerdict verdict;
+  frontend.show_status([&](const pc::Monitor& monitor) -> std::string {
+    return verdict.line(held_setting(program), monitor);
+  });
+  const pc::Halt::Cause cause = preview::run_tool(program);
+  if (last != nullptr) *last = held_setting(program);
   // An error or break end leaves its report on the screen, as on the PC: it is printed
   // after the terminal is given back, so it stays readable there.
   const bool error_end =
@@ -36,16 +51,24 @@ void run_window_session(pc::Machine& machine, host::WindowFrontend& window, std:
                         preview::Setting* last) {
   machine.attach(window);
   screen::Screen screen(machine);
-  const pc::Halt::Cause cause = preview::run_tool(screen, nullptr, last);
+  preview::Program program(screen);
+  sheet::LiveVerdict verdict;
+  window.show_status([&](const pc::Monitor& monitor) -> std::string {
+    return verdict.line(held_setting(program), monitor);
+  });
+  const pc::Halt::Cause cause = preview::run_tool(program);
+  if (last != nullptr) *last = held_setting(program);
   const screen::RunState& run = screen.run_state();
   if (cause != pc::Halt::Cause::returned_to_system || !run.end ||
       *run.end == screen::EndKind::normal) {
+    window.show_status({});  // it asks this run's program, which ends here
     return;
   }
   // Also on the final screen that stays: not held up by a terminal that has stopped taking it.
   std::fflush(reports);
   host::write_message(::fileno(reports), run.report + "\n");
   window.hold_final_screen();
+  window.show_status({});
 }
 
 }  // namespace app

@@ -95,12 +95,13 @@ const SheetRecord* LiveVerdict::record(const Setting& setting, const pc::Monitor
     board_setting_ = setting;
   }
   record_ = assess(setting, board_.colors, monitor, board_.pixel_values);
+  line_ = verdict_line(*record_);
   return &*record_;
 }
 
-std::string LiveVerdict::line(const Setting& setting, const pc::Monitor& monitor) {
-  const SheetRecord* found = record(setting, monitor);
-  return found != nullptr ? verdict_line(*found) : std::string();
+const std::string& LiveVerdict::line(const Setting& setting, const pc::Monitor& monitor) {
+  static const std::string kNone;
+  return record(setting, monitor) != nullptr ? line_ : kNone;
 }
 
 }  // namespace sheet

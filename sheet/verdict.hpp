@@ -35,12 +35,13 @@ class LiveVerdict {
   // Nothing for values that are not a setting (before start-up has set one).
   const SheetRecord* record(const Setting& setting, const pc::Monitor& monitor);
   // The record's verdict_line, or empty.
-  std::string line(const Setting& setting, const pc::Monitor& monitor);
+  const std::string& line(const Setting& setting, const pc::Monitor& monitor);
 
  private:
   std::optional<Setting> board_setting_;
   BoardScreen board_;
   std::optional<SheetRecord> record_;
+  std::string line_;  // the record's
 };
 
 }  // namespace sheet

@@ -209,6 +209,26 @@ void write_line(CellGrid& cells, int row, std::string_view text) {
   }
 }
 
+// A status line in lines of at most `width` characters, broken after its "; " where it is
+// longer; a part longer than a line is cut.
+std::vector<std::string> status_lines(const std::string& status, int columns) {
+  std::vector<std::string> lines;
+  const auto width = static_cast<std::size_t>(std::max(columns, 1));
+  std::size_t from = 0;
+  while (from < status.size()) {
+    std::size_t end = status.size();
+    if (end - from > width) {
+      // The last break that fits, else the line is cut.
+      const std::size_t brk = status.rfind("; ", from + width - 1);
+      end = brk != std::string::npos && brk > from ? brk + 1 : from + width;
+    }
+    lines.push_back(status.substr(from, std::min(end - from, width)));
+    from = end;
+    while (from < status.size() && status[from] == ' ') ++from;
+  }
+  return lines;
+}
+
 // The sixel colour registers taken where the terminal does not tell its number.
 constexpr int kAssumedColorRegisters = 16;
 constexpr int kMostSixelColors = 256;
@@ -403,6 +423,12 @@ std::optional<TerminalGeometry> ScreenPainter::room_needed(const pc::ColorGraphi
   return TerminalGeometry{kMinimumColumns, kMinimumRows};
 }
 
+void ScreenPainter::set_status(std::string line) {
+  if (line == status_) return;
+  status_ = std::move(line);
+  status_changed_ = true;
+}
+
 std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, TerminalGeometry told) {
   if (painted_geometry_ != told) invalidate();
   if (const auto needed = room_needed(adapter, told)) {
@@ -428,7 +454,7 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
     palette_set_ = sets_palette();
   }
   painted_geometry_ = told;
-  if (painted_ == adapter.shown_now()) return out;
+  if (painted_ == adapter.shown_now() && !status_changed_) return out;
   // The scan lines that changed since the last paint, from the display's own record: only
   // the terminal rows that show them are rendered and compared again.
   const pc::ColorGraphicsAdapter::PictureLines changed = adapter.changed_lines_since(painted_);
@@ -462,17 +488,25 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
   }
   const bool with_note = !as_image && depth_ == ColorDepth::ansi16 && !palette_set_;
   approximated_ = approximated_ || with_note;
-  if (!shown_ || changed.all()) {
+  if (!shown_ || changed.all() || status_changed_) {
     // A new mode or new colours: everything is rendered again, and still only the cells
     // that differ are sent.
     CellGrid cells = as_image ? render_border_cells(adapter, geometry.columns, geometry.rows)
                               : render_screen_cells(adapter, geometry.columns, geometry.rows,
                                                     cell_rendering, shape);
-    if (with_note) {
-      if (const auto row = row_under_picture(adapter, geometry.columns, geometry.rows,
-                                             cell_rendering, shape))
-        write_line(cells, *row, kApproximationsNote);
+    // The rows under the picture: the note on the colours, then the status line; under an
+    // image the terminal's last row, which the image always leaves free, a row apart.
+    const std::optional<int> under =
+        as_image ? std::optional<int>(geometry.rows - 1)
+                 : row_under_picture(adapter, geometry.columns, geometry.rows, cell_rendering,
+                                     shape);
+    int free_row = under.value_or(geometry.rows);  // the rows from here on are free
+    if (with_note && free_row < geometry.rows) write_line(cells, free_row++, kApproximationsNote);
+    for (const std::string& line : status_lines(status_, geometry.columns)) {
+      if (free_row >= geometry.rows) break;
+      write_line(cells, free_row++, line);
     }
+    status_changed_ = false;
     out += paint_changes(shown_ ? &*shown_ : nullptr, cells, depth_, nullptr, colors);
     // Cells written under the image wipe it there: then the whole image goes again.
     if (!shown_ || !(*shown_ == cells)) image_shown_ = false;

@@ -111,6 +111,9 @@ class ScreenPainter {
   std::string paint(const pc::ColorGraphicsAdapter& adapter, TerminalGeometry geometry);
   // Forget what the terminal shows (it was cleared or resized): the next paint is whole.
   void invalidate();
+  // A line of text under the picture, where the terminal has a row to spare below it (and
+  // below the note on the colours, where that is shown); empty for none.
+  void set_status(std::string line);
   // What removes the painter's own traces (an image of the kitty protocol) at the end.
   std::string clear_images() const;
   // What gives the terminal back what the painter changed (its images, its palette and
@@ -170,6 +173,8 @@ class ScreenPainter {
   pc::Image previous_picture_;  // the picture as the last image or strip showed it
   int kitty_strips_shown_ = 0;  // the strips of the kitty image sent again since it was whole
   std::optional<std::string> cursor_shown_;  // the cursor sequence last sent
+  std::string status_;
+  bool status_changed_ = false;  // since the cells were last rendered
   bool palette_set_ = false;                 // the terminal's sixteen colours are the PC's
   std::optional<pc::Rgb> background_sent_;   // the terminal's background, as set
   bool approximated_ = false;

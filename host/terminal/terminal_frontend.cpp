@@ -389,6 +389,7 @@ void TerminalFrontend::redraw() {
   // paint brings it up to date with the screen as it is then, all changes at once.
   flush_some();
   if (!unsent_.empty()) return;
+  if (status_) painter_->set_status(status_(settings_.monitor));
   send(painter_->paint(machine_.adapter(), geometry_));
   if (audio_wanted_ && !opening_) {
     // The board is on its way to the screen: now the audio device is looked for, beside

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,12 @@ class TerminalFrontend final : public pc::Frontend {
   // Gives the terminal back; after an error end the final screen stays readable as text.
   void finish(RunEnd end);
 
+  // The line under the picture, where the terminal has a row to spare: what `status` gives
+  // for the monitor that shows the picture ("8,1,3 on RGBI: readable ..."), asked again at
+  // every wait, so that it follows the tool's setting.
+  using StatusLine = std::function<std::string(const pc::Monitor&)>;
+  void show_status(StatusLine status) { status_ = std::move(status); }
+
   // Why the rendering asked for cannot be shown in this terminal, as one line: then the
   // run is not worth starting.
   const std::optional<std::string>& cannot_show() const { return cannot_show_; }
@@ -99,6 +106,7 @@ class TerminalFrontend final : public pc::Frontend {
   std::chrono::steady_clock::time_point last_input_;
   TerminalGeometry geometry_;
   std::optional<ScreenPainter> painter_;
+  StatusLine status_;
   std::optional<std::string> cannot_show_;
   // The speaker plays through the audio device once it has been found, the bell rings
   // meanwhile and without one.

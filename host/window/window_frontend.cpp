@@ -173,6 +173,8 @@ struct WindowFrontend::Impl {
   void show_title_notice(const std::string& notice);
   // The title without its notice once the moment is over; the time that is due, if any.
   pc::MachineTime restore_title(pc::MachineTime t);
+  // The title with the status line as it is now, where no notice stands in it.
+  void update_title();
 
   bool cursor_on(pc::MachineTime t) const;
   pc::MachineTime next_blink(pc::MachineTime t) const;
@@ -192,6 +194,8 @@ struct WindowFrontend::Impl {
   bool drop_text = false;
   bool holding = false;
   std::optional<pc::MachineTime> title_notice_until;
+  WindowFrontend::StatusLine status;
+  std::string title = kTitle;  // as the window shows it, the notices aside
   pc::Monitor monitor;  // the one that shows the picture
   // The knobs as turned, kept for the monitors that have them when another lacks them,
   // and the one the keys turn.
@@ -335,6 +339,12 @@ void WindowFrontend::Impl::handle_text(const char* text, Happened& happened) {
 
 void WindowFrontend::Impl::toggle_fullscreen() {
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  // Without a window manager the window would stay as it is while SDL drew it at the
+  // desktop's size, cropped: it stays as it is, and says why.
+  if (!full && !window::x11_window_manager_running(window)) {
+    show_title_notice("full screen needs a window manager");
+    return;
+  }
   SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   repaint = true;
 }
@@ -422,9 +432,18 @@ void WindowFrontend::Impl::turn_knob(int steps) {
 pc::MachineTime WindowFrontend::Impl::restore_title(pc::MachineTime t) {
   if (!title_notice_until) return pc::kNever;
   if (t < *title_notice_until) return *title_notice_until;
-  SDL_SetWindowTitle(window, kTitle);
+  SDL_SetWindowTitle(window, title.c_str());
   title_notice_until.reset();
   return pc::kNever;
+}
+
+void WindowFrontend::Impl::update_title() {
+  if (!status) return;
+  const std::string line = status(monitor);
+  std::string now = line.empty() ? std::string(kTitle) : std::string(kTitle) + " - " + line;
+  if (now == title) return;
+  title = std::move(now);
+  if (!title_notice_until) SDL_SetWindowTitle(window, title.c_str());
 }
 
 bool WindowFrontend::Impl::cursor_on(pc::MachineTime t) const {
@@ -590,6 +609,7 @@ void WindowFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   self.audio.sync(self.machine.speaker(), t);
   self.audio.on_time(t);
   self.draw(self.real_now());
+  self.update_title();
   const pc::MachineTime title_due = self.restore_title(self.real_now());
   // The keys held while a script typed, now that it has ended.
   if (kind == pc::WaitKind::key && self.machine.keyboard().key_waiting()) return;
@@ -614,6 +634,10 @@ void WindowFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   if (kind == pc::WaitKind::timer) self.clock.pin_if_reached(deadline, due);
 }
 
+void WindowFrontend::show_status(StatusLine status) {
+  impl_->status = std::move(status);
+}
+
 void WindowFrontend::hold_final_screen() {
   Impl& self = *impl_;
   self.holding = true;
@@ -628,6 +652,7 @@ void WindowFrontend::hold_final_screen() {
     self.audio.sync(self.machine.speaker(), self.clock.now());
     self.audio.on_time(self.clock.now());
     self.draw(t);
+    self.update_title();
     const pc::MachineTime title_due = self.restore_title(t);
     const Happened happened =
         self.pump(std::min({self.next_blink(t), self.audio.next_deadline(), title_due}));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -54,6 +55,13 @@ class WindowFrontend final : public pc::Frontend {
 
   // The monitor that shows the picture now, with its knobs as the keys have turned them.
   const pc::Monitor& monitor() const;
+
+  // What the title carries after the tool's name: the line that `status` gives for the
+  // monitor that shows the picture ("8,1,3 on RGBI: readable ..."), asked again at every
+  // wait, so that it follows the tool's setting and the monitor keys; the notices of a
+  // monitor key, a knob or a saved picture stand in for it for a moment.
+  using StatusLine = std::function<std::string(const pc::Monitor&)>;
+  void show_status(StatusLine status);
 
   // After the run: keeps the final screen up until a key is pressed, the window is closed
   // or a signal arrives.

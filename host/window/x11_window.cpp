@@ -89,6 +89,28 @@ void stop_noting_x11_window() {
   g_noting.store(false);
 }
 
+bool x11_window_manager_running(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return true;
+  }
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long left = 0;
+  unsigned char* value = nullptr;
+  const bool read =
+      XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                         &type, &format, &items, &left, &value) == Success;
+  const bool running = read && type == XA_WINDOW && items == 1;
+  if (value != nullptr) XFree(value);
+  return running;
+}
+
 void set_x11_icons(SDL_Window* window, const std::vector<pc::Image>& icons) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

@@ -44,6 +44,12 @@ void answer_x11_hide_of_gone_window(SDL_Window* window);
 bool x11_window_gone();
 void stop_noting_x11_window();
 
+// Whether a window manager runs for the window's X server (one that says so on the root
+// window, as the window managers' convention has it); always true on other window systems,
+// where the compositor places every window. Full screen is a window manager's to give:
+// without one, SDL takes the window for full screen while it stays as it was.
+bool x11_window_manager_running(SDL_Window* window);
+
 // Gives the X11 window every one of `icons` (_NET_WM_ICON), so that the window system
 // picks the one drawn for the size it shows; nothing on other window systems.
 void set_x11_icons(SDL_Window* window, const std::vector<pc::Image>& icons);

@@ -1004,6 +1004,73 @@ TEST(FakeTerminal, TheNoticeOfATooSmallTerminalFitsItAndShowsItsSize) {
   EXPECT_EQ(terminal.ending().status, 0);
 }
 
+// A terminal too small at start-up gets the same notice as one made smaller during a run,
+// and the run waits for room rather than ending: once the terminal is large enough the
+// board is drawn, for text and for an image alike.
+TEST(FakeTerminal, ATerminalTooSmallAtStartUpWaitsForRoom) {
+  const struct {
+    const char* what;
+    Answers answers;
+    winsize small;
+    winsize enough;
+    const char* board;  // what shows the board drawn: its text, or a sixel image begun
+  } cases[] = {
+      {"text", kXtermPlain, cells(40, 10), cells(80, 25), "for help"},
+      {"text, two rows", kXtermPlain, cells(79, 2), cells(80, 25), "for help"},
+      {"sixel", kXtermSixel, cells(30, 8, 300, 128), cells(80, 24, 800, 384), "\x1bP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeTerminal terminal(c.small, c.answers, "--terminal");
+    ASSERT_TRUE(terminal.started());
+    const std::string told =
+        std::to_string(c.small.ws_col) + " x " + std::to_string(c.small.ws_row);
+    ASSERT_TRUE(terminal.read_until_text(told));
+    EXPECT_EQ(terminal.since_answer().find(c.board), std::string::npos);
+    const std::size_t from = terminal.since_answer().size();
+    ASSERT_EQ(::ioctl(terminal.master(), TIOCSWINSZ, &c.enough), 0);
+    ASSERT_TRUE(terminal.read_until([&](const std::string& bytes) {
+      return bytes.find(c.board, from) != std::string::npos;
+    }));
+    terminal.type("Q");
+    const Ending ending = terminal.ending();
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_TRUE(ending.normal_screen_last);
+  }
+}
+
+// Where the terminal has a row to spare below the screen, its last row tells the verdict on
+// the setting the tool holds, on the monitor that shows it, and follows each entry; where
+// the screen takes every row, nothing is written over it.
+TEST(FakeTerminal, ARowToSpareCarriesTheVerdictOnTheSetting) {
+  {
+    FakeTerminal terminal(cells(80, 26), kPlain, "--terminal --monitor amber");
+    ASSERT_TRUE(terminal.started());
+    const std::string start = "8,1,3 on amber, new card: readable (text 5.9 Lc 39, dominoes 5.9 Lc 38)";
+    ASSERT_TRUE(terminal.read_until_text(start)) << ::testing::PrintToString(terminal.since_answer());
+    const std::size_t from = terminal.since_answer().find(start) + start.size();
+    terminal.type("R1\r0\r3\r");
+    // Only the cells that change are sent again.
+    ASSERT_TRUE(terminal.read_until([&](const std::string& bytes) {
+      const std::size_t at = bytes.find("1,0,3", from);
+      return at != std::string::npos && bytes.find("poor", at) != std::string::npos;
+    })) << ::testing::PrintToString(terminal.since_answer().substr(from));
+    terminal.type("Q");
+    EXPECT_EQ(terminal.ending().status, 0);
+  }
+  {
+    FakeTerminal terminal(cells(80, 25), kPlain, "--terminal");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.read_until_text("for help"));
+    terminal.type("Q");
+    EXPECT_EQ(terminal.ending().status, 0);
+    // Only the line told after the terminal is given back has it.
+    const std::string& sent = terminal.since_answer();
+    EXPECT_EQ(sent.substr(0, sent.rfind(kNormalScreen)).find("on RGBI:"), std::string::npos);
+  }
+}
+
 // Keys typed while a key script still types wait for its end: here the script waits two
 // seconds, then types H (the help page); the Q typed during the wait comes after it, and
 // leaves the help page for the board instead of ending the run.

@@ -123,7 +123,7 @@ tool_runner=()
 # break is taken and SIGTERM still ends the run.
 "$tool" --window --scale 5 --keys R <&- >&- 2>&- &
 tool_pid=$!
-window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^domino-colors$' | head -1) ||
+window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^domino-colors( - .*)?$' | head -1) ||
   fail "no window appeared with the standard descriptors closed"
 for fd in 0 1 2; do
   [ "$(readlink "/proc/$tool_pid/fd/$fd")" = /dev/null ] ||
@@ -149,6 +149,22 @@ if command -v openbox >/dev/null; then
   done
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
     fail "openbox did not start: $(cat "$work/openbox.log")"
+  # With the window manager, Alt+Enter gives full screen and takes it back.
+  geometry_becomes() {
+    for _ in $(seq 50); do
+      xdotool getwindowgeometry "$window_id" | grep -q "Geometry: $1\$" && return 0
+      sleep 0.2
+    done
+    fail "the window never became $1: $(xdotool getwindowgeometry "$window_id")"
+  }
+  start_tool --window --scale 1
+  geometry_becomes 352x264
+  xdotool key alt+Return
+  geometry_becomes 1920x1440
+  xdotool key alt+Return
+  geometry_becomes 352x264
+  xdotool key shift+q
+  expect_exit 0
   for round in $(seq 10); do
     start_tool --window --scale 1
     [ $((round % 2)) -eq 0 ] && xdotool key x

@@ -27,6 +27,19 @@ for size in 16 22 32 48 64; do
   differ=$(compare -metric AE "$work/icon-${size}x$size.ppm" "$icon_prefix$size.png" null: 2>&1) ||
     fail "the window's $size px icon is not the desktop's ($differ pixels differ)"
 done
+# Without a window manager full screen cannot be had: Alt+Enter says so in the title, and
+# the picture stays whole at the window's size, after a second Alt+Enter too.
+for press in 1 2; do
+  xdotool key alt+Return
+  for _ in $(seq 50); do
+    [ "$(xdotool getwindowname "$window_id")" = "domino-colors - full screen needs a window manager" ] &&
+      break
+    sleep 0.2
+  done
+  [ "$(xdotool getwindowname "$window_id")" = "domino-colors - full screen needs a window manager" ] ||
+    fail "Alt+Enter $press without a window manager: the title is $(xdotool getwindowname "$window_id")"
+  await_picture "$work/start.png"
+done
 xdotool key shift+h
 await_picture "$work/help.png"
 [ "$(border_colour)" = 0000AA ] || fail "the help page's border is not blue"

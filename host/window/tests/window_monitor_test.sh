@@ -45,8 +45,9 @@ await_picture_on() {
   fail "the window never showed $(basename "$1")"
 }
 
-# The window starts on the monitor of --monitor.
+# The window starts on the monitor of --monitor, its title the verdict on the setting there.
 await_picture_on "$work/white--cardnew.png"
+await_title 'domino-colors - 1,0,3 on white, new card: poor (text 2.6 Lc 12, dominoes 2.6 Lc 14); lines lost: text 30%, dominoes 15%'
 # white -> rgbi -> 5153 -> no-brown -> composite
 xdotool key ctrl+alt+m
 await_title 'domino-colors - monitor: RGBI'
@@ -66,8 +67,8 @@ differ=$(compare -metric AE "$saved" "$work/composite--cardold.png" null: 2>&1) 
 xdotool key ctrl+alt+c ctrl+alt+m ctrl+alt+m
 await_title 'domino-colors - monitor: amber, new card'
 await_picture_on "$work/amber--cardnew.png"
-# The title comes back by itself after its moment.
-await_title domino-colors
+# The title comes back by itself after its moment, with the verdict on this monitor.
+await_title 'domino-colors - 1,0,3 on amber, new card: poor (text 2.0 Lc 0, dominoes 2.0 Lc 8); lines lost: text 30%, dominoes 35%'
 
 # The knobs: Ctrl+Alt+K chooses among those the monitor has (amber: contrast, brightness),
 # Ctrl+Alt+minus and Ctrl+Alt+equals turn the one chosen, 5 a press, and the picture follows.
@@ -95,6 +96,10 @@ await_title 'domino-colors - saturation: 100 percent'
 for _ in $(seq 25); do xdotool key ctrl+alt+minus; done
 await_title 'domino-colors - saturation: 0 percent'
 await_picture_on "$work/composite--cardold--hue30--saturation0.png"
+
+# An entry: the title follows the setting the tool holds, on the monitor as turned.
+xdotool key shift+r 8 Return 1 Return 3 Return
+await_title 'domino-colors - 8,1,3 on composite, old card (hue 30, saturation 0): readable (text 9.3 Lc 67, dominoes 9.3 Lc 61)'
 
 # None of the keys reached the tool: Q still quits at the same prompt.
 xdotool key shift+q

@@ -49,12 +49,14 @@ picture_matches "$work/help.png" || fail "the failed save reached the tool"
 
 xdotool key space
 await_picture "$work/start.png"
-# The title comes back by itself after its moment.
+# The title comes back by itself after its moment, with the verdict on the setting.
+verdict='domino-colors - 8,1,3 on RGBI: readable (text 7.5 Lc 91, dominoes 7.5 Lc 91)'
 for _ in $(seq 50); do
-  [ "$(xdotool getwindowname "$window_id")" = domino-colors ] && break
+  [ "$(xdotool getwindowname "$window_id")" = "$verdict" ] && break
   sleep 0.2
 done
-[ "$(xdotool getwindowname "$window_id")" = domino-colors ] || fail "the title kept its notice"
+[ "$(xdotool getwindowname "$window_id")" = "$verdict" ] ||
+  fail "the title is '$(xdotool getwindowname "$window_id")', not the verdict"
 xdotool key shift+q
 expect_exit 0
 [ "$(find "$HOME/Pictures" -type f | wc -l)" -eq 1 ] || fail "more than the one picture"
