@@ -949,6 +949,42 @@ TEST(FakeTerminal, TheNoticeOfATooSmallTerminalFitsItAndShowsItsSize) {
   EXPECT_EQ(terminal.ending().status, 0);
 }
 
+// A terminal too small at start-up gets the same notice as one made smaller during a run,
+// and the run waits for room rather than ending: once the terminal is large enough the
+// board is drawn, for text and for an image alike.
+TEST(FakeTerminal, ATerminalTooSmallAtStartUpWaitsForRoom) {
+  const struct {
+    const char* what;
+    Answers answers;
+    winsize small;
+    winsize enough;
+    const char* board;  // what shows the board drawn: its text, or a sixel image begun
+  } cases[] = {
+      {"text", kXtermPlain, cells(40, 10), cells(80, 25), "for help"},
+      {"text, two rows", kXtermPlain, cells(79, 2), cells(80, 25), "for help"},
+      {"sixel", kXtermSixel, cells(30, 8, 300, 128), cells(80, 24, 800, 384), "\x1bP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeTerminal terminal(c.small, c.answers, "--terminal");
+    ASSERT_TRUE(terminal.started());
+    const std::string told =
+        std::to_string(c.small.ws_col) + " x " + std::to_string(c.small.ws_row);
+    ASSERT_TRUE(terminal.read_until_text(told));
+    EXPECT_EQ(terminal.since_answer().find(c.board), std::string::npos);
+    const std::size_t from = terminal.since_answer().size();
+    ASSERT_EQ(::ioctl(terminal.master(), TIOCSWINSZ, &c.enough), 0);
+    ASSERT_TRUE(terminal.read_until([&](const std::string& bytes) {
+      return bytes.find(c.board, from) != std::string::npos;
+    }));
+    terminal.type("Q");
+    const Ending ending = terminal.ending();
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_TRUE(ending.normal_screen_last);
+  }
+}
+
 // Where the terminal has a row to spare below the screen, its last row tells the verdict on
 // the setting the tool holds, on the monitor that shows it, and follows each entry; where
 // the screen takes every row, nothing is written over it.
