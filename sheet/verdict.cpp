@@ -51,28 +51,55 @@ std::string apca_text(const SheetRecord& record) {
 }
 
 std::optional<std::string> lost_text(const SheetRecord& record) {
-  const StrokeContrast& text = record.strokes.text;
-  const StrokeContrast& domino = record.strokes.domino;
-  if (!marked(text) && !marked(domino)) return std::nullopt;
-  std::string line = "lines lost:";
-  if (marked(text)) line += " text " + whole(text.lost) + "%";
-  if (marked(text) && marked(domino)) line += ",";
-  if (marked(domino)) line += " dominoes " + whole(domino.lost) + "%";
+  const struct {
+    const char* name;
+    const StrokeContrast& element;
+  } elements[] = {{" text ", record.strokes.text}, {" dominoes ", record.strokes.domino}};
+  std::string line;
+  for (const auto& e : elements) {
+    if (!marked(e.element)) continue;
+    line += line.empty() ? "lines lost:" : ",";
+    line += e.name;
+    line += whole(e.element.lost);
+    line += '%';
+  }
+  if (line.empty()) return std::nullopt;
   return line;
 }
 
 std::string verdict_line(const SheetRecord& record) {
+  // Appended piece by piece: one string grown in place, whose code stays small on the page.
   const Setting& s = record.setting;
-  std::string line = std::to_string(s.background) + "," + std::to_string(s.palette) + "," +
-                     std::to_string(s.domino_color) + " on " + monitor_label(record.monitor) +
-                     (knobs_label(record.monitor).empty()
-                          ? std::string()
-                          : " (" + knobs_label(record.monitor) + ")") +
-                     ": " + std::string(grade_name(record.grade)) + " (text " +
-                     ratio(record.text_contrast) + " Lc " + whole(record.strokes.text.apca) +
-                     ", dominoes " + ratio(record.domino_contrast) + " Lc " +
-                     whole(record.strokes.domino.apca) + ")";
-  if (const auto lost = lost_text(record)) line += "; " + *lost;
+  std::string line = std::to_string(s.background);
+  for (const int value : {s.palette, s.domino_color}) {
+    line += ',';
+    line += std::to_string(value);
+  }
+  line += " on ";
+  line += monitor_label(record.monitor);
+  if (const std::string knobs = knobs_label(record.monitor); !knobs.empty()) {
+    line += " (";
+    line += knobs;
+    line += ')';
+  }
+  line += ": ";
+  line += grade_name(record.grade);
+  const struct {
+    const char* label;
+    double ratio, lc;
+  } figures[] = {{" (text ", record.text_contrast, record.strokes.text.apca},
+                 {", dominoes ", record.domino_contrast, record.strokes.domino.apca}};
+  for (const auto& figure : figures) {
+    line += figure.label;
+    line += ratio(figure.ratio);
+    line += " Lc ";
+    line += whole(figure.lc);
+  }
+  line += ')';
+  if (const auto lost = lost_text(record)) {
+    line += "; ";
+    line += *lost;
+  }
   return line;
 }
 
