@@ -51,56 +51,35 @@ std::string apca_text(const SheetRecord& record) {
 }
 
 std::optional<std::string> lost_text(const SheetRecord& record) {
-  const struct {
-    const char* name;
-    const StrokeContrast& element;
-  } elements[] = {{" text ", record.strokes.text}, {" dominoes ", record.strokes.domino}};
-  std::string line;
-  for (const auto& e : elements) {
-    if (!marked(e.element)) continue;
-    line += line.empty() ? "lines lost:" : ",";
-    line += e.name;
-    line += whole(e.element.lost);
-    line += '%';
+  const bool text = marked(record.strokes.text), dominoes = marked(record.strokes.domino);
+  if (!text && !dominoes) return std::nullopt;
+  char line[64];
+  if (text && dominoes) {
+    std::snprintf(line, sizeof line, "lines lost: text %.0f%%, dominoes %.0f%%",
+                  record.strokes.text.lost, record.strokes.domino.lost);
+  } else {
+    std::snprintf(line, sizeof line, "lines lost: %s %.0f%%", text ? "text" : "dominoes",
+                  text ? record.strokes.text.lost : record.strokes.domino.lost);
   }
-  if (line.empty()) return std::nullopt;
   return line;
 }
 
 std::string verdict_line(const SheetRecord& record) {
-  // Appended piece by piece: one string grown in place, whose code stays small on the page.
+  // One formatting of the whole line: its code stays small on the page.
   const Setting& s = record.setting;
-  std::string line = std::to_string(s.background);
-  for (const int value : {s.palette, s.domino_color}) {
-    line += ',';
-    line += std::to_string(value);
-  }
-  line += " on ";
-  line += monitor_label(record.monitor);
-  if (const std::string knobs = knobs_label(record.monitor); !knobs.empty()) {
-    line += " (";
-    line += knobs;
-    line += ')';
-  }
-  line += ": ";
-  line += grade_name(record.grade);
-  const struct {
-    const char* label;
-    double ratio, lc;
-  } figures[] = {{" (text ", record.text_contrast, record.strokes.text.apca},
-                 {", dominoes ", record.domino_contrast, record.strokes.domino.apca}};
-  for (const auto& figure : figures) {
-    line += figure.label;
-    line += ratio(figure.ratio);
-    line += " Lc ";
-    line += whole(figure.lc);
-  }
-  line += ')';
-  if (const auto lost = lost_text(record)) {
-    line += "; ";
-    line += *lost;
-  }
-  return line;
+  const std::string monitor = monitor_label(record.monitor);
+  const std::string knobs = knobs_label(record.monitor);
+  const std::optional<std::string> lost = lost_text(record);
+  const std::string_view grade = grade_name(record.grade);
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "%d,%d,%d on %s%s%s%s: %.*s (text %.1f Lc %.0f, dominoes %.1f Lc %.0f)%s%s",
+                s.background, s.palette, s.domino_color, monitor.c_str(),
+                knobs.empty() ? "" : " (", knobs.c_str(), knobs.empty() ? "" : ")",
+                static_cast<int>(grade.size()), grade.data(), record.text_contrast,
+                record.strokes.text.apca, record.domino_contrast, record.strokes.domino.apca,
+                lost ? "; " : "", lost ? lost->c_str() : "");
+  return text;
 }
 
 std::string colors_text(const SheetRecord& record) {
