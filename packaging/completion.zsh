@@ -28,5 +28,6 @@ _arguments -s \
   '--terminal-colors=[terminal: the colours to use]:colours:(auto truecolor 256 16)' \
   '--contact-sheet=[the 96 settings side by side, each graded]:PNG file (- for standard output):{_files -g "*.png(-.)"; compadd -- -}' \
   '--contact-sheet-data=[the 96 settings graded and ranked]:data file (- for standard output):{_files -g "*.(csv|json)(-.)"; compadd -- -}' \
+  '--sheet-layout=[the sheet: 16 backgrounds across, or two bands of eight]:layout:(wide square)' \
   '(- *)'{-h,--help}'[show the help and exit]' \
   '(- *)--version[show the version and exit]'

@@ -84,7 +84,8 @@ std::string joined(const std::vector<std::string>& words) {
 TEST(OptionTable, EveryChoiceItOffersIsTakenAndNoOther) {
   // Some choices stand only beside another option.
   const std::vector<std::vector<std::string_view>> beside = {
-      {}, {"--monitor", "composite"}, {"--contact-sheet-data", "-"}};
+      {}, {"--monitor", "composite"}, {"--contact-sheet-data", "-"},
+      {"--contact-sheet", "s.png"}};
   for (const OptionRow& row : option_table()) {
     if (row.value != Value::choice) continue;
     SCOPED_TRACE(row.name);
