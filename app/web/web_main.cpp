@@ -194,34 +194,30 @@ EMSCRIPTEN_KEEPALIVE const char* domino_web_monitor_colors() {
   return text.c_str();
 }
 
-// The sixteen colours' names and the adapter's RGB for them ("RRGGBB"), as JSON:
-// {"names": [...], "rgb": [...]}.
-EMSCRIPTEN_KEEPALIVE const char* domino_web_colors() {
-  static std::string text;
-  std::vector<std::string> names;
-  for (const std::string_view name : pc::kColorNames)
-    names.push_back(app::json_string(name));
-  std::vector<std::string> rgb;
-  for (const pc::Rgb c : pc::kColors)
-    rgb.push_back(hex_color(c));
-  text = app::JsonObject().add("names", app::json_array(names)).add("rgb", app::json_array(rgb)).text();
-  return text.c_str();
+// The name of colour n (0-15), as the help page gives it; an empty text for another n.
+EMSCRIPTEN_KEEPALIVE const char* domino_web_color_name(int n) {
+  if (n < 0 || n >= static_cast<int>(pc::kColorNames.size())) return "";
+  // The names are literals, so each view ends where its text does.
+  return pc::kColorNames[static_cast<std::size_t>(n)].data();
 }
 
-// The colour numbers that a palette's three values show with a background, and whether
-// that is the bright set, as JSON: {"colors": [N, N, N], "bright": true}. Null for values
-// out of range.
-EMSCRIPTEN_KEEPALIVE const char* domino_web_palette(int background, int palette) {
-  static std::string text;
-  if (!preview::in_range({background, palette, 1})) return "null";
-  std::vector<std::string> colors;
-  for (const std::uint8_t color : screen::palette_colors(background, palette))
-    colors.push_back(app::json_number(color));
-  text = app::JsonObject()
-             .add("colors", app::json_array(colors))
-             .add("bright", app::json_bool(screen::bright_set_for(background)))
-             .text();
-  return text.c_str();
+// The RGB of colour n (0-15) on the adapter's RGB output, as 0xRRGGBB; -1 for another n.
+EMSCRIPTEN_KEEPALIVE int domino_web_color_rgb(int n) {
+  if (n < 0 || n >= static_cast<int>(pc::kColors.size())) return -1;
+  const pc::Rgb c = pc::kColors[static_cast<std::size_t>(n)];
+  return c.r << 16 | c.g << 8 | c.b;
+}
+
+// The colour numbers that a palette's three values show with a background, four bits each
+// from the lowest (value 1's in bits 0-3), and in bit 12 whether that is the bright set;
+// -1 for values out of range.
+EMSCRIPTEN_KEEPALIVE int domino_web_palette(int background, int palette) {
+  if (!preview::in_range({background, palette, 1})) return -1;
+  int packed = screen::bright_set_for(background) ? 1 << 12 : 0;
+  const auto colors = screen::palette_colors(background, palette);
+  for (std::size_t i = 0; i < colors.size(); ++i)
+    packed |= colors[i] << (4 * i);
+  return packed;
 }
 
 // The machine state in the headless dump's format: as a run stopped at its wait would
