@@ -18,6 +18,7 @@
 #include "preview/program.hpp"
 #include "preview/run_tool.hpp"
 #include "screen/screen.hpp"
+#include "sheet/verdict.hpp"
 
 extern "C" {
 // Tells the page how the run ended: "normal", "error" or "break", with the report.
@@ -41,6 +42,8 @@ struct Page {
   std::optional<pc::Halt::Cause> halted;
   std::string dump_text;
   std::string state_text;
+  sheet::LiveVerdict verdict;
+  std::string verdict_text;  // as last reported
 };
 
 // The page's current run; a new run replaces it once the last one has ended.
@@ -62,10 +65,11 @@ std::string_view place_of(const Page& p) {
   return adapter.cursor_shape().hidden ? "prompt" : "entry";
 }
 
-// What the page mirrors of the run: the place, the text on the screen, and the setting
+// What the page mirrors of the run: the place, the text on the screen, the setting
 // that the board shows (background, palette, domino colour, as the screen shows them:
 // after V the black background with the palette and dominoes still drawn), or null
-// before the board is drawn and on the help page.
+// before the board is drawn and on the help page, and the verdict on the setting the
+// tool holds, on the monitor chosen ("8,1,3 on RGBI: readable ...").
 void report_state() {
   Page& p = *page;
   app::JsonObject state;
@@ -86,10 +90,27 @@ void report_state() {
   } else {
     state.add("shown", app::json_null());
   }
+  // The verdict on the setting the tool holds, on the monitor chosen.
+  const preview::Program& program = p.program;
+  p.verdict_text = p.verdict.line(
+      {program.background_color, program.palette_number, program.domino_color},
+      p.frontend.monitor());
+  state.add("verdict", app::json_string(p.verdict_text));
   std::string text = state.text();
   if (text == p.state_text) return;
   p.state_text = std::move(text);
   domino_web_state(p.state_text.c_str());
+}
+
+// After the monitor or its knobs changed: the page is told again where the verdict on the
+// setting changed with them.
+void report_verdict() {
+  if (page == nullptr) return;
+  const preview::Program& program = page->program;
+  const std::string& line = page->verdict.line(
+      {program.background_color, program.palette_number, program.domino_color},
+      page->frontend.monitor());
+  if (line != page->verdict_text) report_state();
 }
 
 // The keys of an entry of the setting. Eight keys at most, so an empty buffer takes them
@@ -163,6 +184,7 @@ EMSCRIPTEN_KEEPALIVE int domino_web_set_monitor(int kind, int card) {
   chosen_monitor = pc::Monitor(pc::kMonitorKinds[static_cast<std::size_t>(kind)],
                                pc::kCardRevisions[static_cast<std::size_t>(card)], chosen_knobs);
   if (page != nullptr) page->frontend.set_monitor(chosen_monitor);
+  report_verdict();
   return 1;
 }
 
@@ -180,6 +202,7 @@ EMSCRIPTEN_KEEPALIVE int domino_web_set_knobs(int hue, int saturation, int contr
   chosen_knobs = knobs;
   chosen_monitor = pc::Monitor(chosen_monitor.kind(), chosen_monitor.card(), chosen_knobs);
   if (page != nullptr) page->frontend.set_monitor(chosen_monitor);
+  report_verdict();
   return 1;
 }
 
