@@ -216,7 +216,8 @@ int run_contact_sheet(const app::Options& options) {
       sheet = sheet::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode),
                                         options.monitor);
       if (options.contact_sheet_path) {
-        png = sheet::contact_sheet_png(sheet, std::max(options.scale, 1));
+        png = sheet::contact_sheet_png(sheet, std::max(options.scale, 1),
+                                        options.sheet_layout.value_or(sheet::SheetLayout::wide));
       }
     }
     if (options.contact_sheet_path) {

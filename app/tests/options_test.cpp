@@ -94,6 +94,10 @@ TEST(Options, BadOptionsAreNamed) {
       {{"--terminal-colors", "16", "--fullscreen"}, "not '--terminal'"},
       {{"--contact-sheet", "s.png", "--fullscreen"}, "not '--contact-sheet'"},
       {{"--fullscreen", "--screenshot", "s.png"}, "'--fullscreen' is for the window, not '--screenshot'"},
+      // The layout arranges the sheet's picture alone.
+      {{"--sheet-layout", "square"}, "'--sheet-layout' needs '--contact-sheet'"},
+      {{"--contact-sheet-data", "-", "--sheet-layout", "wide"}, "needs '--contact-sheet'"},
+      {{"--contact-sheet", "s.png", "--sheet-layout", "tall"}, "takes wide or square, not 'tall'"},
   };
   for (const auto& c : cases)
     expect_refused(c.arguments, c.named);

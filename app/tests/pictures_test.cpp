@@ -87,6 +87,8 @@ TEST(Pictures, EachTileOfTheSheetIsTheScaledScreenshotOfItsKeys) {
     int scale;
     std::vector<sheet::Setting> settings;
     std::string monitor;
+    sheet::SheetLayout layout = sheet::SheetLayout::wide;
+    pc::Monitor shown = {};  // the monitor, for the square layout's legend
   } cases[] = {
       {1, {{8, 1, 3}, {6, 0, 3}, {15, 1, 2}, {0, 0, 1}}, ""},
       {2, {{12, 0, 2}}, ""},
@@ -96,15 +98,25 @@ TEST(Pictures, EachTileOfTheSheetIsTheScaledScreenshotOfItsKeys) {
       // With its knobs turned, the same.
       {1, {{1, 0, 3}, {0, 1, 2}}, "--monitor composite --hue 90 --saturation 150"},
       {1, {{4, 1, 1}}, "--monitor 5153 --contrast 40 --brightness 10"},
+      // In two bands of eight: the first band's last tile and the second band's first.
+      {1, {{7, 1, 3}, {8, 0, 1}, {15, 1, 2}, {0, 0, 1}}, "", sheet::SheetLayout::square},
+      {2, {{9, 0, 3}}, "", sheet::SheetLayout::square},
+      {1,
+       {{1, 0, 3}, {12, 1, 1}},
+       "--monitor composite --card old",
+       sheet::SheetLayout::square,
+       pc::Monitor(pc::MonitorKind::composite, pc::CardRevision::old_card)},
   };
   for (const auto& c : cases) {
     const std::string scale = std::to_string(c.scale);
-    SCOPED_TRACE("--scale " + scale + " " + c.monitor);
+    const std::string options = "--scale " + scale + " " + c.monitor + " --sheet-layout " +
+                                std::string(sheet::sheet_layout_name(c.layout));
+    SCOPED_TRACE(options);
     const std::string path = scratch("sheet.png");
-    ASSERT_EQ(run_tool("--contact-sheet " + path + " --scale " + scale + " " + c.monitor), 0);
+    ASSERT_EQ(run_tool("--contact-sheet " + path + " " + options), 0);
     const Png sheet = read_png(path);
     std::remove(path.c_str());
-    const sheet::SheetGeometry geometry = sheet::sheet_geometry(c.scale);
+    const sheet::SheetGeometry geometry = sheet::sheet_geometry(c.scale, c.layout, c.shown);
     ASSERT_EQ(sheet.width, geometry.width);
     ASSERT_EQ(sheet.height, geometry.height);
     for (const sheet::Setting& setting : c.settings) {

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <cstdio>
 #include <optional>
@@ -110,6 +112,30 @@ void set_icons(SDL_Window* window, const std::vector<pc::Image>& icons) {
   }
   window::set_x11_icons(window, icons);
 }
+
+// Why the process cannot open the few descriptors that SDL's start takes (its connections
+// to the display, their pipes), if that is so: a start that failed for want of them is not
+// told as a display that does not answer.
+std::optional<std::string> descriptor_shortage() {
+  constexpr int kWanted = 8;
+  int opened[kWanted];
+  int count = 0;
+  int error = 0;
+  for (; count < kWanted; ++count) {
+    opened[count] = ::fcntl(2, F_DUPFD_CLOEXEC, 0);
+    if (opened[count] < 0) {
+      error = errno;
+      break;
+    }
+  }
+  for (int i = 0; i < count; ++i)
+    ::close(opened[i]);
+  if (error == EMFILE || error == ENFILE) return std::string(std::strerror(error));
+  return std::nullopt;
+}
+
+// How long the X server may take to answer a connection before it is taken for none.
+constexpr auto kServerAnswerTime = std::chrono::seconds(5);
 
 // How long a start is tried again while the X server answers but SDL's start fails.
 constexpr auto kStartRetryTime = std::chrono::seconds(5);
@@ -500,8 +526,35 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   // Only the window systems that the environment names are tried (in SDL's own order),
   // so that no other driver's complaints reach the terminal; a driver that the user names
   // in SDL_VIDEODRIVER comes first.
-  const bool x11 = has_value("DISPLAY");
-  const bool wayland = has_value("WAYLAND_DISPLAY");
+  bool x11 = has_value("DISPLAY");
+  bool wayland = has_value("WAYLAND_DISPLAY");
+  const char* named_driver = std::getenv("SDL_VIDEODRIVER");
+  const std::string drivers = named_driver != nullptr ? named_driver : "";
+  // Wayland's socket is in XDG_RUNTIME_DIR (unless WAYLAND_DISPLAY is a path): without it
+  // Wayland is not tried, so that its library's complaints do not reach the terminal.
+  const bool wayland_reachable =
+      has_value("XDG_RUNTIME_DIR") || (wayland && std::getenv("WAYLAND_DISPLAY")[0] == '/');
+  if (!wayland_reachable) {
+    if (drivers == "wayland") return std::string("no Wayland display: XDG_RUNTIME_DIR is not set");
+    if (wayland && !x11) return std::string("no display (XDG_RUNTIME_DIR, where Wayland's socket is, is not set)");
+    wayland = false;
+  }
+  // A server that takes the connection and never answers would hold Xlib for ever.
+  if (x11 && (drivers.empty() || drivers.find("x11") != std::string::npos)) {
+    const window::X11Probe probe = window::probe_x11_server(kServerAnswerTime);
+    using Outcome = window::X11Probe::Outcome;
+    if (probe.outcome == Outcome::cannot_try) {
+      return "cannot connect to the display at DISPLAY=" + quoted(std::getenv("DISPLAY")) + ": " +
+             probe.reason;
+    }
+    if (probe.outcome == Outcome::silent) {
+      if (!wayland || !drivers.empty()) {
+        return "no display answers at DISPLAY=" + quoted(std::getenv("DISPLAY")) + " (" +
+               probe.reason + " within 5 seconds)";
+      }
+      x11 = false;
+    }
+  }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
   // SIGINT is Ctrl-Break, and the host's own signal handling takes it.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -529,6 +582,11 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   }
   // Before SDL opens its connections, so that the handler stays to their end.
   if (x11) window::install_x11_error_handler();
+  // Found out first: the window system's library, short of descriptors, would try and
+  // complain in words of its own.
+  if (const auto shortage = descriptor_shortage()) {
+    return "cannot connect to the display: " + *shortage;
+  }
   if (const auto failure = start_sdl_video(x11)) {
     return has_value("SDL_VIDEODRIVER") ? escaped(*failure) : no_answer(*failure);
   }

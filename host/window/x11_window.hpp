@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <string>
 #include <vector>
 
 #include "pc/render.hpp"
@@ -17,12 +19,28 @@ namespace host::window {
 //   - another client may destroy the window, after which every request for it fails.
 // Those are taken quietly; every other error goes on to the handler that was in place.
 //
+// A connection to the server that breaks (the server gone, or the tool's client killed by
+// xkill) ends the process with one line of its own on standard error and status 1, in place
+// of Xlib's own unprefixed words.
+//
 // Installed before SDL opens its connections (SDL puts back, when it quits, the handler it
 // found, and reads the last errors only after that); it stays for the life of the process.
 void install_x11_error_handler();
 
 // Whether the X server that DISPLAY names accepts a connection.
 bool x11_display_answers();
+
+// What a connection of our own to the X server that DISPLAY names comes to within `limit`,
+// before Xlib is given it (Xlib waits for ever for a server that takes a connection and
+// never answers): the server answers (or DISPLAY names it in a way not tried here, left to
+// Xlib), nobody is there, it took the connection and said nothing, or the connection could
+// not even be tried (no descriptor left), with the system's reason.
+struct X11Probe {
+  enum class Outcome { answers, nobody, silent, cannot_try };
+  Outcome outcome = Outcome::answers;
+  std::string reason;
+};
+X11Probe probe_x11_server(std::chrono::milliseconds limit);
 
 // Watches the errors about SDL's window, when it is an X11 one; whether it is.
 bool watch_x11_window(SDL_Window* window);

@@ -383,16 +383,21 @@ TEST(ContactSheet, ItsFileHoldsThePixelsOfTheSheetDrawnWhole) {
     const ContactSheet& made;
     int scale;
     bool mapped;
+    SheetLayout layout = SheetLayout::wide;
   } cases[] = {
-      {"the tool's screens", sheet(), 1, true},     {"the tool's screens", sheet(), 2, true},
-      {"640 pixels wide", wide, 1, true},           {"40 colours a screen", colorful, 1, false},
+      {"the tool's screens", sheet(), 1, true},
+      {"the tool's screens", sheet(), 2, true},
+      {"640 pixels wide", wide, 1, true},
+      {"40 colours a screen", colorful, 1, false},
       {"a composite monitor", composite, 1, false},
+      {"the tool's screens, square", sheet(), 1, true, SheetLayout::square},
+      {"a composite monitor, square", composite, 2, false, SheetLayout::square},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.what << ", scale " << c.scale);
     bool mapped = false;
-    const pc::Image file = decoded(contact_sheet_png(c.made, c.scale), mapped);
-    const pc::Image whole = draw_whole_sheet(c.made, c.scale);
+    const pc::Image file = decoded(contact_sheet_png(c.made, c.scale, c.layout), mapped);
+    const pc::Image whole = draw_whole_sheet(c.made, c.scale, c.layout);
     EXPECT_EQ(mapped, c.mapped);
     ASSERT_EQ(file.width, whole.width);
     ASSERT_EQ(file.height, whole.height);
@@ -401,6 +406,63 @@ TEST(ContactSheet, ItsFileHoldsThePixelsOfTheSheetDrawnWhole) {
       differ += !(file.pixels[p] == whole.pixels[p]);
     EXPECT_EQ(differ, 0u);
   }
+}
+
+// Each layout puts every tile where its geometry says, one to a setting, and its words
+// where they can be read: inside the sheet, none over another or over a tile, however long
+// the monitor's line in the legend is. The square one is near a screen's or a page's shape
+// and stays within the 16384 pixels a side that common tools open, at the largest scale.
+TEST(ContactSheet, EachLayoutKeepsItsWordsClearOfEachOtherAndOfTheTiles) {
+  pc::Knobs turned;
+  turned.hue_degrees = -175;
+  turned.saturation_percent = 150;
+  turned.contrast_percent = 45;
+  turned.brightness_percent = -15;
+  const ContactSheet knobs = make_contact_sheet(
+      3, pc::Monitor(pc::MonitorKind::composite, pc::CardRevision::old_card, turned));
+  const auto overlap = [](const host::picture::Rect& a, const host::picture::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  for (const SheetLayout layout : {SheetLayout::wide, SheetLayout::square}) {
+    for (const ContactSheet* made : {&sheet(), &knobs}) {
+      SCOPED_TRACE(testing::Message() << sheet_layout_name(layout) << " on "
+                                      << pc::monitor_label(made->records[0].monitor));
+      const SheetGeometry g = sheet_geometry(1, layout, made->records[0].monitor);
+      std::vector<host::picture::Rect> glyphs, tiles;
+      for (const SheetItem& item : lay_out_contact_sheet(*made, g)) {
+        EXPECT_TRUE(item.box.x >= 0 && item.box.y >= 0 && item.box.x + item.box.w <= g.width &&
+                    item.box.y + item.box.h <= g.height);
+        if (item.kind == SheetItem::Kind::glyph) glyphs.push_back(item.box);
+        if (item.kind == SheetItem::Kind::tile) {
+          const Setting& setting = made->records[item.picture].setting;
+          const host::picture::Rect where =
+              g.tile(setting.background, setting.palette * 3 + setting.domino_color - 1);
+          EXPECT_TRUE(item.box.x == where.x && item.box.y == where.y && item.box.w == where.w &&
+                      item.box.h == where.h);
+          tiles.push_back(item.box);
+        }
+      }
+      ASSERT_EQ(tiles.size(), 96u);
+      int crossing = 0;
+      for (std::size_t i = 0; i < tiles.size(); ++i) {
+        for (std::size_t j = i + 1; j < tiles.size(); ++j)
+          crossing += overlap(tiles[i], tiles[j]);
+      }
+      for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        for (std::size_t j = i + 1; j < glyphs.size(); ++j)
+          crossing += overlap(glyphs[i], glyphs[j]);
+        for (const host::picture::Rect& tile : tiles)
+          crossing += overlap(glyphs[i], tile);
+      }
+      EXPECT_EQ(crossing, 0);
+    }
+  }
+  const SheetGeometry square = sheet_geometry(1, SheetLayout::square);
+  const double shape = static_cast<double>(square.width) / square.height;
+  EXPECT_TRUE(shape > 0.7 && shape < 1.3) << square.width << " x " << square.height;
+  const SheetGeometry largest = sheet_geometry(4, SheetLayout::square);
+  EXPECT_LE(std::max(largest.width, largest.height), 16384);
+  EXPECT_GT(sheet_geometry(4).width, 16384);  // what the square layout is for
 }
 
 }  // namespace

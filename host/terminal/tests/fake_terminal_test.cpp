@@ -734,6 +734,61 @@ TEST(FakeTerminal, TheRenderingAndTheColorsCanBeForced) {
   }
 }
 
+// Where the terminal takes the PC's palette and a background colour, a fatal signal gives
+// its own back too.
+TEST(FakeTerminal, AFatalSignalGivesThePaletteAndTheBackgroundBack) {
+  FakeTerminal terminal(cells(80, 25), kXtermPlain, "--terminal", {.term = "xterm", .colorterm = ""});
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.read_until_text("for help"));
+  ASSERT_NE(terminal.since_answer().find("\x1b]4;0;rgb:"), std::string::npos);
+  ASSERT_EQ(::kill(terminal.pid(), SIGQUIT), 0);
+  const Ending ending = terminal.ending();
+  EXPECT_EQ(ending.status, SIGQUIT);
+  EXPECT_TRUE(ending.normal_screen_last);
+  const std::string& tail = terminal.tail();
+  const std::size_t given_back = tail.rfind(kNormalScreen);
+  ASSERT_NE(given_back, std::string::npos);
+  EXPECT_NE(tail.rfind("\x1b]104\x1b\\\x1b]111\x1b\\", given_back), std::string::npos);
+}
+
+// In an image rendering at 80 x 24, a default window's size, the help page, a text
+// screen, is an image too: no notice, no cells of text.
+TEST(FakeTerminal, AtEightyByTwentyFourTheHelpPageIsAnImageToo) {
+  const struct {
+    const char* name;
+    Answers answers;
+    Environment environment;
+    Mode mode;
+  } cases[] = {
+      {"kitty", kKitty, {.term = "xterm-kitty"}, Mode::kitty},
+      {"xterm -ti vt340", kXtermSixel, {.term = "xterm", .colorterm = ""}, Mode::sixel},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTerminal terminal(cells(80, 24, 480, 312), c.answers, "--terminal", c.environment);
+    ASSERT_TRUE(terminal.started());
+    const auto image_done = [&](std::size_t from) {
+      return [&, from](const std::string& bytes) {
+        const std::size_t at =
+            bytes.find(c.mode == Mode::sixel ? "\x1bP" : "\x1b_Ga=T,q=2,C=1,f=24,o=z,i=1,", from);
+        return at != std::string::npos && bytes.find("\x1b\\", at) != std::string::npos &&
+               bytes.find("?25l", at) != std::string::npos;
+      };
+    };
+    ASSERT_TRUE(terminal.read_until(image_done(0)));
+    const std::size_t from = terminal.since_answer().size();
+    terminal.type("H");
+    ASSERT_TRUE(terminal.read_until(image_done(from)));
+    const std::string page = terminal.since_answer().substr(from);
+    EXPECT_EQ(page.find("Press any key"), std::string::npos);
+    EXPECT_EQ(page.find("This terminal is"), std::string::npos);
+    terminal.type(" Q");
+    const Ending ending = terminal.ending();
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_TRUE(ending.normal_screen_last);
+  }
+}
+
 // A rendering asked for that the terminal cannot show is refused in one line, with exit
 // status 2, before anything is drawn: a kitty image where the terminal did not answer the
 // kitty query, and an image in a multiplexer that does not pass it on (tmux without its
@@ -962,6 +1017,42 @@ TEST(FakeTerminal, TheNoticeOfATooSmallTerminalFitsItAndShowsItsSize) {
       [&](const std::string& bytes) { return bytes.find("for help", from) != std::string::npos; }));
   terminal.type("Q");
   EXPECT_EQ(terminal.ending().status, 0);
+}
+
+// A terminal too small at start-up gets the same notice as one made smaller during a run,
+// and the run waits for room rather than ending: once the terminal is large enough the
+// board is drawn, for text and for an image alike.
+TEST(FakeTerminal, ATerminalTooSmallAtStartUpWaitsForRoom) {
+  const struct {
+    const char* what;
+    Answers answers;
+    winsize small;
+    winsize enough;
+    const char* board;  // what shows the board drawn: its text, or a sixel image begun
+  } cases[] = {
+      {"text", kXtermPlain, cells(40, 10), cells(80, 25), "for help"},
+      {"text, two rows", kXtermPlain, cells(79, 2), cells(80, 25), "for help"},
+      {"sixel", kXtermSixel, cells(30, 8, 300, 128), cells(80, 24, 800, 384), "\x1bP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeTerminal terminal(c.small, c.answers, "--terminal");
+    ASSERT_TRUE(terminal.started());
+    const std::string told =
+        std::to_string(c.small.ws_col) + " x " + std::to_string(c.small.ws_row);
+    ASSERT_TRUE(terminal.read_until_text(told));
+    EXPECT_EQ(terminal.since_answer().find(c.board), std::string::npos);
+    const std::size_t from = terminal.since_answer().size();
+    ASSERT_EQ(::ioctl(terminal.master(), TIOCSWINSZ, &c.enough), 0);
+    ASSERT_TRUE(terminal.read_until([&](const std::string& bytes) {
+      return bytes.find(c.board, from) != std::string::npos;
+    }));
+    terminal.type("Q");
+    const Ending ending = terminal.ending();
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_TRUE(ending.normal_screen_last);
+  }
 }
 
 // Where the terminal has a row to spare below the screen, its last row tells the verdict on

@@ -421,6 +421,47 @@ TEST_F(TerminalInTmux, WithoutAnAlternateScreenTheEndLeavesNoBoard) {
   }
 }
 
+// GNU screen as Debian sets it up has no alternate screen: the run shows the board in
+// text, says under it that the colours are screen's approximations (it takes no palette),
+// and Q leaves a clean screen with the lines after the run from column 1.
+TEST_F(TerminalInTmux, InGnuScreenTheEndLeavesACleanScreen) {
+  if (run("screen -v").output.find("Screen version") == std::string::npos)
+    GTEST_SKIP() << "GNU screen is not installed";
+  // Debian's settings, but for a session that ends with its terminal rather than staying
+  // on detached.
+  const std::string settings =
+      ::testing::TempDir() + "screenrc-" + std::to_string(::getpid());
+  std::ofstream(settings) << "source /etc/screenrc\nautodetach off\n";
+  TmuxPane pane(80, 26, "env PS1='$ ' screen -c " + quoted(settings) + " bash --norc --noprofile");
+  ASSERT_TRUE(pane.wait_for_text("$")) << pane.capture();  // the prompt
+  pane.type("LC_ALL=C.UTF-8 " + std::string(DOMINO_COLORS_EXECUTABLE) +
+            " --terminal; echo EXIT=$?; echo DO''NE");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_for_text("H for help")) << pane.capture();
+  ASSERT_TRUE(pane.wait_for_text("The colors shown are this terminal's approximations"))
+      << pane.capture();
+  pane.type("Q");
+  ASSERT_TRUE(pane.wait_for_text("DONE")) << pane.capture();
+  const std::string screen = pane.capture();
+  EXPECT_EQ(screen.find("H for help"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("SCORE"), std::string::npos) << screen;
+  const auto rows = lines_of(screen);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_TRUE(rows[0].starts_with("The colors shown are this terminal's approximations")) << screen;
+  bool told = false;
+  for (const std::string& row : rows) {
+    if (row.find("Last setting:") != std::string::npos) {
+      EXPECT_TRUE(row.starts_with("Last setting:")) << screen;
+      told = true;
+    }
+  }
+  EXPECT_TRUE(told) << screen;
+  EXPECT_NE(screen.find("\nEXIT=0\n"), std::string::npos) << screen;
+  pane.type("exit");
+  pane.press("Enter");
+  std::remove(settings.c_str());
+}
+
 // An image asked for in tmux goes through its passthrough where that is on, and leaves
 // the pane's title alone; where it is off, the run is refused in one line.
 TEST_F(TerminalInTmux, AForcedImageGoesOnlyThroughThePassthrough) {

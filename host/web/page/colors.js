@@ -3,14 +3,16 @@
 let colorNames = [];
 let adapterHex = [];
 function loadColors() {
-  const colors = JSON.parse(UTF8ToString(_domino_web_colors()));
-  colorNames = colors.names;
-  adapterHex = colors.rgb;
+  for (let n = 0; n < 16; ++n) {
+    colorNames[n] = UTF8ToString(_domino_web_color_name(n));
+    adapterHex[n] = _domino_web_color_rgb(n).toString(16).padStart(6, '0').toUpperCase();
+  }
   shownHex = adapterHex;
 }
 // {colors: the three colour numbers, bright: whether that is the bright set}.
 function paletteOf(background, palette) {
-  return JSON.parse(UTF8ToString(_domino_web_palette(background, palette)));
+  const packed = _domino_web_palette(background, palette);
+  return {colors: [packed & 15, packed >> 4 & 15, packed >> 8 & 15], bright: (packed & 4096) !== 0};
 }
 // The colours as the chosen monitor shows them for solid areas (RRGGBB), for the words
 // and swatches of the colours shown; the picker keeps the adapter's.

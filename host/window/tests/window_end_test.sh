@@ -137,6 +137,18 @@ done
 await_picture "$work/broken.png"
 kill -TERM "$tool_pid"
 expect_exit 0
+# The tool's connection to the X server broken by another client (xkill): one line of the
+# tool's own, and status 1 (during a tone the machine's sound library may have spoken before:
+# only the tool's own words are looked at).
+for during_tone in no yes; do
+  start_tool --window --scale 1
+  [ "$during_tone" = yes ] && xdotool key x
+  xdotool windowkill "$window_id"
+  expect_exit 1
+  [ "$(grep -v '^ALSA lib ' "$work/stderr")" = "domino-colors: the connection to the display was lost" ] ||
+    fail "xkill's end said: $(cat -v "$work/stderr")"
+done
+
 # Under a window manager, the window destroyed by another client (xdotool windowclose), at
 # the command prompt and while a tone plays: the run ends, status 0, every time.
 if command -v openbox >/dev/null; then
