@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "app/setting.hpp"
 #include "host/picture/png.hpp"
 #include "host/key_script.hpp"
+#include "host/message.hpp"
 #include "host/output_file.hpp"
 #include "host/quoted.hpp"
 #include "host/signals.hpp"
@@ -164,7 +166,7 @@ int run_headless(const app::Options& options, host::KeyScript script) {
       options.dump_path ? app::ToneRecord::on : app::ToneRecord::off, &signals, options.monitor);
   int status = 0;
   if (options.dump_path) {
-    if (const auto error = host::write_output_file(*options.dump_path, session.dump.dump() + '\n')) {
+    if (const auto error = host::write_output_file(*options.dump_path, session.dump_text + '\n')) {
       report(*error);
       status = kOutputError;
     }
@@ -214,7 +216,8 @@ int run_contact_sheet(const app::Options& options) {
       sheet = sheet::make_contact_sheet(static_cast<std::uint8_t>(options.launch_mode),
                                         options.monitor);
       if (options.contact_sheet_path) {
-        png = sheet::contact_sheet_png(sheet, std::max(options.scale, 1));
+        png = sheet::contact_sheet_png(sheet, std::max(options.scale, 1),
+                                        options.sheet_layout.value_or(sheet::SheetLayout::wide));
       }
     }
     if (options.contact_sheet_path) {
@@ -259,7 +262,9 @@ int run_contact_sheet(const app::Options& options) {
 void tell_last_setting(const preview::Setting& last, const pc::Monitor& monitor) {
   if (::isatty(1) == 0) return;
   if (const auto line = app::setting_line(last, monitor)) {
-    [[maybe_unused]] const auto lost = write_standard_output(*line + "\n");
+    // A terminal that has stopped taking output (Ctrl-S, a stalled link) does not hold the
+    // end up: the line is dropped once it takes nothing for half a second.
+    host::write_message(1, *line + "\n", std::chrono::milliseconds(500));
   }
 }
 

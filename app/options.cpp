@@ -115,6 +115,16 @@ Error take_monitor(OptionParse& parse, const OptionRow&, std::string_view, std::
   return std::nullopt;
 }
 
+Error take_sheet_layout(OptionParse& parse, const OptionRow&, std::string_view,
+                        std::string_view value) {
+  const auto layout = sheet::sheet_layout_named(value);
+  if (!layout) {
+    return OptionError{"option '--sheet-layout' takes wide or square, not " + host::quoted(value)};
+  }
+  parse.options.sheet_layout = *layout;
+  return std::nullopt;
+}
+
 Error take_card(OptionParse& parse, const OptionRow&, std::string_view, std::string_view value) {
   const auto card = pc::card_named(value);
   if (!card) return OptionError{"option '--card' takes old or new, not " + host::quoted(value)};
@@ -227,7 +237,8 @@ constexpr OptionRow kOptions[] = {
      .value_name = "N",
      .value = choice,
      .words = "0 1 2 3 4 5 6 7",
-     .help = "the BIOS video mode (0-7) found at launch; default 3",
+     .help = "for tests: the PC's video mode at start (0-7), set again\n"
+             "at the end; default 3, 80-column colour text",
      .take = take_launch_mode},
     {.name = "--dump",
      .value_name = "FILE.json",
@@ -342,6 +353,14 @@ constexpr OptionRow kOptions[] = {
      .take = take_data_file,
      .path = &Options::contact_sheet_data_path,
      .what = "the contact sheet data"},
+    {.name = "--sheet-layout",
+     .value_name = "wide|square",
+     .value = choice,
+     .words = "wide square",
+     .section = every_setting,
+     .help = "the sheet's tiles: wide, 16 backgrounds across (default), or\n"
+             "square, two bands of eight, for a screen or a page",
+     .take = take_sheet_layout},
 };
 
 // Where the options' descriptions begin in --help, and the least room before one.
@@ -439,6 +458,10 @@ std::variant<Options, OptionError> checked_together(OptionParse& parse) {
              ? std::to_string(kLargestComparisonScale) + " with '--compare-monitors'"
              : std::to_string(kLargestScale)) +
         ", not " + host::quoted(*bad_scale)};
+  }
+  // The layout arranges the sheet's picture; nothing else has one.
+  if (options.sheet_layout && !options.contact_sheet_path) {
+    return OptionError{"option '--sheet-layout' needs '--contact-sheet'"};
   }
   if (options.keys && options.keys_file) {
     return OptionError{"options '--keys' and '--keys-file' cannot be used together"};

@@ -9,6 +9,7 @@
 
 #include "host/terminal/choices.hpp"
 #include "pc/monitor.hpp"
+#include "sheet/contact_sheet.hpp"
 #include "preview/run_tool.hpp"
 
 namespace app {
@@ -35,6 +36,8 @@ struct Options {
   // extension, or "-" for CSV on standard output). Either makes a run of its own, headless.
   std::optional<std::string> contact_sheet_path;
   std::optional<std::string> contact_sheet_data_path;
+  // The sheet's arrangement: wide (16 backgrounds across) or square (two bands of eight).
+  std::optional<sheet::SheetLayout> sheet_layout;
   // In multiples of 320 x 240: the window's starting size (0 picks one), the headless
   // screenshot's size (0 one image pixel a display pixel), the contact sheet's tiles (0 is 1).
   int scale = 0;

@@ -1,14 +1,23 @@
 #include "app/session.hpp"
 
+#include <cstdio>
+
+#include "host/message.hpp"
 #include "host/terminal/terminal_frontend.hpp"
 #include "host/window/window_frontend.hpp"
 #include "pc/machine.hpp"
 #include "preview/place.hpp"
 #include "preview/run_tool.hpp"
 #include "screen/screen.hpp"
+#include "sheet/verdict.hpp"
 
 namespace app {
 namespace {
+
+// The setting the tool's three fields hold now.
+preview::Setting held_setting(const preview::Program& program) {
+  return {program.background_color, program.palette_number, program.domino_color};
+}
 
 preview::Field field_of(host::SettingField field) {
   switch (field) {
@@ -22,10 +31,6 @@ preview::Field field_of(host::SettingField field) {
   return preview::Field::domino_color;
 }
 
-preview::Setting held_by(const preview::Program& program) {
-  return {program.background_color, program.palette_number, program.domino_color};
-}
-
 // The step keys of a front-end on `machine`: each types the entry of the setting that the
 // program holds, stepped, where the tool takes it as one.
 host::SettingStepper stepper_for(pc::Machine& machine, const preview::Program& program) {
@@ -34,25 +39,12 @@ host::SettingStepper stepper_for(pc::Machine& machine, const preview::Program& p
         machine,
         wait == host::KeyWait::reading ? preview::Waiting::for_a_key
                                        : preview::Waiting::for_something_else,
-        held_by(program), field_of(field), steps);
+        held_setting(program), field_of(field), steps);
     if (!result.typed) return "nothing typed: " + std::string(result.refusal);
     const preview::Setting& s = result.setting;
     return "entered background " + std::to_string(s.background) + ", palette " +
            std::to_string(s.palette) + ", domino colour " + std::to_string(s.domino_color);
   };
-}
-
-// Runs the tool on `screen`'s machine, its step keys given to `frontend`; with `last`, the
-// setting in force at the end goes there.
-template <typename Frontend>
-pc::Halt::Cause run_with_steps(pc::Machine& machine, screen::Screen& screen, Frontend& frontend,
-                               preview::Setting* last) {
-  preview::Program program(screen);
-  frontend.on_setting_step(stepper_for(machine, program));
-  const pc::Halt::Cause cause = preview::run_tool(program);
-  frontend.on_setting_step({});
-  if (last != nullptr) *last = held_by(program);
-  return cause;
 }
 
 }  // namespace
@@ -69,7 +61,15 @@ int run_terminal_session(host::KeyScript script, std::uint8_t launch_mode,
   }
   machine.attach(frontend);
   screen::Screen screen(machine);
-  const pc::Halt::Cause cause = run_with_steps(machine, screen, frontend, last);
+  preview::Program program(screen);
+  sheet::LiveVerdict verdict;
+  frontend.show_status([&](const pc::Monitor& monitor) -> std::string {
+    return verdict.line(held_setting(program), monitor);
+  });
+  frontend.on_setting_step(stepper_for(machine, program));
+  const pc::Halt::Cause cause = preview::run_tool(program);
+  frontend.on_setting_step({});
+  if (last != nullptr) *last = held_setting(program);
   // An error or break end leaves its report on the screen, as on the PC: it is printed
   // after the terminal is given back, so it stays readable there.
   const bool error_end =
@@ -82,15 +82,26 @@ void run_window_session(pc::Machine& machine, host::WindowFrontend& window, std:
                         preview::Setting* last) {
   machine.attach(window);
   screen::Screen screen(machine);
-  const pc::Halt::Cause cause = run_with_steps(machine, screen, window, last);
+  preview::Program program(screen);
+  sheet::LiveVerdict verdict;
+  window.show_status([&](const pc::Monitor& monitor) -> std::string {
+    return verdict.line(held_setting(program), monitor);
+  });
+  window.on_setting_step(stepper_for(machine, program));
+  const pc::Halt::Cause cause = preview::run_tool(program);
+  window.on_setting_step({});  // it asks this run's program, which ends here
+  if (last != nullptr) *last = held_setting(program);
   const screen::RunState& run = screen.run_state();
   if (cause != pc::Halt::Cause::returned_to_system || !run.end ||
       *run.end == screen::EndKind::normal) {
+    window.show_status({});  // it asks this run's program, which ends here
     return;
   }
-  std::fprintf(reports, "%s\n", run.report.c_str());
+  // Also on the final screen that stays: not held up by a terminal that has stopped taking it.
   std::fflush(reports);
+  host::write_message(::fileno(reports), run.report + "\n");
   window.hold_final_screen();
+  window.show_status({});
 }
 
 }  // namespace app

@@ -110,6 +110,10 @@ int main(int argc, char** argv) {
       {"half blocks, 320 x 100", 320, 100, 0, 0, "\x1b[?62;22c"},
       {"sixel, 80 x 25 cells of 10 x 20 px", 80, 25, 800, 500, "\x1b[?62;4;22c"},
       {"kitty, 80 x 25 cells of 10 x 20 px", 80, 25, 800, 500, "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c"},
+      {"sixel, 100 x 40 cells of 9 x 18 px", 100, 40, 900, 720, "\x1b[?62;4;22c"},
+      {"kitty, 100 x 40 cells of 9 x 18 px", 100, 40, 900, 720, "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c"},
+      {"sixel, 166 x 55 cells of 9 x 18 px", 166, 55, 1494, 990, "\x1b[?62;4;22c"},
+      {"kitty, 166 x 55 cells of 9 x 18 px", 166, 55, 1494, 990, "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c"},
   };
   std::printf("%-36s %12s %12s %12s %12s\n", "rendering", "start", "typed digit", "new colours",
               "resize");

@@ -5,6 +5,7 @@
 #include <linux/magic.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
@@ -188,6 +189,17 @@ bool may_write(const Target& target) {
   return ::faccessat(target.folder.get(), target.name.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+// Whether a descriptor is a socket that only waits for connections: a write would wait on it
+// for ever.
+bool listening_socket(int descriptor) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISSOCK(status.st_mode)) return false;
+  int listening = 0;
+  socklen_t size = sizeof listening;
+  return ::getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 &&
+         listening != 0;
+}
+
 // Why the target cannot be written, found out without touching it.
 std::optional<std::string> unwritable_reason(const Target& target) {
   if (target.exists && S_ISDIR(target.status.st_mode)) return system_reason(EISDIR);
@@ -202,6 +214,9 @@ std::optional<std::string> unwritable_reason(const Target& target) {
       const int flags = ::fcntl(target.descriptor, F_GETFL);
       if (!target.exists || flags < 0 || (flags & O_PATH) != 0 || (flags & O_ACCMODE) == O_RDONLY) {
         return system_reason(EBADF);
+      }
+      if (listening_socket(target.descriptor)) {
+        return "it is a socket that listens for connections, which takes no data";
       }
       return std::nullopt;
     }

@@ -63,6 +63,10 @@ _domino_colors() {
       mapfile -t COMPREPLY < <(compgen -W 'auto truecolor 256 16' -- "$cur")
       return
       ;;
+    --sheet-layout)
+      mapfile -t COMPREPLY < <(compgen -W 'wide square' -- "$cur")
+      return
+      ;;
   esac
   $split && return
 
@@ -71,7 +75,7 @@ _domino_colors() {
                  --screenshot --compare-monitors --monitor --card --hue --saturation
                  --contrast --brightness --scale --fullscreen
                  --terminal-graphics --terminal-colors --contact-sheet --contact-sheet-data
-                 --help --version'
+                 --sheet-layout --help --version'
   mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
 }
 complete -F _domino_colors domino-colors

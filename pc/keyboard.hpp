@@ -55,9 +55,8 @@ enum class Shifted { no, shift, ctrl, alt };
 // The keys that type nothing apart from the function keys.
 enum class EditingKey { up, down, left, right, home, end, page_up, page_down, insert, del };
 
-// The scan code of an editing key, alone or shifted: Ctrl and Alt give codes of their own
-// (those that the enhanced keyboard added among them: Ctrl with Up, Down, PgUp, Ins, Del,
-// and every Alt form); Shift gives the plain key's.
+// The scan code of an editing key, alone or shifted: Ctrl and Alt give codes of their own,
+// Shift the plain key's.
 std::uint8_t editing_key_scan(EditingKey key, Shifted shifted);
 
 // The scan code of F1 to F12 (number 1 to 12), alone or shifted: F1-F10 3Bh-44h, with

@@ -52,13 +52,25 @@ ContactSheet make_contact_sheet(std::uint8_t launch_mode, const pc::Monitor& mon
 // The sheet's records as `monitor` shows the same screens, ranked among themselves.
 std::vector<SheetRecord> records_on(const ContactSheet& sheet, const pc::Monitor& monitor);
 
-// Where things lie on the sheet at a scale: 16 columns of backgrounds, 6 rows of
-// (palette, domino colour), each tile scale x 320 x 240 with its grade ring around it.
+// How the 96 tiles are arranged: `wide`, the 16 backgrounds across in one band (about
+// 3 : 1), or `square`, two bands of eight backgrounds one above the other, each with its
+// own headings (about 4 : 5), whose labels stay readable when the picture is fitted to a
+// screen or a page and which stays within the sizes common tools open.
+enum class SheetLayout : std::uint8_t { wide, square };
+std::string_view sheet_layout_name(SheetLayout layout);
+std::optional<SheetLayout> sheet_layout_named(std::string_view name);
+
+// Where things lie on the sheet at a scale: bands of backgrounds across (16 in one, or 8
+// in each of two), 6 rows of (palette, domino colour) in each, each tile scale x 320 x 240
+// with its grade ring around it.
 struct SheetGeometry {
   int scale = 1;
+  SheetLayout layout = SheetLayout::wide;
   int width = 0, height = 0;
   int grid_x = 0, grid_y = 0;    // the top left of the first tile's ring
   int pitch_x = 0, pitch_y = 0;  // from one ring to the next
+  int band_pitch = 0;            // from one band's first ring to the next band's
+  int columns = 16;              // backgrounds across a band
   int ring = 0, inset = 0;       // the ring's width, the gap between ring and tile
   int text_scale = 2;            // font pixels a glyph pixel
 
@@ -68,7 +80,10 @@ struct SheetGeometry {
   // The tab below the ring's lower left corner that carries the grade's mark.
   host::picture::Rect mark_rect(int column, int row) const;
 };
-SheetGeometry sheet_geometry(int scale);
+// The legend at the top takes as many lines as the layout's width needs for what it says
+// of `monitor`.
+SheetGeometry sheet_geometry(int scale, SheetLayout layout = SheetLayout::wide,
+                             const pc::Monitor& monitor = {});
 
 // What the sheet shows, in the order it is drawn (later over earlier): its ground, rings,
 // tabs and badges as rectangles of one colour, its headings, labels and marks as glyphs of
@@ -89,7 +104,8 @@ std::vector<SheetItem> lay_out_contact_sheet(const ContactSheet& sheet,
 // The sheet as the bytes of a PNG file, never whole in memory: drawn a band of rows at a
 // time straight into the file's colour-map indices (RGB where the tiles show more than 256
 // colours) and compressed on the usable cores.
-std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale);
+std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale,
+                                            SheetLayout layout = SheetLayout::wide);
 
 // The records as data: CSV with a header row, or a JSON array of objects, the same fields;
 // after the grade and the rank, the monitor and, for one on the composite output, the card

@@ -138,14 +138,144 @@ constexpr int kLabelHigh = 24 + 12;  // the label, and the lines lost in half it
 constexpr int kMarkSide = 24;  // a grade's mark, 16 units of glyph in 4 of its colour
 constexpr int kGapY = 16;
 constexpr int kRowHeadingChars = 14;
-constexpr int kTitleHigh = 16 + 8 + 16 + 8 + 16 + 24;
+constexpr int kTitleGap = 16;  // after the legend's last line and its spacing
 constexpr int kColumnHeadingHigh = 16 + 4 + 16 + 12;
+constexpr int kBandGap = 16;  // beside kGapY, between one band's last labels and the next headings
+
+// Text that runs on from where the last ended, starting a new line of the legend where a
+// word would pass `limit`; at the wide layout's width nothing ever does.
+class Flow {
+ public:
+  Flow(Plan& canvas, int left, int top, int limit, int step, int k)
+      : canvas_(canvas), left_(left), limit_(limit), step_(step), k_(k), x_(left), y_(top) {}
+
+  int x() const { return x_; }
+  int y() const { return y_; }
+
+  void new_line() {
+    x_ = left_;
+    y_ += step_;
+  }
+
+  // Room for `width` more on this line, else a new one.
+  void need(int width) {
+    if (x_ > left_ && x_ + width > limit_) new_line();
+  }
+
+  void skip(int width) { x_ += width; }
+
+  // Words parted by blanks, each blank a character's width; blanks at a line's start fall
+  // away.
+  void text(std::string_view words, pc::Rgb color) {
+    const int advance = 8 * k_;
+    int blanks = 0;
+    while (!words.empty()) {
+      if (words.front() == ' ') {
+        ++blanks;
+        words.remove_prefix(1);
+        continue;
+      }
+      const std::string_view word = words.substr(0, words.find(' '));
+      words.remove_prefix(word.size());
+      const int width = static_cast<int>(word.size()) * advance;
+      if (x_ > left_ && x_ + blanks * advance + width > limit_) {
+        new_line();
+      } else {
+        x_ += blanks * advance;
+      }
+      blanks = 0;
+      x_ = canvas_.text(x_, y_, word, k_, color);
+    }
+    x_ += blanks * advance;
+  }
+
+ private:
+  Plan& canvas_;
+  int left_, limit_, step_, k_;
+  int x_, y_;
+};
+
+// Each grade's mark, a tab of its colour.
+void grade_tab(Plan& canvas, int x, int y, int u, int k, Grade grade) {
+  canvas.fill({x, y, kMarkSide * u, kMarkSide * u}, grade_color(grade));
+  canvas.glyph(x + 4 * u, y + 4 * u, grade_mark(grade), k, kBadgeText);
+}
+
+// The title and the legend from the top margin, within `width`: the rules of the grades,
+// the badges of the best, what the grades and the lines lost are measured on. In the
+// square layout each of those starts a line of its own. Returns the top of its last line.
+int draw_legend(Plan& canvas, const pc::Monitor& monitor, SheetLayout layout, int width, int u,
+                int k) {
+  const int line = 8 * k;
+  const bool square = layout == SheetLayout::square;
+  Flow flow(canvas, kMargin * u, kMargin * u, width - kMargin * u, line + 8 * u, k);
+  flow.text("domino-colors: every background (across), palette and domino colour (down)",
+            kHeading);
+  // Another monitor than the default says so, and what its grades go by.
+  if (!(monitor == pc::Monitor())) {
+    if (square) {
+      flow.new_line();
+    } else {
+      flow.skip(24 * u);
+    }
+    flow.text("on the monitor " + monitor_label(monitor) +
+                  (knobs_label(monitor).empty() ? "" : " (" + knobs_label(monitor) + ")") +
+                  ": grades from the colours it shows for solid areas" +
+                  (monitor.decodes_dots() ? ", its colour fringes at edges in the lines lost" : ""),
+              kSubheading);
+  }
+  flow.new_line();
+  // Each grade as its mark and its rule.
+  const std::pair<Grade, std::string_view> rules[] = {
+      {Grade::readable, ": text at least 4.5 and dominoes at least 3"},
+      {Grade::poor, ": in between"},
+      {Grade::illegible, ": text or dominoes below 1.5"}};
+  for (const auto& [grade, rule] : rules) {
+    flow.need(kMarkSide * u + 8 * u + static_cast<int>(grade_name(grade).size()) * line);
+    grade_tab(canvas, flow.x(), flow.y() - 4 * u, u, k, grade);
+    flow.skip(kMarkSide * u + 8 * u);
+    flow.text(grade_name(grade), grade_color(grade));
+    flow.text(rule, kHeading);
+    flow.skip(24 * u);
+  }
+  if (square) flow.new_line();
+  flow.need(3 * line + 16 * u);
+  canvas.fill({flow.x(), flow.y() - 2 * u, 3 * line + 8 * u, line + 4 * u}, kBadge);
+  canvas.text(flow.x() + 4 * u, flow.y(), "#10", k, kBadgeText);
+  flow.skip(3 * line + 16 * u);
+  flow.text("the ten best, ranked by the lowest contrast ratio, also with protanopia, "
+            "deuteranopia and tritanopia",
+            kHeading);
+  // What the grades and the lines lost are measured on.
+  flow.new_line();
+  flow.text("Grades: WCAG 2 contrast against the background, from the colours shown for "
+            "solid areas.  ",
+            kSubheading);
+  if (square) flow.new_line();
+  flow.text("lines lost", kLostColor);
+  flow.text(": the share of the text's or the dominoes' pixels whose contrast, on the picture "
+            "as the monitor shows it, is below 1.5 against the background around them; "
+            "told over 5%",
+            kSubheading);
+  return flow.y();
+}
 
 }  // namespace
 
+std::string_view sheet_layout_name(SheetLayout layout) {
+  return layout == SheetLayout::square ? "square" : "wide";
+}
+
+std::optional<SheetLayout> sheet_layout_named(std::string_view name) {
+  for (const SheetLayout layout : {SheetLayout::wide, SheetLayout::square})
+    if (name == sheet_layout_name(layout)) return layout;
+  return std::nullopt;
+}
+
 host::picture::Rect SheetGeometry::ring_rect(int column, int row) const {
   const int border = ring + inset;
-  return {grid_x + column * pitch_x, grid_y + row * pitch_y,
+  return {grid_x + column % columns * pitch_x,
+          grid_y + column / columns * band_pitch + row * pitch_y,
           host::picture::kPictureUnitsWide * scale + 2 * border,
           host::picture::kPictureUnitsHigh * scale + 2 * border};
 }
@@ -161,10 +291,13 @@ host::picture::Rect SheetGeometry::tile(int column, int row) const {
   return {outer.x + border, outer.y + border, outer.w - 2 * border, outer.h - 2 * border};
 }
 
-SheetGeometry sheet_geometry(int scale) {
+SheetGeometry sheet_geometry(int scale, SheetLayout layout, const pc::Monitor& monitor) {
   const int u = std::max(scale, 1);
   SheetGeometry g;
   g.scale = u;
+  g.layout = layout;
+  g.columns = layout == SheetLayout::square ? kBackgrounds / 2 : kBackgrounds;
+  const int bands = kBackgrounds / g.columns;
   g.text_scale = 2 * u;
   g.ring = kRing * u;
   g.inset = kInset * u;
@@ -172,10 +305,15 @@ SheetGeometry sheet_geometry(int scale) {
   const int cell_h = host::picture::kPictureUnitsHigh * u + 2 * (g.ring + g.inset);
   g.pitch_x = cell_w + kGapX * u;
   g.pitch_y = cell_h + kLabelHigh * u + kGapY * u;
+  g.band_pitch = kRows * g.pitch_y + kBandGap * u + kColumnHeadingHigh * u;
   g.grid_x = kMargin * u + kRowHeadingChars * 8 * g.text_scale + kGapX * u;
-  g.grid_y = kMargin * u + kTitleHigh * u + kColumnHeadingHigh * u;
-  g.width = g.grid_x + kBackgrounds * g.pitch_x - kGapX * u + kMargin * u;
-  g.height = g.grid_y + kRows * g.pitch_y - kGapY * u + kMargin * u;
+  g.width = g.grid_x + g.columns * g.pitch_x - kGapX * u + kMargin * u;
+  // The legend's lines, and a gap after them as wide as a line's.
+  Plan scratch;
+  const int last_line = draw_legend(scratch, monitor, layout, g.width, u, g.text_scale);
+  const int title_high = last_line + 8 * g.text_scale + 8 * u + kTitleGap * u - kMargin * u;
+  g.grid_y = kMargin * u + title_high + kColumnHeadingHigh * u;
+  g.height = g.grid_y + (bands - 1) * g.band_pitch + kRows * g.pitch_y - kGapY * u + kMargin * u;
   return g;
 }
 
@@ -187,71 +325,24 @@ std::vector<SheetItem> lay_out_contact_sheet(const ContactSheet& sheet, const Sh
   canvas.fill({0, 0, g.width, g.height}, kGround);
 
   // Title and legend.
-  int y = kMargin * u;
-  const int title_end = canvas.text(
-      kMargin * u, y, "domino-colors: every background (across), palette and domino colour (down)",
-      k, kHeading);
-  // Another monitor than the default says so, and what its grades go by.
   const pc::Monitor monitor = sheet.records.empty() ? pc::Monitor() : sheet.records[0].monitor;
-  if (!(monitor == pc::Monitor())) {
-    canvas.text(title_end + 24 * u, y,
-                "on the monitor " + monitor_label(monitor) +
-                    (knobs_label(monitor).empty() ? "" : " (" + knobs_label(monitor) + ")") +
-                    ": grades from the colours it shows for solid areas" +
-                    (monitor.decodes_dots() ? ", its colour fringes at edges in the lines lost"
-                                            : ""),
-                k, kSubheading);
-  }
-  y += line + 8 * u;
-  // Each grade as its mark and its rule.
-  const auto mark = [&](int mark_x, int mark_y, Grade grade) {
-    canvas.fill({mark_x, mark_y, kMarkSide * u, kMarkSide * u}, grade_color(grade));
-    canvas.glyph(mark_x + 4 * u, mark_y + 4 * u, grade_mark(grade), k, kBadgeText);
-    return mark_x + kMarkSide * u;
-  };
-  int x = kMargin * u;
-  const std::pair<Grade, std::string_view> rules[] = {
-      {Grade::readable, ": text at least 4.5 and dominoes at least 3"},
-      {Grade::poor, ": in between"},
-      {Grade::illegible, ": text or dominoes below 1.5"}};
-  for (const auto& [grade, rule] : rules) {
-    x = mark(x, y - 4 * u, grade) + 8 * u;
-    x = canvas.text(x, y, grade_name(grade), k, grade_color(grade));
-    x = canvas.text(x, y, rule, k, kHeading) + 24 * u;
-  }
-  canvas.fill({x, y - 2 * u, 3 * line + 8 * u, line + 4 * u}, kBadge);
-  canvas.text(x + 4 * u, y, "#10", k, kBadgeText);
-  canvas.text(x + 3 * line + 16 * u, y,
-              "the ten best, ranked by the lowest contrast ratio, also with protanopia, "
-              "deuteranopia and tritanopia",
-              k, kHeading);
-  // What the grades and the lines lost are measured on.
-  y += line + 8 * u;
-  x = canvas.text(kMargin * u, y,
-                  "Grades: WCAG 2 contrast against the background, from the colours shown for "
-                  "solid areas.  ",
-                  k, kSubheading);
-  x = canvas.text(x, y, "lines lost", k, kLostColor);
-  canvas.text(x, y,
-              ": the share of the text's or the dominoes' pixels whose contrast, on the picture "
-              "as the monitor shows it, is below 1.5 against the background around them; "
-              "told over 5%",
-              k, kSubheading);
+  draw_legend(canvas, monitor, g.layout, g.width, u, k);
 
   // Column headings: the background's number and name.
-  const int heading_y = kMargin * u + kTitleHigh * u;
   for (int column = 0; column < kBackgrounds; ++column) {
     const int column_x = g.ring_rect(column, 0).x;
+    const int heading_y = g.ring_rect(column, 0).y - kColumnHeadingHigh * u;
     canvas.text(column_x, heading_y, "background " + std::to_string(column), k, kHeading);
     canvas.text(column_x, heading_y + line + 4 * u, pc::kColorNames[column], k, kSubheading);
   }
 
   // Row headings: palette, domino colour, and the colour's names in the normal and the
-  // bright set.
-  for (int row = 0; row < kRows; ++row) {
+  // bright set; beside each band.
+  for (int band_row = 0; band_row < kRows * kBackgrounds / g.columns; ++band_row) {
+    const int row = band_row % kRows;
     const int palette = row / 3;
     const int domino = row % 3 + 1;
-    const int row_y = g.ring_rect(0, row).y;
+    const int row_y = g.ring_rect(band_row / kRows * g.columns, row).y;
     const auto name = [&](bool bright) {
       const pc::ColorSelect select{static_cast<std::uint8_t>(palette << 5 | (bright ? 0x10 : 0))};
       return pc::kColorNames[pc::graphics_color(select, static_cast<std::uint8_t>(domino))];
@@ -651,8 +742,10 @@ void draw_band(const std::vector<SheetItem>& items, const std::vector<std::uint3
 
 }  // namespace
 
-std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale) {
-  const SheetGeometry g = sheet_geometry(scale);
+std::vector<std::uint8_t> contact_sheet_png(const ContactSheet& sheet, int scale,
+                                            SheetLayout layout) {
+  const SheetGeometry g = sheet_geometry(
+      scale, layout, sheet.records.empty() ? pc::Monitor() : sheet.records[0].monitor);
   const std::vector<SheetItem> items = lay_out_contact_sheet(sheet, g);
 
   // The tiles made ready on the cores, each with its colours.

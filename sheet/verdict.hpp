@@ -17,7 +17,8 @@ std::string apca_text(const SheetRecord& record);
 // monitor, the figures: "lines lost: dominoes 16%"; else nothing.
 std::optional<std::string> lost_text(const SheetRecord& record);
 
-// The verdict on one line, as the live views show it: the setting, the monitor, the grade
+// The verdict on one line, as the live views show it: the setting, the monitor (with its
+// knobs where they are turned: "on composite, new card (hue 30)"), the grade
 // with each ratio beside its Lc, and the lines lost where they are marked:
 // "8,1,3 on RGBI: readable (text 7.5 Lc 103, dominoes 7.5 Lc 103)".
 std::string verdict_line(const SheetRecord& record);
@@ -34,12 +35,13 @@ class LiveVerdict {
   // Nothing for values that are not a setting (before start-up has set one).
   const SheetRecord* record(const Setting& setting, const pc::Monitor& monitor);
   // The record's verdict_line, or empty.
-  std::string line(const Setting& setting, const pc::Monitor& monitor);
+  const std::string& line(const Setting& setting, const pc::Monitor& monitor);
 
  private:
   std::optional<Setting> board_setting_;
   BoardScreen board_;
   std::optional<SheetRecord> record_;
+  std::string line_;  // the record's
 };
 
 }  // namespace sheet

@@ -37,4 +37,7 @@ for picture in contact-sheet.png window.png compare-monitors.png; do
     fail "docs/$picture differs from what the tool makes now ($differ pixels)"
 done
 [ "$(identify -format '%wx%h' "$work/made/window.png")" = 704x528 ] || fail "window.png's size"
+# The sheet in two bands of eight, near a page's shape.
+[ "$(identify -format '%wx%h' "$work/made/contact-sheet.png")" = 3024x3888 ] ||
+  fail "contact-sheet.png is not the square layout"
 echo "docs pictures: current"

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,6 +105,10 @@ TEST(Executable, BadHostValuesAreOneNamedLineAndStatus2BeforeAnythingRuns) {
     std::string named;
   } cases[] = {
       {"--launch-mode 8", "--launch-mode"},
+      // A knob the monitor lacks, or out of its range, as a card on an RGBI monitor.
+      {"--headless --keys Q --dump " + dump + " --monitor amber --hue 10", "--hue"},
+      {"--headless --keys Q --dump " + dump + " --monitor composite --saturation 201",
+       "--saturation"},
       {"--headless --keys '{Char 256}' --dump " + dump, "{Char 256}"},
       {"--headless --keys-file /nonexistent/keys --dump " + dump, "--keys-file"},
       {"--headless --keys Q --dump /nonexistent/out.json", "--dump"},
@@ -259,7 +264,7 @@ TEST(Executable, TheTerminalTellsTheLastSettingAtTheEnd) {
       // On another monitor, the options that choose it and its knobs come with it.
       {"--setting 5,0,2 --monitor composite --card old --hue -20 --contrast 90 --keys Q",
        "Last setting: background 5 (magenta), palette 0 (green, red, brown), domino colour "
-       "2 (red); 5,0,2 on composite, old card: illegible (text 1.1 Lc 0, dominoes 1.2 Lc "
+       "2 (red); 5,0,2 on composite, old card (hue -20, contrast 90): illegible (text 1.1 Lc 0, dominoes 1.2 Lc "
        "0); lines lost: text 57%, dominoes 94%; colours #901699 #037F00 #852D20 #326400; "
        "again with: domino-colors --setting 5,0,2 --monitor composite --card old --hue -20 "
        "--contrast 90"},
@@ -670,6 +675,75 @@ TEST(Executable, ALongRunsDumpKeepsItsFirstAndLastTonesInLittleMemory) {
   EXPECT_NE(text.find("\"end\":\"waiting\""), std::string::npos);
   std::remove(keys.c_str());
   std::remove(dump.c_str());
+}
+
+// Whether the process has put a handler on `number` (its signals caught, as /proc tells).
+bool catches(pid_t pid, int number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      return ((std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1) != 0;
+    }
+  }
+  return false;
+}
+
+// The terminal front-end on a terminal that has stopped taking output (Ctrl-S, or a reader
+// gone quiet): SIGTERM or SIGHUP ends the run without the end's last line holding it up.
+TEST(Executable, ATerminationSignalEndsTheTerminalRunWhoseTerminalHasStoppedTaking) {
+  for (const int number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(number);
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const int device = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(device, 0);
+    winsize size{};
+    size.ws_row = 30;
+    size.ws_col = 100;
+    ASSERT_EQ(::ioctl(device, TIOCSWINSZ, &size), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int fd = 0; fd <= 2; ++fd)
+        ::dup2(device, fd);
+      ::setenv("TERM", "xterm", 1);
+      ::execl(DOMINO_COLORS_EXECUTABLE, DOMINO_COLORS_EXECUTABLE, "--terminal",
+              "--terminal-graphics", "text", "--setting", "5,0,2", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Its screen taken as drawn, once the run watches its signals; then nothing more.
+    std::string shown;
+    while (!catches(child, number) || shown.find("5") == std::string::npos) {
+      pollfd ready{terminal, POLLIN, 0};
+      if (::poll(&ready, 1, 50) > 0) {
+        char piece[4096];
+        const ssize_t got = ::read(terminal, piece, sizeof piece);
+        if (got > 0) shown.append(piece, static_cast<std::size_t>(got));
+      }
+      ASSERT_EQ(::waitpid(child, nullptr, WNOHANG), 0) << "the run ended by itself";
+    }
+    ASSERT_EQ(::tcflow(device, TCOOFF), 0);
+    ::kill(child, number);
+    int status = -1;
+    pid_t ended = 0;
+    // Bounded far above the second the end may take, so that a hang fails rather than waits.
+    for (int tries = 0; tries < 300 && ended == 0; ++tries) {
+      ended = ::waitpid(child, &status, WNOHANG);
+      if (ended == 0) std::this_thread::sleep_for(50ms);
+    }
+    if (ended == 0) {
+      ::tcflow(device, TCOON);
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      ADD_FAILURE() << "the run did not end while its terminal took nothing";
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    ::close(device);
+    ::close(terminal);
+  }
 }
 
 // How many bytes the process has read so far (its I/O counter); -1 once it has gone.

@@ -84,7 +84,8 @@ std::string joined(const std::vector<std::string>& words) {
 TEST(OptionTable, EveryChoiceItOffersIsTakenAndNoOther) {
   // Some choices stand only beside another option.
   const std::vector<std::vector<std::string_view>> beside = {
-      {}, {"--monitor", "composite"}, {"--contact-sheet-data", "-"}};
+      {}, {"--monitor", "composite"}, {"--contact-sheet-data", "-"},
+      {"--contact-sheet", "s.png"}};
   for (const OptionRow& row : option_table()) {
     if (row.value != Value::choice) continue;
     SCOPED_TRACE(row.name);
@@ -182,6 +183,36 @@ TEST(OptionDocuments, TheManualHasAnEntryForEveryOptionWithItsValue) {
     table[joined(names)] = lower(std::string(row.value_name));
   }
   EXPECT_EQ(manual, table);
+}
+
+// The manual's synopsis names every option with its value as --help names it: the words
+// of a choice, not a word for them.
+TEST(OptionDocuments, TheManualsSynopsisNamesEachOptionWithItsValue) {
+  std::string synopsis;
+  std::istringstream lines(source_file("packaging/domino-colors.1.in"));
+  bool in_synopsis = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(".SH")) in_synopsis = line == ".SH SYNOPSIS";
+    if (in_synopsis && line.starts_with(".") && !line.starts_with(".SH")) {
+      synopsis += " " + manual_tag(line);
+    }
+  }
+  // One blank between words, none around the bars between choices.
+  synopsis = std::regex_replace(lower(synopsis), std::regex(R"(\s+)"), " ");
+  synopsis = std::regex_replace(synopsis, std::regex(R"( ?\| ?)"), "|");
+  for (const OptionRow& row : option_table()) {
+    SCOPED_TRACE(row.name);
+    const std::string named = std::string(row.name) +
+                              (row.value_name.empty() ? "" : " " + lower(std::string(row.value_name)));
+    bool found = false;
+    for (std::size_t at = synopsis.find(named); at != std::string::npos && !found;
+         at = synopsis.find(named, at + 1)) {
+      const std::size_t end = at + named.size();
+      found = end == synopsis.size() || !(std::isalnum(static_cast<unsigned char>(synopsis[end])) ||
+                                          synopsis[end] == '-');
+    }
+    EXPECT_TRUE(found) << synopsis;
+  }
 }
 
 TEST(OptionDocuments, TheBashCompletionOffersEveryOptionAndWhatItTakes) {

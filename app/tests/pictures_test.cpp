@@ -23,11 +23,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "host/picture/tests/png_reader.hpp"
 #include "host/picture/scaled_picture.hpp"
+#include "host/picture/tests/png_reader.hpp"
 #include "sheet/contact_sheet.hpp"
-#include "sheet/testing/whole_sheet.hpp"
 #include "sheet/monitor_comparison.hpp"
+#include "sheet/testing/whole_sheet.hpp"
 
 namespace {
 
@@ -70,8 +70,8 @@ std::vector<std::string> csv_cells(const std::string& line) {
   return cells;
 }
 
-using testing_png::Png;
 using testing_png::big_endian;
+using testing_png::Png;
 using testing_png::read_png;
 
 Png screenshot(const std::string& keys, const std::string& more = "") {
@@ -87,21 +87,36 @@ TEST(Pictures, EachTileOfTheSheetIsTheScaledScreenshotOfItsKeys) {
     int scale;
     std::vector<sheet::Setting> settings;
     std::string monitor;
+    sheet::SheetLayout layout = sheet::SheetLayout::wide;
+    pc::Monitor shown = {};  // the monitor, for the square layout's legend
   } cases[] = {
       {1, {{8, 1, 3}, {6, 0, 3}, {15, 1, 2}, {0, 0, 1}}, ""},
       {2, {{12, 0, 2}}, ""},
       // On a monitor, the tiles as it shows the screens.
       {1, {{1, 0, 3}, {8, 1, 3}}, "--monitor composite --card old"},
       {1, {{4, 1, 1}}, "--monitor 5153"},
+      // With its knobs turned, the same.
+      {1, {{1, 0, 3}, {0, 1, 2}}, "--monitor composite --hue 90 --saturation 150"},
+      {1, {{4, 1, 1}}, "--monitor 5153 --contrast 40 --brightness 10"},
+      // In two bands of eight: the first band's last tile and the second band's first.
+      {1, {{7, 1, 3}, {8, 0, 1}, {15, 1, 2}, {0, 0, 1}}, "", sheet::SheetLayout::square},
+      {2, {{9, 0, 3}}, "", sheet::SheetLayout::square},
+      {1,
+       {{1, 0, 3}, {12, 1, 1}},
+       "--monitor composite --card old",
+       sheet::SheetLayout::square,
+       pc::Monitor(pc::MonitorKind::composite, pc::CardRevision::old_card)},
   };
   for (const auto& c : cases) {
     const std::string scale = std::to_string(c.scale);
-    SCOPED_TRACE("--scale " + scale + " " + c.monitor);
+    const std::string options = "--scale " + scale + " " + c.monitor + " --sheet-layout " +
+                                std::string(sheet::sheet_layout_name(c.layout));
+    SCOPED_TRACE(options);
     const std::string path = scratch("sheet.png");
-    ASSERT_EQ(run_tool("--contact-sheet " + path + " --scale " + scale + " " + c.monitor), 0);
+    ASSERT_EQ(run_tool("--contact-sheet " + path + " " + options), 0);
     const Png sheet = read_png(path);
     std::remove(path.c_str());
-    const sheet::SheetGeometry geometry = sheet::sheet_geometry(c.scale);
+    const sheet::SheetGeometry geometry = sheet::sheet_geometry(c.scale, c.layout, c.shown);
     ASSERT_EQ(sheet.width, geometry.width);
     ASSERT_EQ(sheet.height, geometry.height);
     for (const sheet::Setting& setting : c.settings) {
@@ -130,12 +145,15 @@ TEST(Pictures, EachTileOfTheSheetIsTheScaledScreenshotOfItsKeys) {
 // default level, in one stream on one thread.
 std::size_t straightforward_png_size(const pc::Image& image) {
   std::vector<pc::Rgb> colormap;
+  std::map<std::uint32_t, std::uint8_t> index_of;  // by the colour's 0xRRGGBB
   std::vector<std::uint8_t> indices;
+  indices.reserve(image.pixels.size());
   for (const pc::Rgb& c : image.pixels) {
-    const auto found = std::find(colormap.begin(), colormap.end(), c);
-    if (found == colormap.end()) colormap.push_back(c);
-    indices.push_back(static_cast<std::uint8_t>(std::find(colormap.begin(), colormap.end(), c) -
-                                                colormap.begin()));
+    const auto [at, added] =
+        index_of.try_emplace(static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b),
+                             static_cast<std::uint8_t>(colormap.size()));
+    if (added) colormap.push_back(c);
+    indices.push_back(at->second);
   }
   EXPECT_LE(colormap.size(), 256u);
   png_image png;
@@ -147,12 +165,15 @@ std::size_t straightforward_png_size(const pc::Image& image) {
   png.colormap_entries = static_cast<png_uint_32>(colormap.size());
   std::vector<std::uint8_t> bytes(PNG_IMAGE_PNG_SIZE_MAX(png));
   png_alloc_size_t size = bytes.size();
-  EXPECT_NE(png_image_write_to_memory(&png, bytes.data(), &size, 0, indices.data(), 0,
-                                      colormap.data()),
-            0);
+  EXPECT_NE(
+      png_image_write_to_memory(&png, bytes.data(), &size, 0, indices.data(), 0, colormap.data()),
+      0);
   return size;
 }
 
+// The file the command writes is, byte for byte, the sheet's PNG as the program makes it
+// in process; read back as a viewer reads it, it has the pixels of the sheet drawn whole,
+// and it takes no more bytes than libpng would.
 TEST(Pictures, TheSheetsFileHasThePixelsOfItsPlainDrawingInNoMoreBytes) {
   const sheet::ContactSheet made = sheet::make_contact_sheet(3);
   for (const int scale : {1, 2}) {
@@ -162,6 +183,9 @@ TEST(Pictures, TheSheetsFileHasThePixelsOfItsPlainDrawingInNoMoreBytes) {
     const std::string bytes = file_text(path);
     const Png file = read_png(path);
     std::remove(path.c_str());
+    const std::vector<std::uint8_t> own = sheet::contact_sheet_png(made, scale);
+    EXPECT_TRUE(bytes == std::string(own.begin(), own.end()))
+        << bytes.size() << " bytes in the file, " << own.size() << " made in process";
     const pc::Image plain = sheet::draw_whole_sheet(made, scale);
     ASSERT_EQ(file.width, plain.width);
     ASSERT_EQ(file.height, plain.height);
@@ -240,8 +264,8 @@ TEST(Pictures, TheSheetIsTheSameOnOneCoreAndInLittleAddressSpace) {
   ASSERT_EQ(made("", png, csv), 0);
   ASSERT_FALSE(png.empty());
   const std::string limits[] = {
-      "taskset -c 0",              // one core allowed
-      "ulimit -v 1000000;",        // 1 GB of address space
+      "taskset -c 0",        // one core allowed
+      "ulimit -v 1000000;",  // 1 GB of address space
       // Thread stacks of 300 MB: past the first thread or two none can start.
       "ulimit -v 1000000; ulimit -s 300000;",
   };
@@ -410,9 +434,10 @@ TEST(Pictures, ScreenshotsOnEveryMonitor) {
   std::remove(a.c_str());
   std::remove(b.c_str());
 
-  const pc::Monitor monitors[] = {pc::Monitor(pc::MonitorKind::ibm_5153),
-                                  pc::Monitor(pc::MonitorKind::composite, pc::CardRevision::old_card),
-                                  pc::Monitor(pc::MonitorKind::amber, pc::CardRevision::new_card)};
+  const pc::Monitor monitors[] = {
+      pc::Monitor(pc::MonitorKind::ibm_5153),
+      pc::Monitor(pc::MonitorKind::composite, pc::CardRevision::old_card),
+      pc::Monitor(pc::MonitorKind::amber, pc::CardRevision::new_card)};
   for (const pc::Monitor& monitor : monitors) {
     for (const std::string& keys : {board, std::string("H")}) {
       const std::string more = monitor_arguments(monitor);
@@ -609,10 +634,10 @@ constexpr std::uint32_t kLostColor = 0xFF55FF;
 TEST(Pictures, TheLinesLostAreMarkedUnderTheTilesAndTheScreensThatLoseThem) {
   const std::string path = scratch("lost.png");
   std::string csv;
-  ASSERT_EQ(run_tool("--contact-sheet " + path +
-                         " --monitor composite --card old --contact-sheet-data -",
-                     &csv),
-            0);
+  ASSERT_EQ(
+      run_tool("--contact-sheet " + path + " --monitor composite --card old --contact-sheet-data -",
+               &csv),
+      0);
   const Png sheet_png = read_png(path);
   std::remove(path.c_str());
   const sheet::SheetGeometry geometry = sheet::sheet_geometry(1);
@@ -625,8 +650,8 @@ TEST(Pictures, TheLinesLostAreMarkedUnderTheTilesAndTheScreensThatLoseThem) {
     ASSERT_EQ(cells.size(), kDataFields);
     const bool lost = std::stod(cells[22]) > 5.0 || std::stod(cells[23]) > 5.0;  // dominoes, text
     marked += lost;
-    const host::picture::Rect outer = geometry.ring_rect(
-        std::stoi(cells[0]), std::stoi(cells[1]) * 3 + std::stoi(cells[2]) - 1);
+    const host::picture::Rect outer =
+        geometry.ring_rect(std::stoi(cells[0]), std::stoi(cells[1]) * 3 + std::stoi(cells[2]) - 1);
     EXPECT_EQ(shows_color(sheet_png, {outer.x, outer.y + outer.h + 24, outer.w, 8}, kLostColor),
               lost)
         << line;
@@ -646,7 +671,8 @@ TEST(Pictures, TheLinesLostAreMarkedUnderTheTilesAndTheScreensThatLoseThem) {
   const std::vector<pc::Monitor> monitors = sheet::compared_monitors();
   std::set<std::string> marked_monitors;
   for (std::size_t i = 0; i < monitors.size(); ++i) {
-    const sheet::SheetRecord& record = sheet::records_on(made, monitors[i])[1 * 6 + 2];
+    const std::vector<sheet::SheetRecord> records = sheet::records_on(made, monitors[i]);
+    const sheet::SheetRecord& record = records[1 * 6 + 2];
     ASSERT_EQ(record.setting, (sheet::Setting{1, 0, 3}));
     const bool lost = record.strokes.text.lost > 5.0 || record.strokes.domino.lost > 5.0;
     const host::picture::Rect screen = g.screen(i);

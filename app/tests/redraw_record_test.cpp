@@ -9,9 +9,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <map>
 
 #include "app/soak/random_script.hpp"
 #include "host/headless/headless_frontend.hpp"
@@ -235,6 +239,169 @@ TEST(TerminalPainter, WhatItSendsBuildsTheScreenAtEveryWait) {
           screen.emplace(geometry.columns, geometry.rows);
         },
         12);
+  }
+}
+
+// The little of a kitty-protocol terminal that the painter's images need, within the
+// image's box: cursor moves, images sent at the cursor (compressed RGB, one image pixel a
+// screen pixel), replaced by number, deleted by number, drawn by z-index and then in the
+// order sent.
+class KittyScreen {
+ public:
+  explicit KittyScreen(const host::terminal::ImageBox& box) : box_(box) {}
+
+  void feed(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+      if (bytes.substr(at).starts_with("\x1b[")) {
+        std::size_t end = at + 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+        if (end < bytes.size() && bytes[end] == 'H') {
+          const std::string parameters(bytes.substr(at + 2, end - at - 2));
+          std::sscanf(parameters.c_str(), "%d;%d", &row_, &column_);
+        }
+        at = end + 1;
+      } else if (bytes.substr(at).starts_with("\x1b_G")) {
+        const std::size_t end = bytes.find("\x1b\\", at);
+        command(bytes.substr(at + 3, end - at - 3));
+        at = end + 2;
+      } else {
+        ++at;
+      }
+    }
+  }
+
+  // The box's pixels as the images shown cover them.
+  std::vector<pc::Rgb> composed() const {
+    std::vector<pc::Rgb> canvas(static_cast<std::size_t>(box_.width_px * box_.height_px));
+    std::vector<const Shown*> order;
+    for (const auto& [id, image] : images_) order.push_back(&image);
+    std::sort(order.begin(), order.end(), [](const Shown* a, const Shown* b) {
+      return std::pair{a->z, a->sequence} < std::pair{b->z, b->sequence};
+    });
+    for (const Shown* image : order) {
+      for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+          const int cx = image->left + x, cy = image->top + y;
+          if (cx < 0 || cy < 0 || cx >= box_.width_px || cy >= box_.height_px) continue;
+          canvas[static_cast<std::size_t>(cy * box_.width_px + cx)] =
+              image->pixels[static_cast<std::size_t>(y * image->width + x)];
+        }
+      }
+    }
+    return canvas;
+  }
+
+ private:
+  struct Shown {
+    int z = 0, sequence = 0, left = 0, top = 0, width = 0, height = 0;
+    std::vector<pc::Rgb> pixels;
+  };
+
+  static int key(std::string_view control, std::string_view name, int otherwise) {
+    for (std::size_t at = 0; at < control.size();) {
+      const std::size_t end = std::min(control.find(',', at), control.size());
+      const std::string_view pair = control.substr(at, end - at);
+      if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=')
+        return std::atoi(std::string(pair.substr(name.size() + 1)).c_str());
+      at = end + 1;
+    }
+    return otherwise;
+  }
+
+  void command(std::string_view body) {
+    const std::size_t semicolon = body.find(';');
+    const std::string_view control = body.substr(0, semicolon);
+    if (control.find("a=d") != std::string_view::npos) {
+      images_.erase(key(control, "i", 0));
+      return;
+    }
+    if (!started_) {
+      pending_control_ = std::string(control);
+      started_ = true;
+    }
+    if (semicolon != std::string_view::npos) payload_ += body.substr(semicolon + 1);
+    if (key(control, "m", 0) == 1) return;
+    started_ = false;
+    Shown image;
+    image.z = key(pending_control_, "z", 0);
+    image.sequence = ++sequence_;
+    image.width = key(pending_control_, "s", 0);
+    image.height = key(pending_control_, "v", 0);
+    image.left = (column_ - 1 - box_.column) * box_.cell_width_px + key(pending_control_, "X", 0);
+    image.top = (row_ - 1 - box_.row) * box_.cell_height_px + key(pending_control_, "Y", 0);
+    const std::vector<unsigned char> packed = decoded(payload_);
+    payload_.clear();
+    image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
+    uLongf size = static_cast<uLongf>(image.pixels.size() * sizeof(pc::Rgb));
+    ASSERT_EQ(::uncompress(reinterpret_cast<Bytef*>(image.pixels.data()), &size, packed.data(),
+                           static_cast<uLong>(packed.size())),
+              Z_OK);
+    images_[key(pending_control_, "i", 0)] = std::move(image);
+  }
+
+  static std::vector<unsigned char> decoded(const std::string& text) {
+    static constexpr std::string_view kDigits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<unsigned char> bytes;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (const char c : text) {
+      const std::size_t value = kDigits.find(c);
+      if (value == std::string_view::npos) continue;  // the padding
+      bits = bits << 6 | static_cast<std::uint32_t>(value);
+      count += 6;
+      if (count >= 8) {
+        count -= 8;
+        bytes.push_back(static_cast<unsigned char>(bits >> count));
+      }
+    }
+    return bytes;
+  }
+
+  host::terminal::ImageBox box_;
+  int row_ = 1, column_ = 1;
+  bool started_ = false;
+  std::string pending_control_, payload_;
+  int sequence_ = 0;
+  std::map<int, Shown> images_;
+};
+
+TEST(TerminalPainter, KittyImagesBuildThePictureAtEveryWait) {
+  // Strips sent for what changed, over the whole image, show at every wait the image that
+  // a whole paint of the screen sends: the rows that changed where the terminal tells its
+  // cells (10 x 20 pixels), whole cell rows where it does not (6 x 12 taken).
+  const host::terminal::GraphicsSupport kitty{.kitty = true};
+  for (const auto& [geometry, cell_w, cell_h] :
+       {std::tuple{host::terminal::TerminalGeometry{80, 26, 800, 520}, 10, 20},
+        std::tuple{host::terminal::TerminalGeometry{80, 26}, 6, 12}}) {
+    const host::terminal::ImageBox box = host::terminal::image_box(geometry, cell_w, cell_h);
+    std::optional<host::terminal::ScreenPainter> painter;
+    std::optional<KittyScreen> screen;
+    int strips = 0;
+    run_random_scripts(
+        [&](const pc::ColorGraphicsAdapter& adapter, int) -> std::optional<std::string> {
+          const std::string sent = painter->paint(adapter, geometry);
+          if (sent.find("a=T") != std::string::npos && sent.find(",i=1,") == std::string::npos)
+            ++strips;
+          screen->feed(sent);
+          host::terminal::ScreenPainter whole(kitty, host::terminal::ColorDepth::truecolor);
+          KittyScreen fresh(box);
+          fresh.feed(whole.paint(adapter, geometry));
+          const auto shown = screen->composed();
+          const auto wanted = fresh.composed();
+          for (std::size_t i = 0; i < shown.size(); ++i)
+            if (!(shown[i] == wanted[i]))
+              return "pixel " + std::to_string(i % static_cast<std::size_t>(box.width_px)) + ", " +
+                     std::to_string(i / static_cast<std::size_t>(box.width_px)) + " at " +
+                     std::to_string(cell_w) + " x " + std::to_string(cell_h);
+          return std::nullopt;
+        },
+        [&] {
+          painter.emplace(kitty, host::terminal::ColorDepth::truecolor);
+          screen.emplace(box);
+        },
+        2);
+    EXPECT_GT(strips, 10);  // most keys send strips alone
   }
 }
 

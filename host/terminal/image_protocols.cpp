@@ -12,7 +12,6 @@
 namespace host::terminal {
 namespace {
 
-constexpr int kKittyImageId = 1;
 constexpr std::size_t kKittyChunkBytes = 4096;  // the protocol's largest payload chunk
 
 // The colour's index in `colors`, or where it is not there (an image with more colours
@@ -121,7 +120,7 @@ std::string encode_sixel_image(const pc::Image& image, int first_row_px, int row
   return out;
 }
 
-std::string encode_kitty_picture(const pc::Image& picture, int columns, int rows) {
+std::string encode_kitty_picture(const pc::Image& picture, const KittyPlacement& placement) {
   const auto* rgb = reinterpret_cast<const Bytef*>(picture.pixels.data());
   const uLong rgb_bytes = static_cast<uLong>(picture.pixels.size() * sizeof(pc::Rgb));
   uLongf packed_bytes = compressBound(rgb_bytes);
@@ -135,9 +134,13 @@ std::string encode_kitty_picture(const pc::Image& picture, int columns, int rows
     const bool last = at + kKittyChunkBytes >= payload.size();
     out += "\x1b_G";
     if (at == 0) {
-      out += "a=T,q=2,C=1,f=24,o=z,i=" + std::to_string(kKittyImageId) +
-             ",s=" + std::to_string(picture.width) + ",v=" + std::to_string(picture.height) +
-             ",c=" + std::to_string(columns) + ",r=" + std::to_string(rows) + ',';
+      out += "a=T,q=2,C=1,f=24,o=z,i=" + std::to_string(placement.image_id) +
+             ",s=" + std::to_string(picture.width) + ",v=" + std::to_string(picture.height) + ',';
+      if (placement.columns > 0 && placement.rows > 0)
+        out += "c=" + std::to_string(placement.columns) + ",r=" + std::to_string(placement.rows) + ',';
+      if (placement.z_index != 0) out += "z=" + std::to_string(placement.z_index) + ',';
+      if (placement.x_offset_px != 0) out += "X=" + std::to_string(placement.x_offset_px) + ',';
+      if (placement.y_offset_px != 0) out += "Y=" + std::to_string(placement.y_offset_px) + ',';
     }
     out += last ? "m=0;" : "m=1;";
     out += payload.substr(at, kKittyChunkBytes);
@@ -147,8 +150,8 @@ std::string encode_kitty_picture(const pc::Image& picture, int columns, int rows
   return out;
 }
 
-std::string_view kitty_delete_picture() {
-  return "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
+std::string kitty_delete_picture(int image_id) {
+  return "\x1b_Ga=d,d=I,i=" + std::to_string(image_id) + ",q=2\x1b\\";
 }
 
 }  // namespace host::terminal

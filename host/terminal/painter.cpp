@@ -95,30 +95,51 @@ std::vector<host::picture::Tap> taps(int source_size, int output_size, Blends bl
 
 // The image of the box: the picture scaled as the window scales it (every pixel a sharp
 // block, only where two blocks meet may one row or column blend them) into the box's
-// picture, the border colour around it.
+// picture, the border colour around it. With `rows_px`, only the image's rows from
+// `first_row_px` on, as many as that.
 pc::Image boxed_picture(const pc::Image& picture, pc::Rgb border, const ImageBox& box,
-                        Blends blends) {
+                        Blends blends, int first_row_px = 0, int rows_px = -1) {
+  if (rows_px < 0) rows_px = box.height_px - first_row_px;
   pc::Image image;
   image.width = box.width_px;
-  image.height = box.height_px;
+  image.height = rows_px;
   image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height),
                       border);
   if (picture.width <= 0 || picture.height <= 0) return image;
+  // The picture's rows that fall in the part of the image asked for.
+  const int first_y = std::max(0, first_row_px - box.picture_y);
+  const int end_y = std::min(box.picture_height_px, first_row_px + rows_px - box.picture_y);
+  if (first_y >= end_y) return image;
   std::vector<std::uint32_t> source(picture.pixels.size());
   std::transform(picture.pixels.begin(), picture.pixels.end(), source.begin(), pack);
   const auto columns = taps(picture.width, box.picture_width_px, blends);
   const auto rows = taps(picture.height, box.picture_height_px, blends);
   std::vector<std::uint32_t> row(static_cast<std::size_t>(box.picture_width_px));
-  for (int y = 0; y < box.picture_height_px; ++y) {
+  for (int y = first_y; y < end_y; ++y) {
     const auto& tap = rows[static_cast<std::size_t>(y)];
-    if (y == 0 || !(tap == rows[static_cast<std::size_t>(y - 1)]))
+    if (y == first_y || !(tap == rows[static_cast<std::size_t>(y - 1)]))
       host::picture::scale_row(source, picture.width, columns, tap, row);
-    const auto at = static_cast<std::size_t>(box.picture_y + y) * static_cast<std::size_t>(image.width) +
+    const auto at = static_cast<std::size_t>(box.picture_y + y - first_row_px) *
+                        static_cast<std::size_t>(image.width) +
                     static_cast<std::size_t>(box.picture_x);
     std::transform(row.begin(), row.end(), image.pixels.begin() + static_cast<std::ptrdiff_t>(at),
                    unpack);
   }
   return image;
+}
+
+// The columns from `left` to before `right` of an image.
+pc::Image cropped(const pc::Image& image, int left, int right) {
+  if (left == 0 && right == image.width) return image;
+  pc::Image part;
+  part.width = right - left;
+  part.height = image.height;
+  part.pixels.reserve(static_cast<std::size_t>(part.width) * static_cast<std::size_t>(part.height));
+  for (int y = 0; y < image.height; ++y) {
+    const auto row = image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width;
+    part.pixels.insert(part.pixels.end(), row + left, row + right);
+  }
+  return part;
 }
 
 // The colours of an image, up to `most` of them; nothing when there are more.
@@ -186,6 +207,26 @@ void write_line(CellGrid& cells, int row, std::string_view text) {
     if (text[static_cast<std::size_t>(i)] != ' ')
       cell = TermCell{static_cast<char32_t>(text[static_cast<std::size_t>(i)]), 7, cell.bg, false};
   }
+}
+
+// A status line in lines of at most `width` characters, broken after its "; " where it is
+// longer; a part longer than a line is cut.
+std::vector<std::string> status_lines(const std::string& status, int columns) {
+  std::vector<std::string> lines;
+  const auto width = static_cast<std::size_t>(std::max(columns, 1));
+  std::size_t from = 0;
+  while (from < status.size()) {
+    std::size_t end = status.size();
+    if (end - from > width) {
+      // The last break that fits, else the line is cut.
+      const std::size_t brk = status.rfind("; ", from + width - 1);
+      end = brk != std::string::npos && brk > from ? brk + 1 : from + width;
+    }
+    lines.push_back(status.substr(from, std::min(end - from, width)));
+    from = end;
+    while (from < status.size() && status[from] == ' ') ++from;
+  }
+  return lines;
 }
 
 // The sixel colour registers taken where the terminal does not tell its number.
@@ -306,12 +347,6 @@ PictureRendering ScreenPainter::rendering_for(const pc::ColorGraphicsAdapter& ad
   return rendering;
 }
 
-void ScreenPainter::set_status(std::string text) {
-  if (text == status_) return;
-  status_ = std::move(text);
-  status_changed_ = true;
-}
-
 void ScreenPainter::invalidate() {
   shown_.reset();
   painted_ = {};
@@ -322,7 +357,18 @@ void ScreenPainter::invalidate() {
 }
 
 std::string ScreenPainter::clear_images() const {
-  return kitty_image_shown_ ? passed_on(kitty_delete_picture()) : std::string();
+  if (!kitty_image_shown_) return {};
+  std::string out = passed_on(kitty_delete_picture());
+  for (int n = 0; n < kitty_strips_shown_; ++n)
+    out += passed_on(kitty_delete_picture(kKittyStripImageId + n));
+  return out;
+}
+
+std::string ScreenPainter::remove_images() {
+  std::string out = clear_images();
+  kitty_image_shown_ = false;
+  kitty_strips_shown_ = 0;
+  return out;
 }
 
 std::string ScreenPainter::passed_on(std::string_view sequence) const {
@@ -346,8 +392,7 @@ std::string ScreenPainter::colors_given_back() const {
 }
 
 std::string ScreenPainter::give_back() {
-  std::string out = clear_images();
-  kitty_image_shown_ = false;
+  std::string out = remove_images();
   if (palette_set_ || background_sent_) out += colors_given_back();
   palette_set_ = false;
   background_sent_.reset();
@@ -378,6 +423,12 @@ std::optional<TerminalGeometry> ScreenPainter::room_needed(const pc::ColorGraphi
   return TerminalGeometry{kMinimumColumns, kMinimumRows};
 }
 
+void ScreenPainter::set_status(std::string line) {
+  if (line == status_) return;
+  status_ = std::move(line);
+  status_changed_ = true;
+}
+
 std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, TerminalGeometry told) {
   if (painted_geometry_ != told) invalidate();
   if (const auto needed = room_needed(adapter, told)) {
@@ -385,8 +436,7 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
     invalidate();
     painted_geometry_ = told;
     notice_shown_ = true;
-    std::string out = clear_images();
-    kitty_image_shown_ = false;
+    std::string out = remove_images();
     return out + "\x1b[0m\x1b[2J" + too_small_notice(told, *needed);
   }
   if (notice_shown_) {
@@ -397,16 +447,14 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
   const TerminalGeometry geometry = drawable_geometry(told);
   std::string out;
   if (!painted_geometry_) {
-    out += clear_images();
-    kitty_image_shown_ = false;
+    out += remove_images();
     out += "\x1b[0m";
     // The sixteen colours as the PC's, for the run.
     if (sets_palette() && !palette_set_) out += set_pc_palette();
     palette_set_ = sets_palette();
   }
   painted_geometry_ = told;
-  const bool restatus = std::exchange(status_changed_, false);
-  if (painted_ == adapter.shown_now() && !restatus) return out;
+  if (painted_ == adapter.shown_now() && !status_changed_) return out;
   // The scan lines that changed since the last paint, from the display's own record: only
   // the terminal rows that show them are rendered and compared again.
   const pc::ColorGraphicsAdapter::PictureLines changed = adapter.changed_lines_since(painted_);
@@ -416,10 +464,7 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
   // In an image rendering every screen is an image, text screens (the help page) too.
   const bool as_image =
       rendering == PictureRendering::sixel || rendering == PictureRendering::kitty;
-  if (!as_image && kitty_image_shown_) {
-    out += passed_on(kitty_delete_picture());
-    kitty_image_shown_ = false;
-  }
+  if (!as_image) out += remove_images();
   if (!as_image && image_shown_) {
     // A sixel image stays until cells are written over it: write them all.
     shown_.reset();
@@ -443,21 +488,25 @@ std::string ScreenPainter::paint(const pc::ColorGraphicsAdapter& adapter, Termin
   }
   const bool with_note = !as_image && depth_ == ColorDepth::ansi16 && !palette_set_;
   approximated_ = approximated_ || with_note;
-  if (!shown_ || changed.all() || restatus) {
+  if (!shown_ || changed.all() || status_changed_) {
     // A new mode or new colours: everything is rendered again, and still only the cells
     // that differ are sent.
     CellGrid cells = as_image ? render_border_cells(adapter, geometry.columns, geometry.rows)
                               : render_screen_cells(adapter, geometry.columns, geometry.rows,
                                                     cell_rendering, shape);
-    // An image leaves rows under it; the cells' renderings may not.
-    const auto free_row = as_image ? std::optional<int>(geometry.rows - 1)
-                                   : row_under_picture(adapter, geometry.columns,
-                                                       geometry.rows, cell_rendering, shape);
-    if (free_row && !status_.empty()) {
-      write_line(cells, *free_row, status_);
-    } else if (free_row && with_note) {
-      write_line(cells, *free_row, kApproximationsNote);
+    // The rows under the picture: the note on the colours, then the status line; under an
+    // image the terminal's last row, which the image always leaves free, a row apart.
+    const std::optional<int> under =
+        as_image ? std::optional<int>(geometry.rows - 1)
+                 : row_under_picture(adapter, geometry.columns, geometry.rows, cell_rendering,
+                                     shape);
+    int free_row = under.value_or(geometry.rows);  // the rows from here on are free
+    if (with_note && free_row < geometry.rows) write_line(cells, free_row++, kApproximationsNote);
+    for (const std::string& line : status_lines(status_, geometry.columns)) {
+      if (free_row >= geometry.rows) break;
+      write_line(cells, free_row++, line);
     }
+    status_changed_ = false;
     out += paint_changes(shown_ ? &*shown_ : nullptr, cells, depth_, nullptr, colors);
     // Cells written under the image wipe it there: then the whole image goes again.
     if (!shown_ || !(*shown_ == cells)) image_shown_ = false;
@@ -492,13 +541,79 @@ std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& a
   if (intact && !changed) return {};
   const pc::Image& picture = picture_.image();
   const pc::Rgb border = pc::border_color(adapter, monitor_);
+  // The picture's columns that changed, against the picture as it was last sent.
+  std::pair<int, int> changed_columns{0, picture.width};
+  if (previous_picture_.width == picture.width && previous_picture_.height == picture.height) {
+    changed_columns = {picture.width, 0};
+    for (int y = 0; y < picture.height; ++y) {
+      if (!picture_.changed_rows()[static_cast<std::size_t>(y)]) continue;
+      const auto row = static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
+      for (int x = 0; x < picture.width; ++x) {
+        if (picture.pixels[row + static_cast<std::size_t>(x)] ==
+            previous_picture_.pixels[row + static_cast<std::size_t>(x)])
+          continue;
+        changed_columns.first = std::min(changed_columns.first, x);
+        changed_columns.second = std::max(changed_columns.second, x + 1);
+      }
+    }
+  }
+  previous_picture_ = picture;
   std::string out = "\x1b[0m";
   if (!sixel) {
-    // The image at the size of its cells, so that the terminal shows it pixel for pixel;
-    // sending it replaces the last.
-    const pc::Image image = boxed_picture(picture, border, box, Blends::allowed);
-    out += move_to(box.column, box.row) +
-           passed_on(encode_kitty_picture(image, box.columns, box.rows));
+    const std::vector<std::pair<int, int>> strips =
+        intact ? kitty_strips(box, cell.known) : std::vector<std::pair<int, int>>();
+    int strip_rows_px = 0;
+    for (const auto& [top, rows_px] : strips) strip_rows_px += rows_px;
+    if (intact && strips.empty()) return {};
+    if (intact && 2 * strip_rows_px <= box.height_px &&
+        kitty_strips_shown_ + static_cast<int>(strips.size()) <= kMostKittyStrips) {
+      // What changed goes again as strips over the picture, each an image of its own above
+      // those before it, as sixel sends its strips: where the terminal tells its cells, only
+      // the image rows that changed, at their own pixel size from their place in the cell.
+      // Of those rows, only the image's columns that show the picture's changed columns.
+      const auto columns = taps(picture.width, box.picture_width_px, Blends::allowed);
+      int left = box.width_px, right = 0;
+      for (int x = 0; x < box.picture_width_px; ++x) {
+        const auto& tap = columns[static_cast<std::size_t>(x)];
+        const auto within = [&](int c) {
+          return c >= changed_columns.first && c < changed_columns.second;
+        };
+        if (!within(tap.first) && !(tap.second_weight > 0 && within(tap.second))) continue;
+        left = std::min(left, box.picture_x + x);
+        right = std::max(right, box.picture_x + x + 1);
+      }
+      if (left >= right) {
+        // The changed rows hold no other colour (the cursor mark came and went): all of it.
+        left = 0;
+        right = box.width_px;
+      }
+      if (!cell.known) {
+        // Whole cells, which scale with the cells whatever their size.
+        left = left / box.cell_width_px * box.cell_width_px;
+        right = std::min(box.width_px,
+                         (right + box.cell_width_px - 1) / box.cell_width_px * box.cell_width_px);
+      }
+      for (const auto& [top, rows_px] : strips) {
+        const pc::Image strip = cropped(
+            boxed_picture(picture, border, box, Blends::allowed, top, rows_px), left, right);
+        const int image_id = kKittyStripImageId + kitty_strips_shown_;
+        const int z_index = 1 + kitty_strips_shown_;
+        const KittyPlacement placement =
+            cell.known ? KittyPlacement{0, 0, image_id, z_index, top % box.cell_height_px,
+                                        left % box.cell_width_px}
+                       : KittyPlacement{(right - left) / box.cell_width_px,
+                                        rows_px / box.cell_height_px, image_id, z_index, 0, 0};
+        out += move_to(box.column + left / box.cell_width_px, box.row + top / box.cell_height_px) +
+               passed_on(encode_kitty_picture(strip, placement));
+        ++kitty_strips_shown_;
+      }
+    } else {
+      // The image at the size of its cells, so that the terminal shows it pixel for pixel;
+      // sending it replaces the last, and the strips over it go.
+      const pc::Image image = boxed_picture(picture, border, box, Blends::allowed);
+      out += clear_strips() + move_to(box.column, box.row) +
+             passed_on(encode_kitty_picture(image, {box.columns, box.rows}));
+    }
     kitty_image_shown_ = true;
   } else {
     // Blends only where the terminal has registers for all the colours they make.
@@ -518,19 +633,12 @@ std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& a
     int first_row_px = 0;
     int rows_px = box.height_px;
     if (intact && cell.known) {
-      const auto rows = host::picture::sharp_taps(picture.height, box.picture_height_px);
-      int top = -1, bottom = -1;
-      for (int y = 0; y < box.picture_height_px; ++y) {
-        if (!shows_changed_line(rows, picture_.changed_rows(), y)) continue;
-        if (top < 0) top = y;
-        bottom = y;
-      }
-      if (top < 0) return {};
-      top += box.picture_y;
-      bottom += box.picture_y;
-      first_row_px = top / box.cell_height_px * box.cell_height_px;
-      rows_px = std::min(box.height_px, (bottom / box.cell_height_px + 1) * box.cell_height_px) -
-                first_row_px;
+      const std::vector<bool> rows = changed_cell_rows(box);
+      const auto first = std::find(rows.begin(), rows.end(), true);
+      if (first == rows.end()) return {};
+      const auto last = std::find(rows.rbegin(), rows.rend(), true);
+      first_row_px = static_cast<int>(first - rows.begin()) * box.cell_height_px;
+      rows_px = (static_cast<int>(rows.rend() - last) * box.cell_height_px) - first_row_px;
     }
     out += move_to(box.column, box.row + first_row_px / box.cell_height_px) +
            passed_on(encode_sixel_image(image, first_row_px, rows_px,
@@ -540,6 +648,55 @@ std::string ScreenPainter::paint_picture_image(const pc::ColorGraphicsAdapter& a
   shown_box_ = box;
   // The terminal's cursor after an image is not where cells were written: place it again.
   cursor_shown_.reset();
+  return out;
+}
+
+std::vector<bool> ScreenPainter::changed_cell_rows(const ImageBox& box) const {
+  std::vector<bool> cell_rows(static_cast<std::size_t>(box.rows), false);
+  const pc::Image& picture = picture_.image();
+  const auto rows = host::picture::sharp_taps(picture.height, box.picture_height_px);
+  for (int y = 0; y < box.picture_height_px; ++y) {
+    if (!shows_changed_line(rows, picture_.changed_rows(), y)) continue;
+    const int r = (box.picture_y + y) / box.cell_height_px;
+    if (r >= 0 && r < box.rows) cell_rows[static_cast<std::size_t>(r)] = true;
+  }
+  return cell_rows;
+}
+
+std::vector<std::pair<int, int>> ScreenPainter::kitty_strips(const ImageBox& box,
+                                                             bool exact_rows) const {
+  std::vector<bool> changed(static_cast<std::size_t>(box.height_px), false);
+  const pc::Image& picture = picture_.image();
+  const auto rows = host::picture::sharp_taps(picture.height, box.picture_height_px);
+  for (int y = 0; y < box.picture_height_px; ++y)
+    if (shows_changed_line(rows, picture_.changed_rows(), y))
+      changed[static_cast<std::size_t>(box.picture_y + y)] = true;
+  if (!exact_rows) {
+    // Whole cell rows, which scale with the cells whatever their size.
+    for (int r = 0; r < box.rows; ++r) {
+      const auto first = changed.begin() + r * box.cell_height_px;
+      if (std::find(first, first + box.cell_height_px, true) != first + box.cell_height_px)
+        std::fill(first, first + box.cell_height_px, true);
+    }
+  }
+  // Runs of changed rows; two that a cell row's height or less apart go as one.
+  std::vector<std::pair<int, int>> strips;
+  for (int y = 0; y < box.height_px; ++y) {
+    if (!changed[static_cast<std::size_t>(y)]) continue;
+    if (!strips.empty() && y - (strips.back().first + strips.back().second) <= box.cell_height_px) {
+      strips.back().second = y + 1 - strips.back().first;
+    } else {
+      strips.emplace_back(y, 1);
+    }
+  }
+  return strips;
+}
+
+std::string ScreenPainter::clear_strips() {
+  std::string out;
+  for (int n = 0; n < kitty_strips_shown_; ++n)
+    out += passed_on(kitty_delete_picture(kKittyStripImageId + n));
+  kitty_strips_shown_ = 0;
   return out;
 }
 

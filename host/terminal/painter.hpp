@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -109,9 +111,9 @@ class ScreenPainter {
   std::string paint(const pc::ColorGraphicsAdapter& adapter, TerminalGeometry geometry);
   // Forget what the terminal shows (it was cleared or resized): the next paint is whole.
   void invalidate();
-  // A line of the host's own under the picture (empty for none), from the next paint on;
-  // where the screen leaves no row under the picture it is not shown.
-  void set_status(std::string text);
+  // A line of text under the picture, where the terminal has a row to spare below it (and
+  // below the note on the colours, where that is shown); empty for none.
+  void set_status(std::string line);
   // What removes the painter's own traces (an image of the kitty protocol) at the end.
   std::string clear_images() const;
   // What gives the terminal back what the painter changed (its images, its palette and
@@ -135,6 +137,15 @@ class ScreenPainter {
  private:
   ImageBox image_box_for(TerminalGeometry geometry, PictureRendering rendering) const;
   bool sets_palette() const;
+  // The cell rows of the image that show scan lines the last update of the picture changed.
+  std::vector<bool> changed_cell_rows(const ImageBox& box) const;
+  // The strips of the kitty image to send again, as their first row in the image and their
+  // rows: the rows that changed where `exact_rows`, else the cell rows that hold them.
+  std::vector<std::pair<int, int>> kitty_strips(const ImageBox& box, bool exact_rows) const;
+  // What deletes the kitty strips shown, which are then none.
+  std::string clear_strips();
+  // What deletes every kitty image shown, which are then none.
+  std::string remove_images();
   // An image's sequence as it goes to the terminal: through tmux's passthrough where that
   // is how it reaches the terminal.
   std::string passed_on(std::string_view sequence) const;
@@ -159,9 +170,11 @@ class ScreenPainter {
   pc::KeptPicture picture_;   // the picture, for the image renderings
   std::optional<ImageBox> shown_box_;
   bool kitty_image_shown_ = false;
+  pc::Image previous_picture_;  // the picture as the last image or strip showed it
+  int kitty_strips_shown_ = 0;  // the strips of the kitty image sent again since it was whole
   std::optional<std::string> cursor_shown_;  // the cursor sequence last sent
   std::string status_;
-  bool status_changed_ = false;
+  bool status_changed_ = false;  // since the cells were last rendered
   bool palette_set_ = false;                 // the terminal's sixteen colours are the PC's
   std::optional<pc::Rgb> background_sent_;   // the terminal's background, as set
   bool approximated_ = false;

@@ -371,18 +371,17 @@ void TerminalFrontend::deliver(std::string_view bytes, bool quiet) {
 constexpr pc::MachineTime kStatusTime = pc::time_from_ms(3000);
 
 void TerminalFrontend::step_setting(const TerminalInput& step) {
-  if (!painter_) return;
-  painter_->set_status(
-      stepper_ ? stepper_(step.field, step.steps,
-                          reading_key_ && !script_.running() ? KeyWait::reading : KeyWait::busy)
-               : "nothing typed: the run has ended");
+  notice_ = stepper_ ? stepper_(step.field, step.steps,
+                                reading_key_ && !script_.running() ? KeyWait::reading
+                                                                   : KeyWait::busy)
+                     : "nothing typed: the run has ended";
   status_until_ = clock_.real_now() + kStatusTime;
 }
 
 pc::MachineTime TerminalFrontend::clear_status(pc::MachineTime t) {
   if (!status_until_) return pc::kNever;
   if (t < *status_until_) return *status_until_;
-  if (painter_) painter_->set_status({});
+  notice_.clear();
   status_until_.reset();
   return pc::kNever;
 }
@@ -411,6 +410,9 @@ void TerminalFrontend::redraw() {
   // paint brings it up to date with the screen as it is then, all changes at once.
   flush_some();
   if (!unsent_.empty()) return;
+  // A step's notice comes first, for its moment.
+  const std::string line = status_ ? status_(settings_.monitor) : std::string();
+  painter_->set_status(notice_.empty() ? line : line.empty() ? notice_ : notice_ + "; " + line);
   send(painter_->paint(machine_.adapter(), geometry_));
   if (audio_wanted_ && !opening_) {
     // The board is on its way to the screen: now the audio device is looked for, beside

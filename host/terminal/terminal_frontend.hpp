@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,11 +55,17 @@ class TerminalFrontend final : public pc::Frontend {
   void wait(pc::WaitKind kind, pc::MachineTime deadline) override;
 
   // What the step keys do: the line under the picture says for a moment what `stepper`
-  // answers.
+  // answers, before the status line.
   void on_setting_step(SettingStepper stepper) { stepper_ = std::move(stepper); }
 
   // Gives the terminal back; after an error end the final screen stays readable as text.
   void finish(RunEnd end);
+
+  // The line under the picture, where the terminal has a row to spare: what `status` gives
+  // for the monitor that shows the picture ("8,1,3 on RGBI: readable ..."), asked again at
+  // every wait, so that it follows the tool's setting.
+  using StatusLine = std::function<std::string(const pc::Monitor&)>;
+  void show_status(StatusLine status) { status_ = std::move(status); }
 
   // Why the rendering asked for cannot be shown in this terminal, as one line: then the
   // run is not worth starting.
@@ -97,6 +104,7 @@ class TerminalFrontend final : public pc::Frontend {
   ScriptTyping script_;
   SettingStepper stepper_;
   bool reading_key_ = false;  // in a key wait of the program's
+  std::string notice_;  // what a step key did, shown under the picture for a moment
   std::optional<pc::MachineTime> status_until_;
   TerminalSettings settings_;
   RealTimeClock clock_;
@@ -111,6 +119,7 @@ class TerminalFrontend final : public pc::Frontend {
   std::chrono::steady_clock::time_point last_input_;
   TerminalGeometry geometry_;
   std::optional<ScreenPainter> painter_;
+  StatusLine status_;
   std::optional<std::string> cannot_show_;
   // The speaker plays through the audio device once it has been found, the bell rings
   // meanwhile and without one.

@@ -3,7 +3,10 @@
 
 #include "host/output_file.hpp"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -477,6 +480,37 @@ TEST_F(OutputFile, AnOwnDescriptorIsWrittenAsItIsOpenNeverTruncated) {
   EXPECT_EQ(host::output_descriptor("-"), 1);
   EXPECT_EQ(host::output_descriptor(at("./-")), std::nullopt);
   EXPECT_EQ(host::output_descriptor(log), std::nullopt);
+}
+
+// A socket that listens for connections takes no data: writing to it would wait for ever,
+// so the check refuses it. A connected one is written.
+TEST_F(OutputFile, AListeningSocketIsRefusedAndAConnectedOneWritten) {
+  const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listening, 1), 0);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int server = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(server, 0);
+
+  const std::string refused = "/dev/fd/" + std::to_string(listening);
+  for (const auto& error : {host::check_output_file(refused), host::write_output_file(refused, "x")}) {
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find("listens for connections"), std::string::npos) << *error;
+  }
+  EXPECT_EQ(host::write_output_file("/dev/fd/" + std::to_string(client), "through"), std::nullopt);
+  char got[16] = {};
+  EXPECT_EQ(::recv(server, got, sizeof got, 0), 7);
+  EXPECT_EQ(std::string(got), "through");
+  ::close(server);
+  ::close(client);
+  ::close(listening);
 }
 
 TEST_F(OutputFile, TwoOutputsOnOneDescriptorOrOpenFileAreOne) {

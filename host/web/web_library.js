@@ -1,5 +1,5 @@
 // The page's side of the web front-end (web_frontend.cpp): what the program calls. The
-// page itself (page.js) does the work; these only pass the arguments on.
+// page itself (its script, host/web/page/) does the work; these only pass the arguments on.
 mergeInto(LibraryManager.library, {
   domino_web_now_ms: function() {
     return performance.now();

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <cstdio>
 #include <optional>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "host/clock.hpp"
+#include "host/message.hpp"
 #include "host/quoted.hpp"
 #include "host/script_typing.hpp"
 #include "host/picture/layout.hpp"
@@ -110,6 +113,30 @@ void set_icons(SDL_Window* window, const std::vector<pc::Image>& icons) {
   window::set_x11_icons(window, icons);
 }
 
+// Why the process cannot open the few descriptors that SDL's start takes (its connections
+// to the display, their pipes), if that is so: a start that failed for want of them is not
+// told as a display that does not answer.
+std::optional<std::string> descriptor_shortage() {
+  constexpr int kWanted = 8;
+  int opened[kWanted];
+  int count = 0;
+  int error = 0;
+  for (; count < kWanted; ++count) {
+    opened[count] = ::fcntl(2, F_DUPFD_CLOEXEC, 0);
+    if (opened[count] < 0) {
+      error = errno;
+      break;
+    }
+  }
+  for (int i = 0; i < count; ++i)
+    ::close(opened[i]);
+  if (error == EMFILE || error == ENFILE) return std::string(std::strerror(error));
+  return std::nullopt;
+}
+
+// How long the X server may take to answer a connection before it is taken for none.
+constexpr auto kServerAnswerTime = std::chrono::seconds(5);
+
 // How long a start is tried again while the X server answers but SDL's start fails.
 constexpr auto kStartRetryTime = std::chrono::seconds(5);
 constexpr auto kStartRetryPause = std::chrono::milliseconds(100);
@@ -161,7 +188,7 @@ struct WindowFrontend::Impl {
   void toggle_fullscreen();
   // Saves the screen as a picture and says where, on stderr and for a moment in the title.
   void print_screen();
-  // Shows the picture on another monitor, which the title names.
+  // Shows the picture on another monitor and names it for a moment in the title.
   void change_monitor(const pc::Monitor& next, bool card_stepped);
   // Chooses the next of the monitor's knobs, or turns the one chosen by `steps`, and
   // names it with its value for a moment in the title. The picture follows at the next
@@ -171,12 +198,11 @@ struct WindowFrontend::Impl {
   pc::Knob knob_chosen();
   // Types the entry of a setting stepped, where the tool takes it, and says so.
   void step_setting(SettingField field, int steps);
-  // The title names the monitor (and the run's end, once it has ended); a notice follows
-  // it for a moment.
-  std::string title() const;
   void show_title_notice(const std::string& notice);
   // The title without its notice once the moment is over; the time that is due, if any.
   pc::MachineTime restore_title(pc::MachineTime t);
+  // The title with the status line as it is now, where no notice stands in it.
+  void update_title();
 
   bool cursor_on(pc::MachineTime t) const;
   pc::MachineTime next_blink(pc::MachineTime t) const;
@@ -198,6 +224,8 @@ struct WindowFrontend::Impl {
   bool reading_key = false;  // in a key wait of the program's
   SettingStepper stepper;
   std::optional<pc::MachineTime> title_notice_until;
+  WindowFrontend::StatusLine status;
+  std::string title = kTitle;  // as the window shows it, the notices aside
   pc::Monitor monitor;  // the one that shows the picture
   // The knobs as turned, kept for the monitors that have them when another lacks them,
   // and the one the keys turn.
@@ -211,9 +239,16 @@ struct WindowFrontend::Impl {
 };
 
 WindowFrontend::Impl::~Impl() {
+  // Hiding waits for the window system to say the window is hidden, which it never says of
+  // a window that another client has destroyed: for that one the word is given in its place.
+  const bool still_there = window != nullptr && window::x11_window_still_there(window);
   // From here on the window is going: errors about it are expected.
   window::stop_noting_x11_window();
-  if (window != nullptr) SDL_HideWindow(window);
+  if (still_there) {
+    SDL_HideWindow(window);
+  } else if (window != nullptr) {
+    window::answer_x11_hide_of_gone_window(window);
+  }
   audio.shut_down();
   relay.reset();
   if (window != nullptr) SDL_DestroyWindow(window);
@@ -336,6 +371,12 @@ void WindowFrontend::Impl::handle_text(const char* text, Happened& happened) {
 
 void WindowFrontend::Impl::toggle_fullscreen() {
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  // Without a window manager the window would stay as it is while SDL drew it at the
+  // desktop's size, cropped: it stays as it is, and says why.
+  if (!full && !window::x11_window_manager_running(window)) {
+    show_title_notice("full screen needs a window manager");
+    return;
+  }
   SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   repaint = true;
 }
@@ -350,19 +391,14 @@ void WindowFrontend::Impl::print_screen() {
   const window::PrintScreen result =
       window::save_print_screen(pc::render_picture(machine.adapter(), monitor), scale,
                                 window::pictures_folder(window::process_environment()), local);
-  std::fprintf(stderr, "%s: %s\n", kTitle, result.message.c_str());
+  // Never held up by a terminal that has stopped taking it: the window goes on answering.
+  write_message(2, std::string(kTitle) + ": " + result.message + "\n");
   show_title_notice(result.saved ? "saved " + result.path.filename().string()
                                  : "the screen was not saved");
 }
 
-std::string WindowFrontend::Impl::title() const {
-  std::string text = std::string(kTitle) + " - " + pc::monitor_label(monitor);
-  if (holding) text += " - the run has ended: press a key or close the window";
-  return text;
-}
-
 void WindowFrontend::Impl::show_title_notice(const std::string& notice) {
-  SDL_SetWindowTitle(window, (title() + " - " + notice).c_str());
+  SDL_SetWindowTitle(window, (std::string(kTitle) + " - " + notice).c_str());
   title_notice_until = real_now() + kTitleNoticeTime;
 }
 
@@ -378,14 +414,13 @@ void WindowFrontend::Impl::step_setting(SettingField field, int steps) {
 void WindowFrontend::Impl::change_monitor(const pc::Monitor& next, bool card_stepped) {
   monitor = next;
   repaint = true;  // the border too
-  // The title names the monitor; the card is kept for the monitors on the composite output.
+  std::string notice = "monitor: " + pc::monitor_label(monitor);
+  // The card is kept for the monitors on the composite output.
   if (card_stepped && !monitor.decodes_dots()) {
-    show_title_notice("the " + std::string(pc::card_name(monitor.card())) +
-                      " card for the composite monitors");
-  } else {
-    SDL_SetWindowTitle(window, title().c_str());
-    title_notice_until.reset();
+    notice += " (the " + std::string(pc::card_name(monitor.card())) +
+              " card for the composite ones)";
   }
+  show_title_notice(notice);
 }
 
 pc::Knob WindowFrontend::Impl::knob_chosen() {
@@ -407,7 +442,12 @@ std::string knob_notice(const pc::Knobs& knobs, pc::Knob knob) {
 }  // namespace
 
 void WindowFrontend::Impl::choose_next_knob() {
-  const auto at = std::find(pc::kKnobs.begin(), pc::kKnobs.end(), knob_chosen());
+  // On a monitor without the knob last chosen, its first knob comes first.
+  if (!pc::has_knob(monitor.kind(), knob)) {
+    show_title_notice(knob_notice(knobs, knob_chosen()));
+    return;
+  }
+  const auto at = std::find(pc::kKnobs.begin(), pc::kKnobs.end(), knob);
   for (auto next = at + 1;; ++next) {
     if (next == pc::kKnobs.end()) next = pc::kKnobs.begin();
     if (pc::has_knob(monitor.kind(), *next)) {
@@ -433,9 +473,20 @@ void WindowFrontend::Impl::turn_knob(int steps) {
 pc::MachineTime WindowFrontend::Impl::restore_title(pc::MachineTime t) {
   if (!title_notice_until) return pc::kNever;
   if (t < *title_notice_until) return *title_notice_until;
-  SDL_SetWindowTitle(window, title().c_str());
+  SDL_SetWindowTitle(window, title.c_str());
   title_notice_until.reset();
   return pc::kNever;
+}
+
+void WindowFrontend::Impl::update_title() {
+  // Without a line of the status (before start-up has set the colours), the monitor.
+  const std::string line = status ? status(monitor) : std::string();
+  std::string now =
+      std::string(kTitle) + " - " + (line.empty() ? pc::monitor_label(monitor) : line);
+  if (holding) now += " - the run has ended: press a key or close the window";
+  if (now == title) return;
+  title = std::move(now);
+  if (!title_notice_until) SDL_SetWindowTitle(window, title.c_str());
 }
 
 bool WindowFrontend::Impl::cursor_on(pc::MachineTime t) const {
@@ -492,8 +543,35 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   // Only the window systems that the environment names are tried (in SDL's own order),
   // so that no other driver's complaints reach the terminal; a driver that the user names
   // in SDL_VIDEODRIVER comes first.
-  const bool x11 = has_value("DISPLAY");
-  const bool wayland = has_value("WAYLAND_DISPLAY");
+  bool x11 = has_value("DISPLAY");
+  bool wayland = has_value("WAYLAND_DISPLAY");
+  const char* named_driver = std::getenv("SDL_VIDEODRIVER");
+  const std::string drivers = named_driver != nullptr ? named_driver : "";
+  // Wayland's socket is in XDG_RUNTIME_DIR (unless WAYLAND_DISPLAY is a path): without it
+  // Wayland is not tried, so that its library's complaints do not reach the terminal.
+  const bool wayland_reachable =
+      has_value("XDG_RUNTIME_DIR") || (wayland && std::getenv("WAYLAND_DISPLAY")[0] == '/');
+  if (!wayland_reachable) {
+    if (drivers == "wayland") return std::string("no Wayland display: XDG_RUNTIME_DIR is not set");
+    if (wayland && !x11) return std::string("no display (XDG_RUNTIME_DIR, where Wayland's socket is, is not set)");
+    wayland = false;
+  }
+  // A server that takes the connection and never answers would hold Xlib for ever.
+  if (x11 && (drivers.empty() || drivers.find("x11") != std::string::npos)) {
+    const window::X11Probe probe = window::probe_x11_server(kServerAnswerTime);
+    using Outcome = window::X11Probe::Outcome;
+    if (probe.outcome == Outcome::cannot_try) {
+      return "cannot connect to the display at DISPLAY=" + quoted(std::getenv("DISPLAY")) + ": " +
+             probe.reason;
+    }
+    if (probe.outcome == Outcome::silent) {
+      if (!wayland || !drivers.empty()) {
+        return "no display answers at DISPLAY=" + quoted(std::getenv("DISPLAY")) + " (" +
+               probe.reason + " within 5 seconds)";
+      }
+      x11 = false;
+    }
+  }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
   // SIGINT is Ctrl-Break, and the host's own signal handling takes it.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -521,6 +599,11 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   }
   // Before SDL opens its connections, so that the handler stays to their end.
   if (x11) window::install_x11_error_handler();
+  // Found out first: the window system's library, short of descriptors, would try and
+  // complain in words of its own.
+  if (const auto shortage = descriptor_shortage()) {
+    return "cannot connect to the display: " + *shortage;
+  }
   if (const auto failure = start_sdl_video(x11)) {
     return has_value("SDL_VIDEODRIVER") ? escaped(*failure) : no_answer(*failure);
   }
@@ -545,7 +628,7 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   const picture::Size size = picture::window_size_for_scale(scale);
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen == Fullscreen::on) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  impl->window = SDL_CreateWindow(impl->title().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+  impl->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                   size.w, size.h, flags);
   if (impl->window == nullptr) return escaped(SDL_GetError());
   SDL_SetWindowMinimumSize(impl->window, picture::kFrameUnitsWide, picture::kFrameUnitsHigh);
@@ -605,6 +688,7 @@ void WindowFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   self.audio.sync(self.machine.speaker(), t);
   self.audio.on_time(t);
   self.draw(self.real_now());
+  self.update_title();
   const pc::MachineTime title_due = self.restore_title(self.real_now());
   // The keys held while a script typed, now that it has ended.
   if (kind == pc::WaitKind::key && self.machine.keyboard().key_waiting()) return;
@@ -631,11 +715,13 @@ void WindowFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   if (kind == pc::WaitKind::timer) self.clock.pin_if_reached(deadline, due);
 }
 
+void WindowFrontend::show_status(StatusLine status) {
+  impl_->status = std::move(status);
+}
+
 void WindowFrontend::hold_final_screen() {
   Impl& self = *impl_;
   self.holding = true;
-  SDL_SetWindowTitle(self.window, self.title().c_str());
-  self.title_notice_until.reset();
   self.clock.unpin();
   for (;;) {
     // A break or a termination signal ends the wait as a key does.
@@ -647,6 +733,7 @@ void WindowFrontend::hold_final_screen() {
     self.audio.sync(self.machine.speaker(), self.clock.now());
     self.audio.on_time(self.clock.now());
     self.draw(t);
+    self.update_title();
     const pc::MachineTime title_due = self.restore_title(t);
     const Happened happened =
         self.pump(std::min({self.next_blink(t), self.audio.next_deadline(), title_due}));

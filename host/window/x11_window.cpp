@@ -5,7 +5,20 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/message.hpp"
 
 namespace host::window {
 namespace {
@@ -28,12 +41,131 @@ int on_x11_error(Display* display, XErrorEvent* error) {
   return before != nullptr ? before(display, error) : 0;
 }
 
+// Called by Xlib when a connection breaks; Xlib ends the process if this returns.
+int on_x11_connection_lost(Display*) {
+  write_message(2, "domino-colors: the connection to the display was lost\n");
+  std::_Exit(1);
+}
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+int milliseconds_left(Deadline deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+X11Probe failed_probe(int error) {
+  const bool resources = error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS;
+  return {resources ? X11Probe::Outcome::cannot_try : X11Probe::Outcome::nobody,
+          std::strerror(error)};
+}
+
+// Connects `socket` (non-blocking) to `address`, sends the connection's opening request and
+// waits for the server's first byte, all by `give_up_at`.
+X11Probe probe_connection(int socket, const sockaddr* address, socklen_t size, Deadline give_up_at) {
+  if (::connect(socket, address, size) != 0) {
+    if (errno != EINPROGRESS) return failed_probe(errno);
+    pollfd connected{socket, POLLOUT, 0};
+    if (::poll(&connected, 1, milliseconds_left(give_up_at)) <= 0) {
+      return {X11Probe::Outcome::silent, "it did not take the connection"};
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+      return failed_probe(error != 0 ? error : errno);
+    }
+  }
+  // Byte order 'l' (least significant first), protocol 11.0, no authorisation: any server
+  // answers that, if only to refuse it.
+  const unsigned char opening[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  if (::send(socket, opening, sizeof opening, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof opening)) {
+    return failed_probe(errno);
+  }
+  for (;;) {
+    pollfd answered{socket, POLLIN, 0};
+    const int ready = ::poll(&answered, 1, milliseconds_left(give_up_at));
+    if (ready > 0) return {};
+    if (ready == 0) return {X11Probe::Outcome::silent, "it took the connection and did not answer"};
+    if (errno != EINTR) return failed_probe(errno);
+  }
+}
+
+X11Probe probe_unix(const std::string& path, Deadline give_up_at) {
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (socket < 0) return failed_probe(errno);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::size_t length = std::min(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.data(), length);
+  const X11Probe probe =
+      probe_connection(socket, reinterpret_cast<const sockaddr*>(&address),
+                       static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length), give_up_at);
+  ::close(socket);
+  return probe;
+}
+
+X11Probe probe_tcp(const std::string& host, int port, Deadline give_up_at) {
+  addrinfo wanted{};
+  wanted.ai_family = AF_UNSPEC;
+  wanted.ai_socktype = SOCK_STREAM;
+  wanted.ai_flags = AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &wanted, &found) != 0) {
+    return {};  // a name not found is Xlib's to tell
+  }
+  X11Probe probe;
+  const int socket = ::socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                              found->ai_protocol);
+  if (socket < 0) {
+    probe = failed_probe(errno);
+  } else {
+    probe = probe_connection(socket, found->ai_addr, found->ai_addrlen, give_up_at);
+    ::close(socket);
+  }
+  ::freeaddrinfo(found);
+  return probe;
+}
+
 }  // namespace
 
 void install_x11_error_handler() {
   static std::atomic<bool> installed{false};
   if (installed.exchange(true)) return;
   g_before.store(XSetErrorHandler(on_x11_error));
+  XSetIOErrorHandler(on_x11_connection_lost);
+}
+
+X11Probe probe_x11_server(std::chrono::milliseconds limit) {
+  const char* named = std::getenv("DISPLAY");
+  if (named == nullptr) return {};
+  std::string display = named;
+  // protocol/host:number.screen; a path names a socket of its own, left to Xlib.
+  std::string protocol;
+  if (const auto slash = display.find('/'); slash != std::string::npos && slash != 0) {
+    protocol = display.substr(0, slash);
+    display.erase(0, slash + 1);
+  }
+  const auto colon = display.rfind(':');
+  if (display.empty() || display[0] == '/' || colon == std::string::npos ||
+      (colon > 0 && display[colon - 1] == ':')) {
+    return {};
+  }
+  const std::string host = display.substr(0, colon);
+  const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+  if (number.empty() || number.size() > 5 ||
+      number.find_first_not_of("0123456789") != std::string::npos) {
+    return {};
+  }
+  const auto give_up_at = std::chrono::steady_clock::now() + limit;
+  if (host.empty() || host == "unix" || protocol == "unix") {
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    // The abstract name first, as Xlib tries it, then the file.
+    X11Probe probe = probe_unix(std::string(1, '\0') + path, give_up_at);
+    if (probe.outcome == X11Probe::Outcome::nobody) probe = probe_unix(path, give_up_at);
+    return probe;
+  }
+  return probe_tcp(host, 6000 + std::stoi(number), give_up_at);
 }
 
 bool x11_display_answers() {
@@ -55,12 +187,60 @@ bool watch_x11_window(SDL_Window* window) {
   return true;
 }
 
+bool x11_window_still_there(SDL_Window* window) {
+  if (g_gone.load()) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return true;
+  }
+  XWindowAttributes attributes;
+  // The reply, or the error about the window that the handler notes, comes before this
+  // returns.
+  const Status got = XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes);
+  return got != 0 && !g_gone.load();
+}
+
+void answer_x11_hide_of_gone_window(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  XEvent unmapped{};
+  unmapped.xunmap.type = UnmapNotify;
+  unmapped.xunmap.display = info.info.x11.display;
+  unmapped.xunmap.event = info.info.x11.window;
+  unmapped.xunmap.window = info.info.x11.window;
+  XPutBackEvent(info.info.x11.display, &unmapped);
+}
+
 bool x11_window_gone() {
   return g_gone.load();
 }
 
 void stop_noting_x11_window() {
   g_noting.store(false);
+}
+
+bool x11_window_manager_running(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return true;
+  }
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long left = 0;
+  unsigned char* value = nullptr;
+  const bool read =
+      XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                         &type, &format, &items, &left, &value) == Success;
+  const bool running = read && type == XA_WINDOW && items == 1;
+  if (value != nullptr) XFree(value);
+  return running;
 }
 
 void set_x11_icons(SDL_Window* window, const std::vector<pc::Image>& icons) {

@@ -7,8 +7,9 @@
 
 namespace sheet {
 
-pc::Image draw_whole_sheet(const ContactSheet& sheet, int scale) {
-  const SheetGeometry g = sheet_geometry(scale);
+pc::Image draw_whole_sheet(const ContactSheet& sheet, int scale, SheetLayout layout) {
+  const SheetGeometry g = sheet_geometry(
+      scale, layout, sheet.records.empty() ? pc::Monitor() : sheet.records[0].monitor);
   pc::Image image;
   image.width = g.width;
   image.height = g.height;

@@ -129,15 +129,34 @@ TEST(ContactSheet, EveryRecordIsTheColorsOfItsScreen) {
   EXPECT_EQ(settings.size(), 96u);
 }
 
+// The grade's limits: illegible where the text or the dominoes fall below 1.5, readable
+// where the text reaches 4.5 and the dominoes 3.0, poor between; each limit on both sides.
+TEST(ContactSheet, TheGradeChangesExactlyAtItsLimits) {
+  const struct {
+    double text, dominoes;
+    Grade grade;
+  } cases[] = {
+      {1.0, 1.0, Grade::illegible},     {1.4999, 21.0, Grade::illegible},
+      {21.0, 1.4999, Grade::illegible}, {1.5, 1.5, Grade::poor},
+      {1.5, 21.0, Grade::poor},         {21.0, 1.5, Grade::poor},
+      {4.4999, 3.0, Grade::poor},       {4.5, 2.9999, Grade::poor},
+      {3.0, 4.5, Grade::poor},          {4.5, 3.0, Grade::readable},
+      {21.0, 21.0, Grade::readable},    {4.5, 1.4999, Grade::illegible},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(grade_for(c.text, c.dominoes), c.grade)
+        << "text " << c.text << ", dominoes " << c.dominoes;
+  }
+}
+
 TEST(ContactSheet, GradesFollowTheRuleAndRanksGoByTheLowestRatio) {
   std::vector<const SheetRecord*> by_rank(97, nullptr);
+  int grades[3] = {};
   for (const SheetRecord& record : sheet().records) {
     SCOPED_TRACE(entry_keys(record.setting));
     const double text = record.text_contrast, dominoes = record.domino_contrast;
-    const Grade expected = (text < 1.5 || dominoes < 1.5)     ? Grade::illegible
-                           : (text >= 4.5 && dominoes >= 3.0) ? Grade::readable
-                                                              : Grade::poor;
-    EXPECT_EQ(record.grade, expected);
+    EXPECT_EQ(record.grade, grade_for(text, dominoes));
+    ++grades[static_cast<int>(record.grade)];
     // The deficiencies never see more contrast than the lowest of the three ratios allows
     // to be counted: each is the lowest of its own three.
     EXPECT_LE(record.lowest(), std::min({record.frame_contrast, dominoes, text}));
@@ -154,8 +173,10 @@ TEST(ContactSheet, GradesFollowTheRuleAndRanksGoByTheLowestRatio) {
       EXPECT_GE(better.text_contrast, worse.text_contrast) << "rank " << rank;
     }
   }
-  // The best is readable to every eye.
+  // The best is readable to every eye; the settings meet every grade.
   EXPECT_EQ(by_rank[1]->grade, Grade::readable);
+  for (const int count : grades)
+    EXPECT_GT(count, 0);
 }
 
 TEST(ContactSheet, DataFilesHaveTheFieldsInOrder) {
@@ -250,9 +271,9 @@ TEST(ContactSheet, GradesFollowTheKnobsAndTheHueCircleGradeIsTheLowestAllRound) 
   // The grades are those of the colours shown with the knobs set: with the contrast all the
   // way down every setting is one grey, illegible; the 5153's contrast dims colours 0-7
   // alone: the normal set's white text goes black, the bright set keeps its colours.
-  for (const SheetRecord& r : records_on(sheet(), pc::Monitor(MonitorKind::rgbi,
-                                                               CardRevision::new_card,
-                                                               pc::Knobs{0, 100, 0, 0})))
+  for (const SheetRecord& r :
+       records_on(sheet(),
+                  pc::Monitor(MonitorKind::rgbi, CardRevision::new_card, pc::Knobs{0, 100, 0, 0})))
     EXPECT_EQ(r.grade, Grade::illegible) << entry_keys(r.setting);
   const pc::Monitor dim(MonitorKind::ibm_5153, CardRevision::new_card, pc::Knobs{0, 100, 0, 0});
   const SheetRecord bright_text = records_on(sheet(), dim)[0 * 6 + 1 * 3 + 2];  // 0,1,3
@@ -275,10 +296,12 @@ TEST(ContactSheet, GradesFollowTheKnobsAndTheHueCircleGradeIsTheLowestAllRound) 
       std::vector<Grade> grades;
       for (std::size_t i = 0; i < records.size(); ++i) {
         const auto shown = [&](int value) {
-          return turned.solid(pc::graphics_color(sheet().colors[i], static_cast<std::uint8_t>(value)));
+          return turned.solid(
+              pc::graphics_color(sheet().colors[i], static_cast<std::uint8_t>(value)));
         };
-        grades.push_back(grade_for(contrast_ratio(shown(3), shown(0)),
-                                   contrast_ratio(shown(records[i].setting.domino_color), shown(0))));
+        grades.push_back(
+            grade_for(contrast_ratio(shown(3), shown(0)),
+                      contrast_ratio(shown(records[i].setting.domino_color), shown(0))));
       }
       around.push_back(grades);
     }
@@ -360,16 +383,21 @@ TEST(ContactSheet, ItsFileHoldsThePixelsOfTheSheetDrawnWhole) {
     const ContactSheet& made;
     int scale;
     bool mapped;
+    SheetLayout layout = SheetLayout::wide;
   } cases[] = {
-      {"the tool's screens", sheet(), 1, true},     {"the tool's screens", sheet(), 2, true},
-      {"640 pixels wide", wide, 1, true},           {"40 colours a screen", colorful, 1, false},
+      {"the tool's screens", sheet(), 1, true},
+      {"the tool's screens", sheet(), 2, true},
+      {"640 pixels wide", wide, 1, true},
+      {"40 colours a screen", colorful, 1, false},
       {"a composite monitor", composite, 1, false},
+      {"the tool's screens, square", sheet(), 1, true, SheetLayout::square},
+      {"a composite monitor, square", composite, 2, false, SheetLayout::square},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.what << ", scale " << c.scale);
     bool mapped = false;
-    const pc::Image file = decoded(contact_sheet_png(c.made, c.scale), mapped);
-    const pc::Image whole = draw_whole_sheet(c.made, c.scale);
+    const pc::Image file = decoded(contact_sheet_png(c.made, c.scale, c.layout), mapped);
+    const pc::Image whole = draw_whole_sheet(c.made, c.scale, c.layout);
     EXPECT_EQ(mapped, c.mapped);
     ASSERT_EQ(file.width, whole.width);
     ASSERT_EQ(file.height, whole.height);
@@ -378,6 +406,63 @@ TEST(ContactSheet, ItsFileHoldsThePixelsOfTheSheetDrawnWhole) {
       differ += !(file.pixels[p] == whole.pixels[p]);
     EXPECT_EQ(differ, 0u);
   }
+}
+
+// Each layout puts every tile where its geometry says, one to a setting, and its words
+// where they can be read: inside the sheet, none over another or over a tile, however long
+// the monitor's line in the legend is. The square one is near a screen's or a page's shape
+// and stays within the 16384 pixels a side that common tools open, at the largest scale.
+TEST(ContactSheet, EachLayoutKeepsItsWordsClearOfEachOtherAndOfTheTiles) {
+  pc::Knobs turned;
+  turned.hue_degrees = -175;
+  turned.saturation_percent = 150;
+  turned.contrast_percent = 45;
+  turned.brightness_percent = -15;
+  const ContactSheet knobs = make_contact_sheet(
+      3, pc::Monitor(pc::MonitorKind::composite, pc::CardRevision::old_card, turned));
+  const auto overlap = [](const host::picture::Rect& a, const host::picture::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  for (const SheetLayout layout : {SheetLayout::wide, SheetLayout::square}) {
+    for (const ContactSheet* made : {&sheet(), &knobs}) {
+      SCOPED_TRACE(testing::Message() << sheet_layout_name(layout) << " on "
+                                      << pc::monitor_label(made->records[0].monitor));
+      const SheetGeometry g = sheet_geometry(1, layout, made->records[0].monitor);
+      std::vector<host::picture::Rect> glyphs, tiles;
+      for (const SheetItem& item : lay_out_contact_sheet(*made, g)) {
+        EXPECT_TRUE(item.box.x >= 0 && item.box.y >= 0 && item.box.x + item.box.w <= g.width &&
+                    item.box.y + item.box.h <= g.height);
+        if (item.kind == SheetItem::Kind::glyph) glyphs.push_back(item.box);
+        if (item.kind == SheetItem::Kind::tile) {
+          const Setting& setting = made->records[item.picture].setting;
+          const host::picture::Rect where =
+              g.tile(setting.background, setting.palette * 3 + setting.domino_color - 1);
+          EXPECT_TRUE(item.box.x == where.x && item.box.y == where.y && item.box.w == where.w &&
+                      item.box.h == where.h);
+          tiles.push_back(item.box);
+        }
+      }
+      ASSERT_EQ(tiles.size(), 96u);
+      int crossing = 0;
+      for (std::size_t i = 0; i < tiles.size(); ++i) {
+        for (std::size_t j = i + 1; j < tiles.size(); ++j)
+          crossing += overlap(tiles[i], tiles[j]);
+      }
+      for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        for (std::size_t j = i + 1; j < glyphs.size(); ++j)
+          crossing += overlap(glyphs[i], glyphs[j]);
+        for (const host::picture::Rect& tile : tiles)
+          crossing += overlap(glyphs[i], tile);
+      }
+      EXPECT_EQ(crossing, 0);
+    }
+  }
+  const SheetGeometry square = sheet_geometry(1, SheetLayout::square);
+  const double shape = static_cast<double>(square.width) / square.height;
+  EXPECT_TRUE(shape > 0.7 && shape < 1.3) << square.width << " x " << square.height;
+  const SheetGeometry largest = sheet_geometry(4, SheetLayout::square);
+  EXPECT_LE(std::max(largest.width, largest.height), 16384);
+  EXPECT_GT(sheet_geometry(4).width, 16384);  // what the square layout is for
 }
 
 }  // namespace

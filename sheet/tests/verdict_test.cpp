@@ -51,6 +51,12 @@ TEST(Verdict, LinesSayTheGradeTheRatiosTheirLcAndTheLinesLost) {
        "1,0,3 on composite, old card: illegible (text 1.1 Lc 0, dominoes 1.1 Lc 0); lines "
        "lost: text 44%, dominoes 74%",
        "#583CDC #209000 #9E2D57 #586A00"},
+      // The knobs turned are named beside the monitor; the colours are those they give
+      // (half the contrast: 55 to 2B, FF to 80).
+      {{8, 1, 3},
+       pc::Monitor(MonitorKind::rgbi, CardRevision::new_card, pc::Knobs{0, 100, 50, 0}),
+       "8,1,3 on RGBI (contrast 50): poor (text 3.6 Lc 31, dominoes 3.6 Lc 31)",
+       "#2B2B2B #2B8080 #802B80 #808080"},
       {{12, 0, 2},
        {},
        "12,0,2 on RGBI: illegible (text 2.9 Lc 58, dominoes 1.0 Lc 0); lines lost: dominoes "

@@ -157,17 +157,32 @@ class FakeTerminal {
   // The program's own process (under its "shell" with job control).
   pid_t program() const { return program_; }
   // Waits, without reading, until the program is stopped; whether it is.
-  bool wait_stopped() {
-    const auto give_up = Clock::now() + kRunLimit;
+  bool wait_stopped() { return wait_unread_until([&] { return program_state() == 'T'; }); }
+  // Waits, without reading, until the program is held up by the terminal: asleep while
+  // what it sent waits unread in the terminal's buffer (before its paint is whole it has
+  // nothing else to wait for); whether it is.
+  bool wait_held_up() {
+    return wait_unread_until([&] {
+      int unread = 0;
+      return program_state() == 'S' && ::ioctl(master_, FIONREAD, &unread) == 0 && unread > 0;
+    });
+  }
+  // The program's state as /proc shows it ('S' asleep, 'T' stopped...), or 0.
+  char program_state() const {
     const std::string path = "/proc/" + std::to_string(program_) + "/stat";
+    char stat[512] = {};
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) return 0;
+    const std::size_t got = std::fread(stat, 1, sizeof stat - 1, file);
+    std::fclose(file);
+    const char* state = std::strrchr(stat, ')');
+    return got > 0 && state != nullptr && state[1] == ' ' ? state[2] : 0;
+  }
+  // Waits, without reading, a bounded time until `ready` holds; whether it does.
+  bool wait_unread_until(const std::function<bool()>& ready) const {
+    const auto give_up = Clock::now() + kRunLimit;
     while (Clock::now() < give_up) {
-      char stat[512] = {};
-      if (FILE* file = std::fopen(path.c_str(), "r")) {
-        const std::size_t got = std::fread(stat, 1, sizeof stat - 1, file);
-        std::fclose(file);
-        const char* state = std::strrchr(stat, ')');
-        if (got > 0 && state != nullptr && state[1] == ' ' && state[2] == 'T') return true;
-      }
+      if (ready()) return true;
       std::this_thread::sleep_for(10ms);
     }
     return false;
@@ -719,6 +734,61 @@ TEST(FakeTerminal, TheRenderingAndTheColorsCanBeForced) {
   }
 }
 
+// Where the terminal takes the PC's palette and a background colour, a fatal signal gives
+// its own back too.
+TEST(FakeTerminal, AFatalSignalGivesThePaletteAndTheBackgroundBack) {
+  FakeTerminal terminal(cells(80, 25), kXtermPlain, "--terminal", {.term = "xterm", .colorterm = ""});
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.read_until_text("for help"));
+  ASSERT_NE(terminal.since_answer().find("\x1b]4;0;rgb:"), std::string::npos);
+  ASSERT_EQ(::kill(terminal.pid(), SIGQUIT), 0);
+  const Ending ending = terminal.ending();
+  EXPECT_EQ(ending.status, SIGQUIT);
+  EXPECT_TRUE(ending.normal_screen_last);
+  const std::string& tail = terminal.tail();
+  const std::size_t given_back = tail.rfind(kNormalScreen);
+  ASSERT_NE(given_back, std::string::npos);
+  EXPECT_NE(tail.rfind("\x1b]104\x1b\\\x1b]111\x1b\\", given_back), std::string::npos);
+}
+
+// In an image rendering at 80 x 24, a default window's size, the help page, a text
+// screen, is an image too: no notice, no cells of text.
+TEST(FakeTerminal, AtEightyByTwentyFourTheHelpPageIsAnImageToo) {
+  const struct {
+    const char* name;
+    Answers answers;
+    Environment environment;
+    Mode mode;
+  } cases[] = {
+      {"kitty", kKitty, {.term = "xterm-kitty"}, Mode::kitty},
+      {"xterm -ti vt340", kXtermSixel, {.term = "xterm", .colorterm = ""}, Mode::sixel},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTerminal terminal(cells(80, 24, 480, 312), c.answers, "--terminal", c.environment);
+    ASSERT_TRUE(terminal.started());
+    const auto image_done = [&](std::size_t from) {
+      return [&, from](const std::string& bytes) {
+        const std::size_t at =
+            bytes.find(c.mode == Mode::sixel ? "\x1bP" : "\x1b_Ga=T,q=2,C=1,f=24,o=z,i=1,", from);
+        return at != std::string::npos && bytes.find("\x1b\\", at) != std::string::npos &&
+               bytes.find("?25l", at) != std::string::npos;
+      };
+    };
+    ASSERT_TRUE(terminal.read_until(image_done(0)));
+    const std::size_t from = terminal.since_answer().size();
+    terminal.type("H");
+    ASSERT_TRUE(terminal.read_until(image_done(from)));
+    const std::string page = terminal.since_answer().substr(from);
+    EXPECT_EQ(page.find("Press any key"), std::string::npos);
+    EXPECT_EQ(page.find("This terminal is"), std::string::npos);
+    terminal.type(" Q");
+    const Ending ending = terminal.ending();
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_TRUE(ending.normal_screen_last);
+  }
+}
+
 // A rendering asked for that the terminal cannot show is refused in one line, with exit
 // status 2, before anything is drawn: a kitty image where the terminal did not answer the
 // kitty query, and an image in a multiplexer that does not pass it on (tmux without its
@@ -949,6 +1019,73 @@ TEST(FakeTerminal, TheNoticeOfATooSmallTerminalFitsItAndShowsItsSize) {
   EXPECT_EQ(terminal.ending().status, 0);
 }
 
+// A terminal too small at start-up gets the same notice as one made smaller during a run,
+// and the run waits for room rather than ending: once the terminal is large enough the
+// board is drawn, for text and for an image alike.
+TEST(FakeTerminal, ATerminalTooSmallAtStartUpWaitsForRoom) {
+  const struct {
+    const char* what;
+    Answers answers;
+    winsize small;
+    winsize enough;
+    const char* board;  // what shows the board drawn: its text, or a sixel image begun
+  } cases[] = {
+      {"text", kXtermPlain, cells(40, 10), cells(80, 25), "for help"},
+      {"text, two rows", kXtermPlain, cells(79, 2), cells(80, 25), "for help"},
+      {"sixel", kXtermSixel, cells(30, 8, 300, 128), cells(80, 24, 800, 384), "\x1bP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeTerminal terminal(c.small, c.answers, "--terminal");
+    ASSERT_TRUE(terminal.started());
+    const std::string told =
+        std::to_string(c.small.ws_col) + " x " + std::to_string(c.small.ws_row);
+    ASSERT_TRUE(terminal.read_until_text(told));
+    EXPECT_EQ(terminal.since_answer().find(c.board), std::string::npos);
+    const std::size_t from = terminal.since_answer().size();
+    ASSERT_EQ(::ioctl(terminal.master(), TIOCSWINSZ, &c.enough), 0);
+    ASSERT_TRUE(terminal.read_until([&](const std::string& bytes) {
+      return bytes.find(c.board, from) != std::string::npos;
+    }));
+    terminal.type("Q");
+    const Ending ending = terminal.ending();
+    EXPECT_TRUE(ending.exited);
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_TRUE(ending.normal_screen_last);
+  }
+}
+
+// Where the terminal has a row to spare below the screen, its last row tells the verdict on
+// the setting the tool holds, on the monitor that shows it, and follows each entry; where
+// the screen takes every row, nothing is written over it.
+TEST(FakeTerminal, ARowToSpareCarriesTheVerdictOnTheSetting) {
+  {
+    FakeTerminal terminal(cells(80, 26), kPlain, "--terminal --monitor amber");
+    ASSERT_TRUE(terminal.started());
+    const std::string start = "8,1,3 on amber, new card: readable (text 5.9 Lc 39, dominoes 5.9 Lc 38)";
+    ASSERT_TRUE(terminal.read_until_text(start)) << ::testing::PrintToString(terminal.since_answer());
+    const std::size_t from = terminal.since_answer().find(start) + start.size();
+    terminal.type("R1\r0\r3\r");
+    // Only the cells that change are sent again.
+    ASSERT_TRUE(terminal.read_until([&](const std::string& bytes) {
+      const std::size_t at = bytes.find("1,0,3", from);
+      return at != std::string::npos && bytes.find("poor", at) != std::string::npos;
+    })) << ::testing::PrintToString(terminal.since_answer().substr(from));
+    terminal.type("Q");
+    EXPECT_EQ(terminal.ending().status, 0);
+  }
+  {
+    FakeTerminal terminal(cells(80, 25), kPlain, "--terminal");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.read_until_text("for help"));
+    terminal.type("Q");
+    EXPECT_EQ(terminal.ending().status, 0);
+    // Only the line told after the terminal is given back has it.
+    const std::string& sent = terminal.since_answer();
+    EXPECT_EQ(sent.substr(0, sent.rfind(kNormalScreen)).find("on RGBI:"), std::string::npos);
+  }
+}
+
 // Keys typed while a key script still types wait for its end: here the script waits two
 // seconds, then types H (the help page); the Q typed during the wait comes after it, and
 // leaves the help page for the board instead of ending the run.
@@ -1081,7 +1218,7 @@ TEST(FakeTerminal, SignalsWorkWhileTheTerminalReadsNothing) {
     FakeTerminal terminal(cells(640, 200), kXtermPlain, "--terminal");
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.answer_then_stall());
-    std::this_thread::sleep_for(300ms);  // the program is held up by now
+    ASSERT_TRUE(terminal.wait_held_up()) << "the program was never held up";
     ASSERT_EQ(::kill(terminal.pid(), signal_number), 0);
     const auto ended = terminal.wait_unread();
     ASSERT_TRUE(ended.has_value()) << "the run did not end";
@@ -1092,7 +1229,7 @@ TEST(FakeTerminal, SignalsWorkWhileTheTerminalReadsNothing) {
   FakeTerminal terminal(cells(640, 200), kXtermPlain, "--terminal", {.job_control = true});
   ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.answer_then_stall());
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(terminal.wait_held_up()) << "the program was never held up";
   ASSERT_EQ(::kill(terminal.program(), SIGTSTP), 0);
   ASSERT_TRUE(terminal.wait_stopped()) << "the run did not stop";
   // Continued and read again: it draws and ends as ever.
@@ -1154,57 +1291,48 @@ std::string last_setting_line(const std::string& sent) {
 }
 
 // The host's step keys at the command prompt type the entry of the setting stepped: the
-// run ends on the setting that the same entry typed gives. Elsewhere they type nothing, and
-// the line under the picture (30 rows leave one) says why.
+// run ends on the setting that the same entry typed gives. Typed ahead of the tool, or in
+// a typed line, they type nothing.
 TEST(FakeTerminal, TheStepKeysTypeTheEntryOfTheSettingStepped) {
   const struct {
     const char* bytes;
-    const char* said;
     const char* entry;
   } steps[] = {
-      {"\x1b\x02", "entered background 2, palette 0, domino colour 3", "R2{Enter}0{Enter}3{Enter}"},
-      {"\x1b" "B", "entered background 0, palette 0, domino colour 3", "R0{Enter}0{Enter}3{Enter}"},
-      {"\x1b\x10", "entered background 1, palette 1, domino colour 3", "R1{Enter}1{Enter}3{Enter}"},
-      {"\x1b\x04", "entered background 1, palette 0, domino colour 1", "R1{Enter}0{Enter}1{Enter}"},
-      {"\x1b" "D", "entered background 1, palette 0, domino colour 2", "R1{Enter}0{Enter}2{Enter}"},
+      {"\x1b\x02", "R2{Enter}0{Enter}3{Enter}"},   // Ctrl+Alt+B
+      {"\x1b" "B", "R0{Enter}0{Enter}3{Enter}"},    // Alt+Shift+B
+      {"\x1b\x10", "R1{Enter}1{Enter}3{Enter}"},   // Ctrl+Alt+P
+      {"\x1b\x04", "R1{Enter}0{Enter}1{Enter}"},   // Ctrl+Alt+D
+      {"\x1b" "D", "R1{Enter}0{Enter}2{Enter}"},    // Alt+Shift+D
   };
-  const auto last_setting = [](const std::string& options, const char* step, const char* said) {
+  // The keys after "Current values:" (which the panel shows once the setting is entered)
+  // reach the tool at its command prompt: a step's entry goes into the keyboard before the
+  // Q that follows it.
+  const auto last_setting = [](const std::string& options, const std::string& keys) {
     FakeTerminal terminal(cells(80, 30), kPlain, options.c_str());
     EXPECT_TRUE(terminal.started());
-    // After the entry of the setting, the panel says "Current values:".
     EXPECT_TRUE(terminal.read_until_text("Current values:"));
-    if (step != nullptr) {
-      terminal.type(step);
-      EXPECT_TRUE(terminal.read_until(
-          [&](const std::string& sent) { return shows_text(sent, said); }))
-          << said;
-    }
-    terminal.type("Q");
+    terminal.type(keys);
     const Ending ending = terminal.ending();
     EXPECT_EQ(ending.status, 0);
     return last_setting_line(terminal.tail());
   };
   for (const auto& step : steps) {
-    SCOPED_TRACE(step.said);
+    SCOPED_TRACE(step.entry);
     const std::string typed = last_setting(
-        std::string("--terminal --keys '") + step.entry + "' --setting 1,0,3", nullptr, nullptr);
+        std::string("--terminal --keys '") + step.entry + "' --setting 1,0,3", "Q");
     ASSERT_FALSE(typed.empty());
-    EXPECT_EQ(last_setting("--terminal --setting 1,0,3", step.bytes, step.said), typed);
+    EXPECT_EQ(last_setting("--terminal --setting 1,0,3", std::string(step.bytes) + "Q"), typed);
   }
-  // In a typed line, nothing is typed: the line goes on as the keys typed it.
+  // Behind the R, which the tool has not read yet, and then in the typed line that it
+  // begins ("Enter" shows), nothing is typed: the line goes on as the keys typed it.
   FakeTerminal terminal(cells(80, 30), kPlain, "--terminal --setting 1,0,3");
   ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.read_until_text("Current values:"));
-  // Typed ahead of the tool, nothing is typed either.
+  const std::size_t typed_at = terminal.since_answer().size();
   terminal.type("R\x1b\x02");
-  ASSERT_TRUE(terminal.read_until([](const std::string& sent) {
-    return shows_text(sent, "nothing typed: not now: the tool has not read the keys typed yet");
-  }));
-  // Shown at the typed line's key wait, which has taken the R.
+  ASSERT_TRUE(terminal.read_until(
+      [&](const std::string& sent) { return shows_text(sent.substr(typed_at), "Enter"); }));
   terminal.type("\x1b\x02");
-  ASSERT_TRUE(terminal.read_until([](const std::string& sent) {
-    return shows_text(sent, "nothing typed: not while values are typed");
-  }));
   terminal.type("7\r\r\rQ");
   const Ending ending = terminal.ending();
   EXPECT_EQ(ending.status, 0);

@@ -285,9 +285,29 @@ TEST(Painter, ImagesGoAgainOnlyWhereThePictureChanged) {
   EXPECT_EQ(page.find("\x1b[?25h"), std::string::npos);
 
   ScreenPainter kitty(GraphicsSupport{.kitty = true}, ColorDepth::truecolor);
-  EXPECT_NE(kitty.paint(before, geometry).find("\x1b_Ga=T"), std::string::npos);
-  EXPECT_NE(kitty.paint(after, geometry).find("\x1b_Ga=T"), std::string::npos);
-  EXPECT_NE(kitty.paint(help, geometry).find("\x1b_Ga=T"), std::string::npos);
+  const std::string kitty_whole = kitty.paint(before, geometry);
+  EXPECT_NE(kitty_whole.find("\x1b_Ga=T"), std::string::npos);
+  // The key: the pixels that changed again (the echo's 1, picture columns 264-269 on scan
+  // lines 16-23: image columns 528-539, rows 38-55), an image of their own over the
+  // picture at their pixel size, from pixel 8, 18 of the cell at column 52, row 1 of the box.
+  const std::string kitty_key = kitty.paint(after, geometry);
+  EXPECT_TRUE(kitty_key.starts_with(
+      "\x1b[0m\x1b[2;61H\x1b_Ga=T,q=2,C=1,f=24,o=z,i=1000,s=12,v=18,z=1,X=8,Y=18,"))
+      << ::testing::PrintToString(kitty_key.substr(0, 80));
+  EXPECT_EQ(kitty_key.find(",i=1,"), std::string::npos);
+  EXPECT_LT(kitty_key.size() * 4, kitty_whole.size());
+  // Where the terminal tells no cell size, whole cell rows scaled over their cells.
+  ScreenPainter unknown(GraphicsSupport{.kitty = true}, ColorDepth::truecolor);
+  const TerminalGeometry cells_only{80, 26};
+  unknown.paint(before, cells_only);
+  const std::string unknown_key = unknown.paint(after, cells_only);
+  EXPECT_NE(unknown_key.find(",c="), std::string::npos) << ::testing::PrintToString(unknown_key.substr(0, 80));
+  EXPECT_NE(unknown_key.find(",r=2,z=1,m="), std::string::npos)
+      << ::testing::PrintToString(unknown_key.substr(0, 80));
+  // A new screen: the whole image again, the strips deleted.
+  const std::string kitty_page = kitty.paint(help, geometry);
+  EXPECT_NE(kitty_page.find("\x1b_Ga=T,q=2,C=1,f=24,o=z,i=1,"), std::string::npos);
+  EXPECT_NE(kitty_page.find("\x1b_Ga=d,d=I,i=1000,q=2\x1b\\"), std::string::npos);
   // Forced text, the help page's cells: a kitty image shown before would lie over them.
   ScreenPainter cells(GraphicsSupport{.kitty = true}, ColorDepth::truecolor, GraphicsChoice::text);
   EXPECT_NE(cells.paint(help, geometry).find("Press any key to continue"), std::string::npos);

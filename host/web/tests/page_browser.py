@@ -4,7 +4,9 @@ tests and its benchmark."""
 import functools
 import gzip
 import http.server
+import json
 import os
+import subprocess
 import threading
 
 from selenium import webdriver
@@ -66,3 +68,18 @@ def chromium(profile, width=1000, height=800, arguments=()):
     if os.geteuid() == 0:
         options.add_argument('--no-sandbox')
     return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+
+
+def lighthouse(audit_dir, url, profile, categories, report):
+    """Lighthouse (installed in `audit_dir`) run once on `url` in Debian's Chromium, on its
+    `profile` ('mobile' or 'desktop'), for `categories`; their scores, 0 to 1, by name. The
+    report is left in the file `report`."""
+    program = os.path.join(audit_dir, 'node_modules', 'lighthouse', 'cli', 'index.js')
+    flags = '--headless=new' + (' --no-sandbox' if os.geteuid() == 0 else '')
+    subprocess.run(['node', program, url, '--quiet', '--output=json',
+                    '--output-path=' + report, '--chrome-path=/usr/bin/chromium',
+                    '--chrome-flags=' + flags, '--only-categories=' + ','.join(categories)] +
+                   (['--preset=desktop'] if profile == 'desktop' else []),
+                   check=True, timeout=180)
+    with open(report) as f:
+        return {name: c['score'] for name, c in json.load(f)['categories'].items()}

@@ -31,7 +31,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
-from page_browser import chromium, serve
+from page_browser import chromium, lighthouse, serve
 
 SITE = EXECUTABLE = AUDIT_DIR = None
 # Generous bounds for the page to get somewhere; nothing here measures how fast it does.
@@ -307,7 +307,9 @@ class PageCase(unittest.TestCase):
         self.assertGreater(rect[0], self.MIN_PICTURE_WIDTH, 'the picture fills the page')
 
 
-class PageTest(PageCase):
+class KeysTest(PageCase):
+    """Keys typed for real: what the tool shows, sounds and dumps for them, and which reach it."""
+
     def test_start_up_picture(self):
         self.assert_page_is('')
 
@@ -397,6 +399,50 @@ class PageTest(PageCase):
         self.assertEqual(self.driver.execute_script('return window.prevented'), [False] * 4)
         self.assert_page_is('Q')
 
+    def test_run_again_after_q_starts_afresh(self):
+        self.type('R3', Keys.ENTER, Keys.ENTER, Keys.ENTER, 'Q')
+        self.assert_page_is('R3{Enter}{Enter}{Enter}Q')
+        self.element('run-again').click()
+        self.assert_page_is('R3{Enter}1{Enter}3{Enter}')
+        self.assertFalse(self.element('run-again').is_displayed())
+        self.assertEqual(self.focused(), 'screen')
+        self.type('H')
+        self.assert_page_is('R3{Enter}1{Enter}3{Enter}H')
+
+    def test_only_the_browsers_own_key_events_reach_the_tool(self):
+        # Synthetic events, one with a 5 MB key (which once overran the program's stack),
+        # one that would quit: neither reaches the tool, which reads on unharmed.
+        self.driver.execute_script(
+            'window.seen = [];'
+            'window.addEventListener("keydown", (e) => '
+            ' window.seen.push([e.isTrusted, e.key.length]), true);'
+            'for (const key of ["x".repeat(5 << 20), "Q"]) {'
+            '  document.dispatchEvent(new KeyboardEvent("keydown", {key: key, code: "KeyX",'
+            '                                                        bubbles: true}));'
+            '}')
+        self.assertEqual(self.driver.execute_script('return window.seen'),
+                         [[False, 5 << 20], [False, 1]])
+        self.assert_page_is('')
+        # The browser's own input is taken.
+        self.driver.execute_cdp_cmd('Input.dispatchKeyEvent', {
+            'type': 'rawKeyDown', 'key': 'H', 'code': 'KeyH', 'modifiers': 8})
+        self.assert_page_is('H')
+
+    def test_keys_the_tool_reads_do_not_act_in_the_browser(self):
+        self.driver.execute_script(
+            'window.prevented = [];'
+            'window.addEventListener("keydown", (e) => '
+            ' window.prevented.push([e.key, e.defaultPrevented]));')
+        self.type('R', Keys.ARROW_DOWN, Keys.BACKSPACE, Keys.F1, Keys.SHIFT, '5')
+        prevented = dict(self.driver.execute_script('return window.prevented'))
+        self.assertEqual(prevented, {'R': True, 'ArrowDown': True, 'Backspace': True,
+                                     'F1': True, 'Shift': False, '5': True})
+
+
+class ControlsTest(PageCase):
+    """The page's own controls beside the picture: the sheet's link, the picker, and Tab
+    through the controls."""
+
     def test_the_contact_sheet_is_linked(self):
         link = self.element('sheet-link')
         WebDriverWait(self.driver, PATIENCE_S).until(lambda _: link.is_displayed())
@@ -437,57 +483,43 @@ class PageTest(PageCase):
                     self.assertTrue(note.startswith('Not now'), note)
                     self.assertEqual(self.element('try').get_attribute('aria-disabled'), 'true')
 
-    def test_the_address_starts_the_tool_at_its_setting_and_follows_each_entry(self):
-        self.load('#setting=9,1,3')
-        self.assert_page_is('R9{Enter}1{Enter}3{Enter}')
-        self.assert_page_is('', ['--setting', '9,1,3'])
-        self.assertEqual(self.element('notes').text, '')
-        colours = self.element('colours').text
-        for words in ['Background 9 light blue #5555FF', 'Palette 1 (bright)',
-                      'Domino colour 3: 15 high intensity white #FFFFFF']:
-            self.assertIn(words, colours)
-        self.driver.execute_script('window.sameDocument = true')
-        self.type('R12', Keys.ENTER, '0', Keys.ENTER, '2', Keys.ENTER)
-        self.assert_page_is('R9{Enter}1{Enter}3{Enter}R12{Enter}0{Enter}2{Enter}')
-        self.assertTrue(self.driver.execute_script('return window.sameDocument'))
-        self.assertEqual(self.driver.execute_script('return location.hash'), '#setting=12,0,2')
-        self.assertIn('Background 12 light red #FF5555', self.element('colours').text)
-        # A new address typed over the page's, at the command prompt.
-        self.driver.execute_script('location.hash = "#setting=5,0,1"')
-        self.assert_page_is('R9{Enter}1{Enter}3{Enter}R12{Enter}0{Enter}2{Enter}'
-                            'R5{Enter}0{Enter}1{Enter}')
-        self.driver.execute_script('location.hash = "#setting=12,0,2"')
-        self.assertIn('background 12 light red',
-                      self.element('picture').get_attribute('aria-label'))
+    def test_tab_reaches_the_controls_and_escape_gives_the_keys_back(self):
+        self.assertEqual(self.focused(), 'screen')
+        order = []
+        for _ in range(8):
+            self.type(Keys.TAB)
+            order.append(self.focused())
+        self.assertEqual(order, ['copy-colours', 'copy-link', 'keys-toggle', 'background',
+                                 'palette', 'domino', 'try', 'sheet-link'])
+        self.shift_tab()
+        self.assertEqual(self.focused(), 'try')
+        # A control takes its own keys: the arrows choose a background, Enter shows the keys;
+        # the tool gets none of them.
+        for _ in range(3):
+            self.shift_tab()
+        self.assertEqual(self.focused(), 'background')
+        self.type(Keys.ARROW_DOWN)
+        self.assertEqual(self.driver.execute_script(
+            'return document.getElementById("picker").elements.background.value'), '9')
+        self.shift_tab()
+        self.type(Keys.ENTER)
+        self.assertEqual(self.element('keys-toggle').get_attribute('aria-expanded'), 'true')
+        self.type(Keys.TAB, Keys.SPACE)  # the on-screen R, pressed from the keyboard
+        self.assert_page_is('R')
+        self.type(Keys.ESCAPE)
+        self.assertEqual(self.focused(), 'screen')
+        self.type('5')
+        self.assert_page_is('R5')
+        # A click on the picture gives the keys back too.
+        self.element('copy-link').click()
+        self.element('screen').click()
+        self.type(Keys.ENTER)
+        self.assert_page_is('R5{Enter}')
 
-        # The copy controls put the colours and the address on the clipboard.
-        self.driver.execute_cdp_cmd('Browser.grantPermissions', {
-            'origin': self.url.rstrip('/'),
-            'permissions': ['clipboardReadWrite', 'clipboardSanitizedWrite']})
-        for control, wanted in [('copy-colours', 'Background 12 light red #FF5555; palette 0'),
-                                ('copy-link', self.url + '#setting=12,0,2')]:
-            self.element(control).click()
-            WebDriverWait(self.driver, PATIENCE_S).until(
-                lambda _: 'copied' in self.element('copied').text)
-            text = self.driver.execute_async_script(
-                'navigator.clipboard.readText().then(arguments[0], () => arguments[0](null))')
-            self.assertTrue(text and text.startswith(wanted), text)
 
-    def test_a_bad_address_is_ignored_with_a_note(self):
-        addresses = ['#setting=16,1,3', '#setting=9,1', '#setting=9,1,0', '#setting=x',
-                     '#monitor=tv', '#monitor=tv&card=1982', '#setting=%E0%A4%A',
-                     '#setting=' + '9' * 5000]
-        for address in addresses:
-            with self.subTest(address=address[:40]):
-                self.load(address)
-                self.assert_page_is('')
-                self.assertIn('ignored', self.element('notes').text)
-        # A known part is taken beside an unknown one.
-        self.load('#card=old&setting=1,0,2')
-        self.assert_page_is('R1{Enter}0{Enter}2{Enter}')
-        self.assertIn('"card"', self.element('notes').text)
-        severe = [e for e in self.driver.get_log('browser') if e['level'] == 'SEVERE']
-        self.assertEqual(severe, [])
+class MonitorTest(PageCase):
+    """The monitor control and its knobs' sliders, against the headless front-end's picture
+    on the same monitor and knobs."""
 
     def test_the_monitor_control_shows_the_picture_as_the_headless_one(self):
         from selenium.webdriver.support.ui import Select
@@ -524,6 +556,34 @@ class PageTest(PageCase):
         self.element('screen').click()
         self.type('H')
         self.assert_page_is(board + 'H', ['--monitor', 'composite', '--card', 'new'])
+
+    def test_the_verdict_under_the_picture_follows_the_setting_and_the_monitor(self):
+        from selenium.webdriver.support.ui import Select
+        verdict = self.element('verdict')
+        # A polite live region, under the picture.
+        self.assertEqual(verdict.get_attribute('role'), 'status')
+
+        def says(text):
+            try:
+                WebDriverWait(self.driver, PATIENCE_S).until(lambda _: verdict.text == text)
+            except Exception:
+                pass
+            self.assertEqual(verdict.text, text)
+        says('8,1,3 on RGBI: readable (text 7.5 Lc 91, dominoes 7.5 Lc 91)')
+        # An entry.
+        self.element('screen').click()
+        self.type('R1', Keys.ENTER, '0', Keys.ENTER, '3', Keys.ENTER)
+        says('1,0,3 on RGBI: poor (text 2.5 Lc 19, dominoes 2.5 Lc 19)')
+        # A monitor and its card.
+        Select(self.element('monitor')).select_by_value('composite')
+        Select(self.element('card')).select_by_value('old')
+        says('1,0,3 on composite, old card: illegible (text 1.1 Lc 0, dominoes 1.1 Lc 0); '
+             'lines lost: text 44%, dominoes 74%')
+        # V: the values the tool holds, though the board keeps its colours.
+        self.element('screen').click()
+        self.type('V')
+        says('1,1,3 on composite, old card: poor (text 3.4 Lc 28, dominoes 3.4 Lc 28); '
+             'lines lost: dominoes 15%')
 
     def test_the_knobs_sliders_show_the_picture_as_the_headless_one(self):
         from selenium.webdriver.support.ui import Select
@@ -577,73 +637,71 @@ class PageTest(PageCase):
                 self.assertIn(named, self.element('notes').text)
                 self.assertIn('ignored', self.element('notes').text)
 
-    def test_tab_reaches_the_controls_and_escape_gives_the_keys_back(self):
-        self.assertEqual(self.focused(), 'screen')
-        order = []
-        for _ in range(8):
-            self.type(Keys.TAB)
-            order.append(self.focused())
-        self.assertEqual(order, ['copy-colours', 'copy-link', 'keys-toggle', 'background',
-                                 'palette', 'domino', 'try', 'sheet-link'])
-        self.shift_tab()
-        self.assertEqual(self.focused(), 'try')
-        # A control takes its own keys: the arrows choose a background, Enter shows the keys;
-        # the tool gets none of them.
-        for _ in range(3):
-            self.shift_tab()
-        self.assertEqual(self.focused(), 'background')
-        self.type(Keys.ARROW_DOWN)
-        self.assertEqual(self.driver.execute_script(
-            'return document.getElementById("picker").elements.background.value'), '9')
-        self.shift_tab()
-        self.type(Keys.ENTER)
-        self.assertEqual(self.element('keys-toggle').get_attribute('aria-expanded'), 'true')
-        self.type(Keys.TAB, Keys.SPACE)  # the on-screen R, pressed from the keyboard
-        self.assert_page_is('R')
-        self.type(Keys.ESCAPE)
-        self.assertEqual(self.focused(), 'screen')
-        self.type('5')
-        self.assert_page_is('R5')
-        # A click on the picture gives the keys back too.
-        self.element('copy-link').click()
-        self.element('screen').click()
-        self.type(Keys.ENTER)
-        self.assert_page_is('R5{Enter}')
 
-    def test_only_the_browsers_own_key_events_reach_the_tool(self):
-        # Synthetic events, one with a 5 MB key (which once overran the program's stack),
-        # one that would quit: neither reaches the tool, which reads on unharmed.
-        self.driver.execute_script(
-            'window.seen = [];'
-            'window.addEventListener("keydown", (e) => '
-            ' window.seen.push([e.isTrusted, e.key.length]), true);'
-            'for (const key of ["x".repeat(5 << 20), "Q"]) {'
-            '  document.dispatchEvent(new KeyboardEvent("keydown", {key: key, code: "KeyX",'
-            '                                                        bubbles: true}));'
-            '}')
-        self.assertEqual(self.driver.execute_script('return window.seen'),
-                         [[False, 5 << 20], [False, 1]])
-        self.assert_page_is('')
-        # The browser's own input is taken.
-        self.driver.execute_cdp_cmd('Input.dispatchKeyEvent', {
-            'type': 'rawKeyDown', 'key': 'H', 'code': 'KeyH', 'modifiers': 8})
-        self.assert_page_is('H')
+class AddressTest(PageCase):
+    """The page's address: the setting it opens at, and the page opened as a file."""
 
-    def test_run_again_after_q_starts_afresh(self):
-        self.type('R3', Keys.ENTER, Keys.ENTER, Keys.ENTER, 'Q')
-        self.assert_page_is('R3{Enter}{Enter}{Enter}Q')
-        self.element('run-again').click()
-        self.assert_page_is('R3{Enter}1{Enter}3{Enter}')
-        self.assertFalse(self.element('run-again').is_displayed())
-        self.assertEqual(self.focused(), 'screen')
-        self.type('H')
-        self.assert_page_is('R3{Enter}1{Enter}3{Enter}H')
+    def test_the_address_starts_the_tool_at_its_setting_and_follows_each_entry(self):
+        self.load('#setting=9,1,3')
+        self.assert_page_is('R9{Enter}1{Enter}3{Enter}')
+        self.assert_page_is('', ['--setting', '9,1,3'])
+        self.assertEqual(self.element('notes').text, '')
+        colours = self.element('colours').text
+        for words in ['Background 9 light blue #5555FF', 'Palette 1 (bright)',
+                      'Domino colour 3: 15 high intensity white #FFFFFF']:
+            self.assertIn(words, colours)
+        self.driver.execute_script('window.sameDocument = true')
+        self.type('R12', Keys.ENTER, '0', Keys.ENTER, '2', Keys.ENTER)
+        self.assert_page_is('R9{Enter}1{Enter}3{Enter}R12{Enter}0{Enter}2{Enter}')
+        self.assertTrue(self.driver.execute_script('return window.sameDocument'))
+        self.assertEqual(self.driver.execute_script('return location.hash'), '#setting=12,0,2')
+        self.assertIn('Background 12 light red #FF5555', self.element('colours').text)
+        # A new address typed over the page's, at the command prompt.
+        self.driver.execute_script('location.hash = "#setting=5,0,1"')
+        self.assert_page_is('R9{Enter}1{Enter}3{Enter}R12{Enter}0{Enter}2{Enter}'
+                            'R5{Enter}0{Enter}1{Enter}')
+        self.driver.execute_script('location.hash = "#setting=12,0,2"')
+        self.assertIn('background 12 light red',
+                      self.element('picture').get_attribute('aria-label'))
+
+        # The copy controls put the colours and the address on the clipboard.
+        self.driver.execute_cdp_cmd('Browser.grantPermissions', {
+            'origin': self.url.rstrip('/'),
+            'permissions': ['clipboardReadWrite', 'clipboardSanitizedWrite']})
+        for control, wanted in [('copy-colours', 'Background 12 light red #FF5555; palette 0'),
+                                ('copy-link', self.url + '#setting=12,0,2')]:
+            self.element(control).click()
+            WebDriverWait(self.driver, PATIENCE_S).until(
+                lambda _: 'copied' in self.element('copied').text)
+            text = self.driver.execute_async_script(
+                'navigator.clipboard.readText().then(arguments[0], () => arguments[0](null))')
+            self.assertTrue(text and text.startswith(wanted), text)
+
+    def test_a_bad_address_is_ignored_with_a_note(self):
+        addresses = ['#setting=16,1,3', '#setting=9,1', '#setting=9,1,0', '#setting=x',
+                     '#monitor=tv', '#monitor=tv&card=1982', '#setting=%E0%A4%A',
+                     '#setting=' + '9' * 5000]
+        for address in addresses:
+            with self.subTest(address=address[:40]):
+                self.load(address)
+                self.assert_page_is('')
+                self.assertIn('ignored', self.element('notes').text)
+        # A known part is taken beside an unknown one.
+        self.load('#card=old&setting=1,0,2')
+        self.assert_page_is('R1{Enter}0{Enter}2{Enter}')
+        self.assertIn('"card"', self.element('notes').text)
+        severe = [e for e in self.driver.get_log('browser') if e['level'] == 'SEVERE']
+        self.assertEqual(severe, [])
 
     def test_opened_as_a_file_it_says_how_to_serve_it(self):
         self.driver.get('file://' + os.path.abspath(SITE) + '/index.html')
         note = self.element('served-note')
         self.assertTrue(note.is_displayed())
         self.assertIn('python3 -m http.server', note.text)
+
+
+class LayoutTest(PageCase):
+    """The page laid out at several sizes, its code's size and axe-core's rules."""
 
     def test_no_element_lies_outside_the_viewport(self):
         sizes = [(320, 568), (390, 844), (400, 300), (1280, 800)]
@@ -679,6 +737,40 @@ class PageTest(PageCase):
                     self.assertEqual(self.dump()['end'], 'waiting')
         finally:
             self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+    def test_the_pages_code_stays_small(self):
+        zipped = 0
+        for name in ['index.html', 'domino-colors.js', 'domino-colors.wasm',
+                     'service-worker.js', 'manifest.webmanifest']:
+            with open(os.path.join(SITE, name), 'rb') as f:
+                zipped += len(gzip.compress(f.read(), 9))
+        self.assertLessEqual(zipped, 100 * 1024)
+
+    def test_axe_finds_no_violation(self):
+        with open(os.path.join(AUDIT_DIR, 'node_modules', 'axe-core', 'axe.min.js')) as f:
+            axe = f.read()
+        states = {
+            'start, keys shown': lambda: self.element('keys-toggle').click(),
+            'an entry, the picker unavailable': lambda: self.type('R1'),
+            'the help page': lambda: self.type('H'),
+            'the end, Run again': lambda: self.type('Q'),
+        }
+        for state, reach in states.items():
+            with self.subTest(state):
+                self.load('#setting=9,1,3')
+                reach()
+                self.driver.execute_script(axe)
+                violations = self.driver.execute_async_script(
+                    'const done = arguments[0];'
+                    'const rules = axe.getRules().map((r) => r.ruleId);'
+                    'axe.run(document, {runOnly: {type: "rule", values: rules}})'
+                    '  .then((r) => done(r.violations.map((v) => '
+                    '    [v.id, v.nodes.map((n) => n.target.join(" "))])));')
+                self.assertEqual(violations, [])
+
+
+class OfflineTest(PageCase):
+    """The page without its server: from its service worker's cache."""
 
     def test_after_one_visit_the_page_opens_offline(self):
         server, url = serve(SITE)
@@ -755,46 +847,6 @@ class PageTest(PageCase):
             self.driver.set_page_load_timeout(300)
             self.driver.set_script_timeout(PATIENCE_S)
             stalled.close()
-
-    def test_the_pages_code_stays_small(self):
-        zipped = 0
-        for name in ['index.html', 'domino-colors.js', 'domino-colors.wasm',
-                     'service-worker.js', 'manifest.webmanifest']:
-            with open(os.path.join(SITE, name), 'rb') as f:
-                zipped += len(gzip.compress(f.read(), 9))
-        self.assertLessEqual(zipped, 100 * 1024)
-
-    def test_axe_finds_no_violation(self):
-        with open(os.path.join(AUDIT_DIR, 'node_modules', 'axe-core', 'axe.min.js')) as f:
-            axe = f.read()
-        states = {
-            'start, keys shown': lambda: self.element('keys-toggle').click(),
-            'an entry, the picker unavailable': lambda: self.type('R1'),
-            'the help page': lambda: self.type('H'),
-            'the end, Run again': lambda: self.type('Q'),
-        }
-        for state, reach in states.items():
-            with self.subTest(state):
-                self.load('#setting=9,1,3')
-                reach()
-                self.driver.execute_script(axe)
-                violations = self.driver.execute_async_script(
-                    'const done = arguments[0];'
-                    'const rules = axe.getRules().map((r) => r.ruleId);'
-                    'axe.run(document, {runOnly: {type: "rule", values: rules}})'
-                    '  .then((r) => done(r.violations.map((v) => '
-                    '    [v.id, v.nodes.map((n) => n.target.join(" "))])));')
-                self.assertEqual(violations, [])
-
-    def test_keys_the_tool_reads_do_not_act_in_the_browser(self):
-        self.driver.execute_script(
-            'window.prevented = [];'
-            'window.addEventListener("keydown", (e) => '
-            ' window.prevented.push([e.key, e.defaultPrevented]));')
-        self.type('R', Keys.ARROW_DOWN, Keys.BACKSPACE, Keys.F1, Keys.SHIFT, '5')
-        prevented = dict(self.driver.execute_script('return window.prevented'))
-        self.assertEqual(prevented, {'R': True, 'ArrowDown': True, 'Backspace': True,
-                                     'F1': True, 'Shift': False, '5': True})
 
 
 class PhoneTest(PageCase):
@@ -968,44 +1020,33 @@ class VisitTest(unittest.TestCase):
         return self.driver.find_element(By.ID, id).is_displayed()
 
 
-class AuditTest(unittest.TestCase):
-    """Lighthouse's scores on its mobile and desktop profiles, in Debian's Chromium."""
+class LighthouseAudit:
+    """Lighthouse's accessibility, best-practices and SEO scores on one of its profiles, in
+    Debian's Chromium. Its performance score comes from the page's trace as this machine ran
+    it, and so measures the machine's load as much as the page: scripts/bench-web reports it
+    beside the page's own figures."""
+    PROFILE = None
+    CATEGORIES = ['accessibility', 'best-practices', 'seo']
 
     def test_lighthouse_scores_at_least_95_in_every_category(self):
         server, url = serve(SITE)
-        lighthouse = os.path.join(AUDIT_DIR, 'node_modules', 'lighthouse', 'cli', 'index.js')
-        flags = '--headless=new' + (' --no-sandbox' if os.geteuid() == 0 else '')
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
         workdir = tempfile.mkdtemp(prefix='domino-web-audit-')
-        try:
-            for profile in ['mobile', 'desktop']:
-                with self.subTest(profile):
-                    # The performance score comes from the page's trace as this machine ran
-                    # it, so a machine busy with other tests can cost it a few points: each
-                    # category is held to the limit at its best of up to three audits. The
-                    # other categories do not depend on the machine.
-                    best = {}
-                    for attempt in range(3):
-                        report = os.path.join(workdir, '%s-%d.json' % (profile, attempt))
-                        subprocess.run(
-                            ['node', lighthouse, url, '--quiet', '--output=json',
-                             '--output-path=' + report, '--chrome-path=/usr/bin/chromium',
-                             '--chrome-flags=' + flags,
-                             '--only-categories=performance,accessibility,best-practices,seo'] +
-                            (['--preset=desktop'] if profile == 'desktop' else []),
-                            check=True, timeout=180)
-                        with open(report) as f:
-                            categories = json.load(f)['categories']
-                        self.assertEqual(len(categories), 4)
-                        for name, c in categories.items():
-                            best[name] = max(best.get(name, 0), c['score'])
-                        if min(best.values()) >= 0.95:
-                            break
-                    for name, score in best.items():
-                        self.assertGreaterEqual(score, 0.95, '%s on %s' % (name, profile))
-        finally:
-            server.shutdown()
-            server.server_close()
-            shutil.rmtree(workdir, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, workdir, ignore_errors=True)
+        categories = lighthouse(AUDIT_DIR, url, self.PROFILE, self.CATEGORIES,
+                                os.path.join(workdir, 'report.json'))
+        self.assertEqual(sorted(categories), sorted(self.CATEGORIES))
+        for name, score in categories.items():
+            self.assertGreaterEqual(score, 0.95, '%s on %s' % (name, self.PROFILE))
+
+
+class MobileAuditTest(LighthouseAudit, unittest.TestCase):
+    PROFILE = 'mobile'
+
+
+class DesktopAuditTest(LighthouseAudit, unittest.TestCase):
+    PROFILE = 'desktop'
 
 
 if __name__ == '__main__':

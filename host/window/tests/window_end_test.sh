@@ -123,7 +123,7 @@ tool_runner=()
 # break is taken and SIGTERM still ends the run.
 "$tool" --window --scale 5 --keys R <&- >&- 2>&- &
 tool_pid=$!
-window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^domino-colors - ' | head -1) ||
+window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^domino-colors( - .*)?$' | head -1) ||
   fail "no window appeared with the standard descriptors closed"
 for fd in 0 1 2; do
   [ "$(readlink "/proc/$tool_pid/fd/$fd")" = /dev/null ] ||
@@ -137,4 +137,55 @@ done
 await_picture "$work/broken.png"
 kill -TERM "$tool_pid"
 expect_exit 0
+# The tool's connection to the X server broken by another client (xkill): one line of the
+# tool's own, and status 1 (during a tone the machine's sound library may have spoken before:
+# only the tool's own words are looked at).
+for during_tone in no yes; do
+  start_tool --window --scale 1
+  [ "$during_tone" = yes ] && xdotool key x
+  xdotool windowkill "$window_id"
+  expect_exit 1
+  [ "$(grep -v '^ALSA lib ' "$work/stderr")" = "domino-colors: the connection to the display was lost" ] ||
+    fail "xkill's end said: $(cat -v "$work/stderr")"
+done
+
+# Under a window manager, the window destroyed by another client (xdotool windowclose), at
+# the command prompt and while a tone plays: the run ends, status 0, every time.
+if command -v openbox >/dev/null; then
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  # It ends with the X server, should the test fail meanwhile.
+  window_manager=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    fail "openbox did not start: $(cat "$work/openbox.log")"
+  # With the window manager, Alt+Enter gives full screen and takes it back.
+  geometry_becomes() {
+    for _ in $(seq 50); do
+      xdotool getwindowgeometry "$window_id" | grep -q "Geometry: $1\$" && return 0
+      sleep 0.2
+    done
+    fail "the window never became $1: $(xdotool getwindowgeometry "$window_id")"
+  }
+  start_tool --window --scale 1
+  geometry_becomes 352x264
+  xdotool key alt+Return
+  geometry_becomes 1920x1440
+  xdotool key alt+Return
+  geometry_becomes 352x264
+  xdotool key shift+q
+  expect_exit 0
+  for round in $(seq 10); do
+    start_tool --window --scale 1
+    [ $((round % 2)) -eq 0 ] && xdotool key x
+    xdotool windowclose "$window_id"
+    expect_exit 0
+  done
+  kill "$window_manager"
+  wait "$window_manager" 2>/dev/null || true
+elif [ "${CI:-}" = true ]; then
+  fail "openbox is not installed (scripts/dev installs it)"
+fi
 echo "window ends: ok"

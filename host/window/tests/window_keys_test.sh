@@ -27,6 +27,19 @@ for size in 16 22 32 48 64; do
   differ=$(compare -metric AE "$work/icon-${size}x$size.ppm" "$icon_prefix$size.png" null: 2>&1) ||
     fail "the window's $size px icon is not the desktop's ($differ pixels differ)"
 done
+# Without a window manager full screen cannot be had: Alt+Enter says so in the title, and
+# the picture stays whole at the window's size, after a second Alt+Enter too.
+for press in 1 2; do
+  xdotool key alt+Return
+  for _ in $(seq 50); do
+    [ "$(xdotool getwindowname "$window_id")" = "domino-colors - full screen needs a window manager" ] &&
+      break
+    sleep 0.2
+  done
+  [ "$(xdotool getwindowname "$window_id")" = "domino-colors - full screen needs a window manager" ] ||
+    fail "Alt+Enter $press without a window manager: the title is $(xdotool getwindowname "$window_id")"
+  await_picture "$work/start.png"
+done
 xdotool key shift+h
 await_picture "$work/help.png"
 [ "$(border_colour)" = 0000AA ] || fail "the help page's border is not blue"
@@ -37,6 +50,18 @@ await_picture "$work/entered.png"
 [ "$(border_colour)" = FF5555 ] || fail "the border is not the light red background"
 xdotool key shift+q
 expect_exit 0
+
+# With the standard descriptors and one more, too few for the window system's connections:
+# the line says so, rather than that no display answers (the descriptors this test holds are
+# closed first). The sanitizers' own runtime needs descriptors of its own: not under them.
+if ! ldd "$tool" | grep -q libasan; then
+  status=0
+  bash -c 'for fd in $(seq 3 30); do eval "exec $fd>&-"; done; exec prlimit --nofile=4 "$@"' _ \
+    "$tool" --window </dev/null >/dev/null 2>"$work/stderr" || status=$?
+  [ "$status" -eq 2 ] && [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
+    grep -q 'cannot connect to the display: Too many open files' "$work/stderr" ||
+    fail "a start without descriptors: status $status"
+fi
 
 # The keyboard's buffer holds 15 keys: typed while the tool is stopped, the 16th (H) is
 # dropped, so the run waits at the board with the new colours, not at the help page.

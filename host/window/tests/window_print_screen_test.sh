@@ -49,13 +49,36 @@ picture_matches "$work/help.png" || fail "the failed save reached the tool"
 
 xdotool key space
 await_picture "$work/start.png"
-# The title comes back by itself after its moment.
+# The title comes back by itself after its moment, with the verdict on the setting.
+verdict='domino-colors - 8,1,3 on RGBI: readable (text 7.5 Lc 91, dominoes 7.5 Lc 91)'
 for _ in $(seq 50); do
-  [ "$(xdotool getwindowname "$window_id")" = 'domino-colors - RGBI' ] && break
+  [ "$(xdotool getwindowname "$window_id")" = "$verdict" ] && break
   sleep 0.2
 done
-[ "$(xdotool getwindowname "$window_id")" = 'domino-colors - RGBI' ] || fail "the title kept its notice"
+[ "$(xdotool getwindowname "$window_id")" = "$verdict" ] ||
+  fail "the title is '$(xdotool getwindowname "$window_id")', not the verdict"
 xdotool key shift+q
 expect_exit 0
 [ "$(find "$HOME/Pictures" -type f | wc -l)" -eq 1 ] || fail "more than the one picture"
+# With standard error a terminal whose output is stopped (Ctrl-S), PrintScreen still saves,
+# and the window goes on answering: its title tells of the save, and Q ends the run.
+rm -f "$HOME/Pictures"/domino-colors-*.png
+echo 'XDG_PICTURES_DIR="$HOME/Pictures"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+tool_runner=(python3 "$(dirname "$0")/stopped_terminal.py")
+start_tool --window --scale 1
+xdotool key Print
+for _ in $(seq 50); do
+  case "$(xdotool getwindowname "$window_id")" in
+    *"saved domino-colors-"*) break ;;
+  esac
+  sleep 0.2
+done
+case "$(xdotool getwindowname "$window_id")" in
+  *"saved domino-colors-"*) ;;
+  *) fail "the window stopped answering at PrintScreen with its terminal stopped" ;;
+esac
+[ "$(find "$HOME/Pictures" -name 'domino-colors-*.png' | wc -l)" -eq 1 ] || fail "no picture saved"
+xdotool key shift+q
+expect_exit 0
+tool_runner=()
 echo "window print screen: ok"

@@ -38,7 +38,7 @@ start_tool() {
   : >"$work/stderr"
   "${tool_runner[@]}" "$tool" "$@" 2>"$work/stderr" &
   tool_pid=$!
-  window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^domino-colors - ' | head -1) ||
+  window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^domino-colors( - .*)?$' | head -1) ||
     fail "no window appeared"
   xdotool windowfocus --sync "$window_id"
 }

@@ -1,0 +1,25 @@
+// Copying the colours and the link, and the contact sheet where the site has one.
+
+// Copying: the colours shown, and the address that opens them.
+const copied = document.getElementById('copied');
+function copy(text, what) {
+  const done = () => { copied.textContent = what + ' copied.'; };
+  const failed = () => { copied.textContent = what + ' could not be copied: ' + text; };
+  if (navigator.clipboard && navigator.clipboard.writeText) {
+    navigator.clipboard.writeText(text).then(done, failed);
+  } else {
+    failed();
+  }
+}
+document.getElementById('copy-colours').addEventListener('click', () => {
+  const shown = tool.shown || tool.lastShown;
+  if (shown) copy(describeSetting(shown).replace(/^b/, 'B'), 'The colours');
+});
+document.getElementById('copy-link').addEventListener('click', () => {
+  copy(location.href, 'The link');
+});
+
+// The contact sheet, where the site has one.
+fetch('sheet/contact-sheet.json', {method: 'HEAD'}).then((response) => {
+  if (response.ok) document.getElementById('sheet').hidden = false;
+}).catch(() => {});

@@ -1,0 +1,73 @@
+// The picker: the sixteen backgrounds as swatches, the two palettes, the three domino
+// colours. It types the setting's R entry, and only at the command prompt: anywhere else
+// the keys would land in a value, the help page or behind keys typed ahead.
+const picker = document.getElementById('picker');
+function radio(group, value, name, n) {
+  const label = document.createElement('label');
+  const input = document.createElement('input');
+  input.type = 'radio';
+  input.name = group;
+  input.value = String(value);
+  label.append(input);
+  if (n !== undefined) label.append(swatch(n, adapterHex[n]));
+  label.append(name);
+  return label;
+}
+function buildPicker() {
+  colorNames.forEach((name, n) => {
+    document.getElementById('backgrounds').append(radio('background', n, n + ' ' + name, n));
+  });
+  choose(kStartSetting);
+}
+function chosen(name) {
+  const group = picker.elements[name];
+  return group ? group.value : '';
+}
+function paletteLabels() {
+  const background = Number(chosen('background') || 0);
+  const palette = Number(chosen('palette') || 0);
+  const palettes = document.getElementById('palettes');
+  const dominoes = document.getElementById('dominoes');
+  const keep = [chosen('palette'), chosen('domino')];
+  palettes.textContent = '';
+  dominoes.textContent = '';
+  for (const p of [0, 1]) {
+    const label = radio('palette', p, p + ': ' +
+                        paletteOf(background, p).colors.map((n) => colorNames[n]).join(', '));
+    palettes.append(label);
+  }
+  paletteOf(background, palette).colors.forEach((n, i) => {
+    dominoes.append(radio('domino', i + 1, (i + 1) + ' ' + colorNames[n], n));
+  });
+  picker.elements.palette.value = keep[0];
+  picker.elements.domino.value = keep[1];
+}
+function choose(setting) {
+  picker.elements.background.value = String(setting[0]);
+  paletteLabels();
+  picker.elements.palette.value = String(setting[1]);
+  picker.elements.domino.value = String(setting[2]);
+  paletteLabels();
+}
+picker.addEventListener('change', (event) => {
+  if (event.target.name !== 'domino') {
+    const focused = document.activeElement && document.activeElement.name;
+    paletteLabels();
+    const checked = focused && picker.querySelector('input[name="' + focused + '"]:checked');
+    if (checked) checked.focus();
+  }
+});
+const kStartSetting = [8, 1, 3];  // the tool's own at start-up
+picker.addEventListener('submit', (event) => {
+  event.preventDefault();
+  if (!event.isTrusted || !running) return;
+  const setting = ['background', 'palette', 'domino'].map((n) => Number(picker.elements[n].value));
+  allowAudio();
+  if (tool.place !== 'prompt' || !_domino_web_type_setting(setting[0], setting[1], setting[2])) {
+    pickerNote.textContent = kNotNow[tool.place === 'prompt' ? 'busy' : tool.place];
+    return;
+  }
+  tool.place = 'busy';
+  updatePicker();
+  wake();
+});
