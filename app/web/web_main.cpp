@@ -78,8 +78,11 @@ void report_state() {
       [&] { state["text"] = host::web::screen_text(p.machine.adapter()); });
   const screen::DisplayState& display = p.screen.display_state();
   if (display.display_mode == screen::DisplayMode::graphics && p.program.drawn_domino_color != 0) {
-    state["shown"] = std::array<int, 3>{display.screen_background, display.screen_palette,
-                                        p.program.drawn_domino_color};
+    nlohmann::json shown;
+    shown["background"] = display.screen_background;
+    shown["palette"] = display.screen_palette;
+    shown["domino_color"] = p.program.drawn_domino_color;
+    state["shown"] = std::move(shown);
   } else {
     state["shown"] = nullptr;
   }
