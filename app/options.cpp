@@ -237,7 +237,8 @@ constexpr OptionRow kOptions[] = {
      .value_name = "N",
      .value = choice,
      .words = "0 1 2 3 4 5 6 7",
-     .help = "the BIOS video mode (0-7) found at launch; default 3",
+     .help = "for tests: the PC's video mode at start (0-7), set again\n"
+             "at the end; default 3, 80-column colour text",
      .take = take_launch_mode},
     {.name = "--dump",
      .value_name = "FILE.json",

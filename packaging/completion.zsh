@@ -12,7 +12,7 @@ _arguments -s \
   '(--keys-file)--keys=[type these keys first]:key script: ' \
   '(--keys)--keys-file=[type the keys of a script file first]:key-script file (- for standard input):{_files; compadd -- -}' \
   '--setting=[start with this background, palette and domino colour entered]:setting (background 0-15,palette 0-1,domino colour 1-3): ' \
-  '--launch-mode=[the BIOS video mode found at launch]:video mode:(0 1 2 3 4 5 6 7)' \
+  '--launch-mode=[for tests: the video mode when the tool starts]:video mode:(0 1 2 3 4 5 6 7)' \
   '--dump=[headless: write the machine state at the end]:JSON file (- for standard output):{_files -g "*.json(-.)"; compadd -- -}' \
   '--screenshot=[headless: write the picture at the end]:PNG file (- for standard output):{_files -g "*.png(-.)"; compadd -- -}' \
   '--compare-monitors=[headless: the picture at the end on every monitor]:PNG file (- for standard output):{_files -g "*.png(-.)"; compadd -- -}' \

@@ -150,6 +150,7 @@ ContactSheet make_contact_sheet(std::uint8_t launch_mode, const pc::Monitor& mon
     }
     sheet.records[i] =
         assess(settings[i], screen.colors, monitor, screen.pixel_values, screen.picture);
+    add_dichromacy_minimums(sheet.records[i]);
     sheet.pictures[i] = std::move(screen.picture);
     sheet.colors[i] = screen.colors;
     sheet.pixel_values[i] = std::move(screen.pixel_values);
@@ -162,9 +163,12 @@ std::vector<SheetRecord> records_on(const ContactSheet& sheet, const pc::Monitor
   std::vector<SheetRecord> records(sheet.records.size());
   host::for_each_index(records.size(), [&](std::size_t i) {
     const SheetRecord& made = sheet.records[i];
-    records[i] = made.monitor == monitor
-                     ? made
-                     : assess(made.setting, sheet.colors[i], monitor, sheet.pixel_values[i]);
+    if (made.monitor == monitor) {
+      records[i] = made;
+      return;
+    }
+    records[i] = assess(made.setting, sheet.colors[i], monitor, sheet.pixel_values[i]);
+    add_dichromacy_minimums(records[i]);
   });
   rank_records(records);
   return records;

@@ -71,6 +71,12 @@ SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Mon
   record.frame_contrast = contrast_ratio(record.frame, record.background);
   record.domino_contrast = contrast_ratio(record.domino, record.background);
   record.text_contrast = contrast_ratio(record.text, record.background);
+  record.grade = grade_for(record.text_contrast, record.domino_contrast);
+  record.strokes = measure_strokes(pixel_values, picture);
+  return record;
+}
+
+void add_dichromacy_minimums(SheetRecord& record) {
   const auto lowest_seen = [&](Vision vision) {
     return std::min({contrast_ratio(record.frame, record.background, vision),
                      contrast_ratio(record.domino, record.background, vision),
@@ -79,9 +85,6 @@ SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Mon
   record.protan_min = lowest_seen(Vision::protanopia);
   record.deutan_min = lowest_seen(Vision::deuteranopia);
   record.tritan_min = lowest_seen(Vision::tritanopia);
-  record.grade = grade_for(record.text_contrast, record.domino_contrast);
-  record.strokes = measure_strokes(pixel_values, picture);
-  return record;
 }
 
 namespace {

@@ -32,7 +32,8 @@ struct SheetRecord {
   pc::Rgb background{}, frame{}, domino{}, text{};    // pixel values 0, 1, the domino's, 3
   // Contrast against the background with normal vision.
   double frame_contrast = 0, domino_contrast = 0, text_contrast = 0;
-  // The lowest of the three under each simulated dichromacy.
+  // The lowest of the three under each simulated dichromacy (add_dichromacy_minimums: the
+  // sheet's ranking needs them, a single verdict does not).
   double protan_min = 0, deutan_min = 0, tritan_min = 0;
   Grade grade = Grade::illegible;
   int rank = 0;  // 1 the best
@@ -54,6 +55,8 @@ struct SheetRecord {
 // the same screen on `monitor`, shows it.
 SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor,
                    std::span<const std::uint8_t> pixel_values, const pc::Image& picture);
+// The record's protan_min, deutan_min and tritan_min, from its colours.
+void add_dichromacy_minimums(SheetRecord& record);
 // The same, the picture made from the pixel values for the monitor.
 SheetRecord assess(const Setting& setting, pc::ColorSelect colors, const pc::Monitor& monitor,
                    std::span<const std::uint8_t> pixel_values);

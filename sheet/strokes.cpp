@@ -6,12 +6,21 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 #include "sheet/legibility.hpp"
 
 namespace sheet {
 namespace {
+
+// On the page the strokes are measured once an entry or a monitor: there their code is
+// kept small, for the page's download, rather than fast.
+#if defined(__EMSCRIPTEN__)
+#define DOMINO_SMALL_CODE __attribute__((minsize))
+#else
+#define DOMINO_SMALL_CODE
+#endif
 
 // Strictly inside the domino box, whose outline runs from (52, 115) to (138, 195).
 constexpr int kDominoLeft = 53, kDominoRight = 137, kDominoTop = 116, kDominoBottom = 194;
@@ -35,30 +44,42 @@ struct Luminance {
   double wcag = 0, apca = 0;
 };
 
-// The colours of a picture are few (a few dozen on a composite monitor): each one's
-// luminance is worked out once.
+// A picture's colours are a few hundred at most (a composite monitor's fringes), in runs:
+// each one's luminance is worked out once, kept in a small table of open addressing.
 class LuminanceCache {
  public:
+  LuminanceCache() { keys_.fill(kEmpty); }
+
   Luminance of(pc::Rgb c) {
     const std::uint32_t key = static_cast<std::uint32_t>(c.r) << 16 |
                               static_cast<std::uint32_t>(c.g) << 8 | c.b;
     if (key == last_key_) return last_;
-    const auto found = std::find(keys_.begin(), keys_.end(), key);
-    if (found != keys_.end()) {
-      last_ = values_[static_cast<std::size_t>(found - keys_.begin())];
-    } else {
-      last_ = {relative_luminance(c), apca_luminance(c)};
-      keys_.push_back(key);
-      values_.push_back(last_);
+    std::size_t slot = (key * 2654435761u) >> (32 - kBits);
+    for (std::size_t probes = 0; probes < kSlots; ++probes, slot = (slot + 1) & (kSlots - 1)) {
+      if (keys_[slot] == key) return remember(key, values_[slot]);
+      if (keys_[slot] != kEmpty) continue;
+      keys_[slot] = key;
+      values_[slot] = {relative_luminance(c), apca_luminance(c)};
+      return remember(key, values_[slot]);
     }
-    last_key_ = key;
-    return last_;
+    // Full, the table takes no more: such colours are worked out each time.
+    return remember(key, {relative_luminance(c), apca_luminance(c)});
   }
 
  private:
-  std::vector<std::uint32_t> keys_;
-  std::vector<Luminance> values_;
-  std::uint32_t last_key_ = 0xFFFFFFFF;  // no colour: colours are 24 bits
+  static constexpr int kBits = 10;
+  static constexpr std::size_t kSlots = std::size_t{1} << kBits;
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;  // no colour: colours are 24 bits
+
+  Luminance remember(std::uint32_t key, Luminance l) {
+    last_key_ = key;
+    last_ = l;
+    return l;
+  }
+
+  std::array<std::uint32_t, kSlots> keys_;
+  std::array<Luminance, kSlots> values_{};
+  std::uint32_t last_key_ = kEmpty;
   Luminance last_;
 };
 
@@ -109,7 +130,8 @@ pc::Image shown_picture(std::span<const std::uint8_t> pixel_values, pc::ColorSel
   return picture;
 }
 
-BoardStrokes measure_strokes(std::span<const std::uint8_t> pixel_values, const pc::Image& picture) {
+DOMINO_SMALL_CODE BoardStrokes measure_strokes(std::span<const std::uint8_t> pixel_values,
+                                               const pc::Image& picture) {
   if (pixel_values.size() != static_cast<std::size_t>(kBoardWidth) * kBoardHeight ||
       picture.height != kBoardHeight || picture.width % kBoardWidth != 0 || picture.width == 0) {
     throw std::invalid_argument("the strokes are measured on a 320 x 200 four-colour screen");
@@ -118,14 +140,14 @@ BoardStrokes measure_strokes(std::span<const std::uint8_t> pixel_values, const p
   const auto index = [](int x, int y) { return static_cast<std::size_t>(y * kBoardWidth + x); };
 
   // Each board pixel's luminance as shown: the mean of its dots.
-  LuminanceCache cache;
+  const auto cache = std::make_unique<LuminanceCache>();  // 20 KiB: off the stack
   std::vector<Luminance> shown(pixel_values.size());
   for (int y = 0; y < kBoardHeight; ++y) {
     const auto row = picture.row(y);
     for (int x = 0; x < kBoardWidth; ++x) {
       Luminance sum;
       for (int d = 0; d < dots; ++d) {
-        const Luminance l = cache.of(row[static_cast<std::size_t>(x * dots + d)]);
+        const Luminance l = cache->of(row[static_cast<std::size_t>(x * dots + d)]);
         sum.wcag += l.wcag;
         sum.apca += l.apca;
       }
@@ -135,16 +157,18 @@ BoardStrokes measure_strokes(std::span<const std::uint8_t> pixel_values, const p
 
   // Each element's ink, and its ground: the background pixels among the eight around.
   constexpr std::size_t kElements = 4;
-  std::vector<Element> element(pixel_values.size());
+  // Each pixel's Element, as its number.
+  std::vector<std::uint8_t> element(pixel_values.size());
   for (int y = 0; y < kBoardHeight; ++y)
     for (int x = 0; x < kBoardWidth; ++x)
-      element[index(x, y)] = element_of(pixel_values[index(x, y)], x, y);
+      element[index(x, y)] =
+          static_cast<std::uint8_t>(element_of(pixel_values[index(x, y)], x, y));
   std::array<Sums, kElements> ink, ground;
   for (int y = 0; y < kBoardHeight; ++y) {
     for (int x = 0; x < kBoardWidth; ++x) {
       const std::size_t at = index(x, y);
-      if (element[at] != Element::none) {
-        ink[static_cast<std::size_t>(element[at])].add(shown[at]);
+      if (element[at] != 0) {
+        ink[element[at]].add(shown[at]);
         continue;
       }
       if (pixel_values[at] != 0) continue;
@@ -153,7 +177,7 @@ BoardStrokes measure_strokes(std::span<const std::uint8_t> pixel_values, const p
         for (int dx = -1; dx <= 1; ++dx) {
           const int nx = x + dx, ny = y + dy;
           if (nx < 0 || ny < 0 || nx >= kBoardWidth || ny >= kBoardHeight) continue;
-          touches[static_cast<std::size_t>(element[index(nx, ny)])] = true;
+          touches[element[index(nx, ny)]] = true;
         }
       }
       for (std::size_t e = 1; e < kElements; ++e)
@@ -167,7 +191,7 @@ BoardStrokes measure_strokes(std::span<const std::uint8_t> pixel_values, const p
   for (std::size_t e = 1; e < kElements; ++e)
     if (ground[e].count > 0) ground_mean[e] = ground[e].mean();
   for (std::size_t at = 0; at < element.size(); ++at) {
-    const auto e = static_cast<std::size_t>(element[at]);
+    const std::size_t e = element[at];
     if (e == 0 || ground[e].count == 0) continue;
     if (contrast_ratio(shown[at].wcag, ground_mean[e].wcag) < 1.5) ++lost[e];
   }

@@ -51,29 +51,35 @@ std::string apca_text(const SheetRecord& record) {
 }
 
 std::optional<std::string> lost_text(const SheetRecord& record) {
-  const StrokeContrast& text = record.strokes.text;
-  const StrokeContrast& domino = record.strokes.domino;
-  if (!marked(text) && !marked(domino)) return std::nullopt;
-  std::string line = "lines lost:";
-  if (marked(text)) line += " text " + whole(text.lost) + "%";
-  if (marked(text) && marked(domino)) line += ",";
-  if (marked(domino)) line += " dominoes " + whole(domino.lost) + "%";
+  const bool text = marked(record.strokes.text), dominoes = marked(record.strokes.domino);
+  if (!text && !dominoes) return std::nullopt;
+  char line[64];
+  if (text && dominoes) {
+    std::snprintf(line, sizeof line, "lines lost: text %.0f%%, dominoes %.0f%%",
+                  record.strokes.text.lost, record.strokes.domino.lost);
+  } else {
+    std::snprintf(line, sizeof line, "lines lost: %s %.0f%%", text ? "text" : "dominoes",
+                  text ? record.strokes.text.lost : record.strokes.domino.lost);
+  }
   return line;
 }
 
 std::string verdict_line(const SheetRecord& record) {
+  // One formatting of the whole line: its code stays small on the page.
   const Setting& s = record.setting;
-  std::string line = std::to_string(s.background) + "," + std::to_string(s.palette) + "," +
-                     std::to_string(s.domino_color) + " on " + monitor_label(record.monitor) +
-                     (knobs_label(record.monitor).empty()
-                          ? std::string()
-                          : " (" + knobs_label(record.monitor) + ")") +
-                     ": " + std::string(grade_name(record.grade)) + " (text " +
-                     ratio(record.text_contrast) + " Lc " + whole(record.strokes.text.apca) +
-                     ", dominoes " + ratio(record.domino_contrast) + " Lc " +
-                     whole(record.strokes.domino.apca) + ")";
-  if (const auto lost = lost_text(record)) line += "; " + *lost;
-  return line;
+  const std::string monitor = monitor_label(record.monitor);
+  const std::string knobs = knobs_label(record.monitor);
+  const std::optional<std::string> lost = lost_text(record);
+  const std::string_view grade = grade_name(record.grade);
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "%d,%d,%d on %s%s%s%s: %.*s (text %.1f Lc %.0f, dominoes %.1f Lc %.0f)%s%s",
+                s.background, s.palette, s.domino_color, monitor.c_str(),
+                knobs.empty() ? "" : " (", knobs.c_str(), knobs.empty() ? "" : ")",
+                static_cast<int>(grade.size()), grade.data(), record.text_contrast,
+                record.strokes.text.apca, record.domino_contrast, record.strokes.domino.apca,
+                lost ? "; " : "", lost ? lost->c_str() : "");
+  return text;
 }
 
 std::string colors_text(const SheetRecord& record) {

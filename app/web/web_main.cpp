@@ -2,17 +2,15 @@
 
 #include <emscripten.h>
 
-#include <array>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
+#include <vector>
 
 #include "app/dump.hpp"
+#include "app/json_text.hpp"
 #include "host/web/screen_text.hpp"
 #include "host/web/web_frontend.hpp"
 #include "pc/colors.hpp"
@@ -20,6 +18,7 @@
 #include "preview/program.hpp"
 #include "preview/run_tool.hpp"
 #include "screen/screen.hpp"
+#include "sheet/verdict.hpp"
 
 extern "C" {
 // Tells the page how the run ended: "normal", "error" or "break", with the report.
@@ -43,6 +42,8 @@ struct Page {
   std::optional<pc::Halt::Cause> halted;
   std::string dump_text;
   std::string state_text;
+  sheet::LiveVerdict verdict;
+  std::string verdict_text;  // as last reported
 };
 
 // The page's current run; a new run replaces it once the last one has ended.
@@ -64,32 +65,54 @@ std::string_view place_of(const Page& p) {
   return adapter.cursor_shape().hidden ? "prompt" : "entry";
 }
 
-// What the page mirrors of the run: the place, the text on the screen, and the setting
+// What the page mirrors of the run: the place, the text on the screen, the setting
 // that the board shows (background, palette, domino colour, as the screen shows them:
 // after V the black background with the palette and dominoes still drawn), or null
-// before the board is drawn and on the help page.
+// before the board is drawn and on the help page, and the verdict on the setting the
+// tool holds, on the monitor chosen ("8,1,3 on RGBI: readable ...").
 void report_state() {
   Page& p = *page;
-  nlohmann::json state;
-  state["place"] = place_of(p);
+  app::JsonObject state;
+  state.add("place", app::json_string(place_of(p)));
   // The page's run is paused at its wait, where a typed line's mark stands in display
   // memory: the screen is read as a run stopped there would leave it.
-  p.screen.without_cursor_mark(
-      [&] { state["text"] = host::web::screen_text(p.machine.adapter()); });
+  p.screen.without_cursor_mark([&] {
+    std::vector<std::string> lines;
+    for (const std::string& line : host::web::screen_text(p.machine.adapter()))
+      lines.push_back(app::json_string(line));
+    state.add("text", app::json_array(lines));
+  });
   const screen::DisplayState& display = p.screen.display_state();
   if (display.display_mode == screen::DisplayMode::graphics && p.program.drawn_domino_color != 0) {
-    nlohmann::json shown;
-    shown["background"] = display.screen_background;
-    shown["palette"] = display.screen_palette;
-    shown["domino_color"] = p.program.drawn_domino_color;
-    state["shown"] = std::move(shown);
+    app::JsonObject shown;
+    shown.add("background", app::json_number(int{display.screen_background}));
+    shown.add("palette", app::json_number(int{display.screen_palette}));
+    shown.add("domino_color", app::json_number(int{p.program.drawn_domino_color}));
+    state.add("shown", shown.text());
   } else {
-    state["shown"] = nullptr;
+    state.add("shown", app::json_null());
   }
-  std::string text = state.dump();
+  // The verdict on the setting the tool holds, on the monitor chosen.
+  const preview::Program& program = p.program;
+  p.verdict_text = p.verdict.line(
+      {program.background_color, program.palette_number, program.domino_color},
+      p.frontend.monitor());
+  state.add("verdict", app::json_string(p.verdict_text));
+  std::string text = state.text();
   if (text == p.state_text) return;
   p.state_text = std::move(text);
   domino_web_state(p.state_text.c_str());
+}
+
+// After the monitor or its knobs changed: the page is told again where the verdict on the
+// setting changed with them.
+void report_verdict() {
+  if (page == nullptr) return;
+  const preview::Program& program = page->program;
+  const std::string& line = page->verdict.line(
+      {program.background_color, program.palette_number, program.domino_color},
+      page->frontend.monitor());
+  if (line != page->verdict_text) report_state();
 }
 
 // The keys of an entry of the setting. Eight keys at most, so an empty buffer takes them
@@ -101,11 +124,15 @@ bool type_setting(pc::Keyboard& keyboard, const preview::Setting& setting) {
   return kept;
 }
 
-// A colour as the page writes it: "RRGGBB".
+// A colour as the page writes it: "RRGGBB", as a JSON string.
 std::string hex_color(pc::Rgb c) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "%02X%02X%02X", c.r, c.g, c.b);
-  return hex;
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (const std::uint8_t part : {c.r, c.g, c.b}) {
+    hex += kDigits[part >> 4];
+    hex += kDigits[part & 0xF];
+  }
+  return app::json_string(hex);
 }
 
 // A bounded copy of a name from the page, or nothing where it is longer than any key's.
@@ -159,6 +186,7 @@ EMSCRIPTEN_KEEPALIVE int domino_web_set_monitor(int kind, int card) {
   chosen_monitor = pc::Monitor(pc::kMonitorKinds[static_cast<std::size_t>(kind)],
                                pc::kCardRevisions[static_cast<std::size_t>(card)], chosen_knobs);
   if (page != nullptr) page->frontend.set_monitor(chosen_monitor);
+  report_verdict();
   return 1;
 }
 
@@ -176,6 +204,7 @@ EMSCRIPTEN_KEEPALIVE int domino_web_set_knobs(int hue, int saturation, int contr
   chosen_knobs = knobs;
   chosen_monitor = pc::Monitor(chosen_monitor.kind(), chosen_monitor.card(), chosen_knobs);
   if (page != nullptr) page->frontend.set_monitor(chosen_monitor);
+  report_verdict();
   return 1;
 }
 
@@ -183,10 +212,10 @@ EMSCRIPTEN_KEEPALIVE int domino_web_set_knobs(int hue, int saturation, int contr
 // "RRGGBB".
 EMSCRIPTEN_KEEPALIVE const char* domino_web_monitor_colors() {
   static std::string text;
-  nlohmann::json colors = nlohmann::json::array();
+  std::vector<std::string> colors;
   for (std::uint8_t n = 0; n < 16; ++n)
     colors.push_back(hex_color(chosen_monitor.solid(n)));
-  text = colors.dump();
+  text = app::json_array(colors);
   return text.c_str();
 }
 
@@ -226,8 +255,7 @@ EMSCRIPTEN_KEEPALIVE const char* domino_web_dump() {
     const sheet::Setting held{program.background_color, program.palette_number,
                               program.domino_color};
     page->dump_text =
-        app::machine_dump(page->machine, page->screen, cause, page->frontend.monitor(), &held)
-            .dump();
+        app::machine_dump(page->machine, page->screen, cause, page->frontend.monitor(), &held);
   });
   return page->dump_text.c_str();
 }

@@ -32,11 +32,12 @@ fail() {
 "$tool" --headless --screenshot "$work/board.png" || fail "the headless run failed"
 convert "$work/board.png" "ppm:$work/board.ppm"
 
-# run_in NAME LARGEST_W LARGEST_H TOLERANCE TERMINAL...: the tool in the terminal, which
-# runs the command given after it.
+# run_in NAME LARGEST_W LARGEST_H TOLERANCE MARGIN TERMINAL...: the tool in the terminal,
+# which runs the command given after it; MARGIN pixels of the terminal's own margin beside
+# its cells must show the border's colour.
 run_in() {
-  local name=$1 largest_w=$2 largest_h=$3 tolerance=$4
-  shift 4
+  local name=$1 largest_w=$2 largest_h=$3 tolerance=$4 margin=$5
+  shift 5
   if ! command -v "$1" >/dev/null; then
     echo "$name: not installed, skipped" >&2
     return 0
@@ -52,7 +53,7 @@ run_in() {
     import -window root "$work/shot.png" 2>/dev/null || continue
     convert "$work/shot.png" "ppm:$work/shot.ppm"
     if result=$("$check" "$work/shot.ppm" "$work/board.ppm" "$work/winsize" 555555 \
-                "$largest_w" "$largest_h" "$tolerance"); then
+                "$largest_w" "$largest_h" "$tolerance" "$margin"); then
       break
     fi
     result="never matched: $result"
@@ -77,9 +78,10 @@ run_in() {
 }
 
 # xterm's fixed font has cells of 6 x 13: 200 x 60 of them would hold a picture of 1022 x 767,
-# larger than xterm's largest graphic. Sixel colours are percentages: within 3.
-run_in xterm 1000 1000 3 xterm -ti vt340 -geometry 200x60+0+0 -e
-run_in mlterm 0 0 3 mlterm -g 86x30+0+0 -e
+# larger than xterm's largest graphic. Sixel colours are percentages: within 3. xterm's
+# inner border of 2 pixels takes the background it is given.
+run_in xterm 1000 1000 3 2 xterm -ti vt340 -geometry 200x60+0+0 -e
+run_in mlterm 0 0 3 0 mlterm -g 86x30+0+0 -e
 # kitty draws with OpenGL: Mesa's software rasteriser.
-LIBGL_ALWAYS_SOFTWARE=1 run_in kitty 0 0 0 kitty -o remember_window_size=no \
+LIBGL_ALWAYS_SOFTWARE=1 run_in kitty 0 0 0 0 kitty -o remember_window_size=no \
   -o initial_window_width=92c -o initial_window_height=31c -o window_padding_width=0

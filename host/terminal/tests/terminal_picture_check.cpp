@@ -3,11 +3,14 @@
 //   terminal_picture_check --winsize FILE
 //       (run in the terminal) writes its size: columns rows width_px height_px
 //   terminal_picture_check SHOT.ppm PICTURE.ppm WINSIZE BORDER LARGEST_W LARGEST_H TOLERANCE
+//                          [MARGIN_PX]
 //       finds the image of PICTURE (the headless 320 x 200 screenshot) in SHOT (the screen)
 //       where the front-end places it for a terminal of WINSIZE, and checks it: whole
 //       cells, the picture's pixels as sharp blocks (a pixel where two blocks meet may be
 //       anything between them), and the cells around it in the BORDER colour (RRGGBB);
-//       colours within TOLERANCE. Exit status 0 when all holds.
+//       colours within TOLERANCE. With MARGIN_PX, the terminal's own margin of that many
+//       pixels left of and above its cells in the BORDER colour too (the terminal takes
+//       its background from the front-end). Exit status 0 when all holds.
 
 #include <sys/ioctl.h>
 
@@ -117,9 +120,9 @@ int main(int argc, char** argv) {
                            << size.ws_ypixel << '\n';
     return 0;
   }
-  if (argc != 8) {
+  if (argc != 8 && argc != 9) {
     std::cerr << "usage: terminal_picture_check SHOT.ppm PICTURE.ppm WINSIZE BORDER LARGEST_W "
-                 "LARGEST_H TOLERANCE\n";
+                 "LARGEST_H TOLERANCE [MARGIN_PX]\n";
     return 2;
   }
   Picture shot, picture;
@@ -165,6 +168,26 @@ int main(int argc, char** argv) {
   const Check whole =
       check_at(shot, picture, box, best_x + box.column * cell_w, best_y + box.row * cell_h, border,
                tolerance, columns * cell_w, rows * cell_h, false);
+  // The terminal's margin beside and above its cells.
+  const int margin = argc == 9 ? std::atoi(argv[8]) : 0;
+  long margin_mismatches = 0;
+  for (int y = best_y - margin; y < best_y + rows * cell_h; ++y) {
+    for (int x = best_x - margin; x < best_x + columns * cell_w; ++x) {
+      if ((x >= best_x && y >= best_y) || x < 0 || y < 0 || x >= shot.width || y >= shot.height)
+        continue;
+      const unsigned char* seen = shot.at(x, y);
+      for (int c = 0; c < 3; ++c) {
+        if (!near(seen[c], border[c], tolerance)) {
+          ++margin_mismatches;
+          break;
+        }
+      }
+    }
+  }
+  if (margin > 0 && margin_mismatches > 0) {
+    std::cout << margin_mismatches << " pixels of the terminal's margin are not the border's\n";
+    return 1;
+  }
   std::cout << "image " << box.width_px << " x " << box.height_px << " on " << box.columns << " x "
             << box.rows << " cells of " << cell_w << " x " << cell_h << ", picture "
             << box.picture_width_px << " x " << box.picture_height_px << ", cells from "

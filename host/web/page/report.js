@@ -1,10 +1,12 @@
 // What the tool shows, as the program reports it at each of its waits, mirrored on the
-// page: its text for screen readers, the colours line, the picture's label, the address.
+// page: its text for screen readers, the verdict line under the picture, the colours line,
+// the picture's label, the address.
 
 const textMirror = document.getElementById('screen-text');
 const colorsLine = document.getElementById('colours');
 const pickerNote = document.getElementById('picker-note');
 const tryButton = document.getElementById('try');
+const verdictLine = document.getElementById('verdict');
 let tool = {place: 'busy', text: [], shown: null};
 const kNotNow = {
   entry: 'Not now: the tool is reading a value; finish it with Enter first.',
@@ -86,6 +88,8 @@ function reported(state) {
     canvas.setAttribute('aria-label', state.place === 'help'
         ? 'The tool\'s help page' : 'The tool\'s screen');
   }
+  // A polite live region: said when it changes.
+  if (verdictLine.textContent !== state.verdict) verdictLine.textContent = state.verdict;
   showColors(state.shown || (state.place === 'help' ? null : tool.lastShown));
   if (state.shown) tool.lastShown = state.shown;
   updatePicker();

@@ -557,6 +557,34 @@ class MonitorTest(PageCase):
         self.type('H')
         self.assert_page_is(board + 'H', ['--monitor', 'composite', '--card', 'new'])
 
+    def test_the_verdict_under_the_picture_follows_the_setting_and_the_monitor(self):
+        from selenium.webdriver.support.ui import Select
+        verdict = self.element('verdict')
+        # A polite live region, under the picture.
+        self.assertEqual(verdict.get_attribute('role'), 'status')
+
+        def says(text):
+            try:
+                WebDriverWait(self.driver, PATIENCE_S).until(lambda _: verdict.text == text)
+            except Exception:
+                pass
+            self.assertEqual(verdict.text, text)
+        says('8,1,3 on RGBI: readable (text 7.5 Lc 91, dominoes 7.5 Lc 91)')
+        # An entry.
+        self.element('screen').click()
+        self.type('R1', Keys.ENTER, '0', Keys.ENTER, '3', Keys.ENTER)
+        says('1,0,3 on RGBI: poor (text 2.5 Lc 19, dominoes 2.5 Lc 19)')
+        # A monitor and its card.
+        Select(self.element('monitor')).select_by_value('composite')
+        Select(self.element('card')).select_by_value('old')
+        says('1,0,3 on composite, old card: illegible (text 1.1 Lc 0, dominoes 1.1 Lc 0); '
+             'lines lost: text 44%, dominoes 74%')
+        # V: the values the tool holds, though the board keeps its colours.
+        self.element('screen').click()
+        self.type('V')
+        says('1,1,3 on composite, old card: poor (text 3.4 Lc 28, dominoes 3.4 Lc 28); '
+             'lines lost: dominoes 15%')
+
     def test_the_knobs_sliders_show_the_picture_as_the_headless_one(self):
         from selenium.webdriver.support.ui import Select
         board = 'R1{Enter}0{Enter}3{Enter}'

@@ -53,13 +53,15 @@ expect_exit 0
 
 # With the standard descriptors and one more, too few for the window system's connections:
 # the line says so, rather than that no display answers (the descriptors this test holds are
-# closed first).
-status=0
-bash -c 'for fd in $(seq 3 30); do eval "exec $fd>&-"; done; exec prlimit --nofile=4 "$@"' _ \
-  "$tool" --window </dev/null >/dev/null 2>"$work/stderr" || status=$?
-[ "$status" -eq 2 ] && [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
-  grep -q 'cannot connect to the display: Too many open files' "$work/stderr" ||
-  fail "a start without descriptors: status $status"
+# closed first). The sanitizers' own runtime needs descriptors of its own: not under them.
+if ! ldd "$tool" | grep -q libasan; then
+  status=0
+  bash -c 'for fd in $(seq 3 30); do eval "exec $fd>&-"; done; exec prlimit --nofile=4 "$@"' _ \
+    "$tool" --window </dev/null >/dev/null 2>"$work/stderr" || status=$?
+  [ "$status" -eq 2 ] && [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
+    grep -q 'cannot connect to the display: Too many open files' "$work/stderr" ||
+    fail "a start without descriptors: status $status"
+fi
 
 # The keyboard's buffer holds 15 keys: typed while the tool is stopped, the 16th (H) is
 # dropped, so the run waits at the board with the new colours, not at the help page.
