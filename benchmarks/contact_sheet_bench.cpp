@@ -36,6 +36,20 @@ void BM_SheetPng(benchmark::State& state) {
 }
 BENCHMARK(BM_SheetPng)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same in the square layout, two bands of eight backgrounds.
+void BM_SquareSheetPng(benchmark::State& state) {
+  const sheet::ContactSheet sheet = sheet::make_contact_sheet(3);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = sheet::contact_sheet_png(sheet, static_cast<int>(state.range(0)),
+                                     sheet::SheetLayout::square)
+                .size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SquareSheetPng)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The sheet drawn whole as an RGB image, the tiles scaled whole, as the tests hold the
 // file against.
 void BM_DrawSheet(benchmark::State& state) {

@@ -12,6 +12,15 @@ std::variant<Options, OptionError> parse(std::vector<std::string_view> arguments
   return parse_options(arguments);
 }
 
+// The command line is refused, before anything runs, in one line that says `said`.
+void expect_refused(const std::vector<std::string_view>& arguments, std::string_view said) {
+  const auto parsed = parse(arguments);
+  ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << said;
+  const std::string& message = std::get<OptionError>(parsed).message;
+  EXPECT_NE(message.find(said), std::string::npos) << message;
+  EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+}
+
 TEST(Options, ReadsEveryHostOption) {
   const auto parsed = parse({"--headless", "--keys", "R{Enter}", "--launch-mode=7", "--dump",
                              "out.json", "--screenshot", "out.png", "--scale", "3"});
@@ -90,12 +99,8 @@ TEST(Options, BadOptionsAreNamed) {
       {{"--contact-sheet-data", "-", "--sheet-layout", "wide"}, "needs '--contact-sheet'"},
       {{"--contact-sheet", "s.png", "--sheet-layout", "tall"}, "takes wide or square, not 'tall'"},
   };
-  for (const auto& c : cases) {
-    const auto parsed = parse(c.arguments);
-    ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << c.named;
-    EXPECT_NE(std::get<OptionError>(parsed).message.find(c.named), std::string::npos)
-        << std::get<OptionError>(parsed).message;
-  }
+  for (const auto& c : cases)
+    expect_refused(c.arguments, c.named);
 }
 
 // The terminal's rendering comes from the command line, else from the environment (for a
@@ -186,13 +191,8 @@ TEST(Options, TheContactSheetIsARunOfItsOwn) {
       {{"--contact-sheet", ""}, "--contact-sheet"},
       {{"--contact-sheet", "s.png", "--scale", "5"}, "--scale"},
   };
-  for (const auto& c : refused) {
-    const auto result = parse(c.arguments);
-    ASSERT_TRUE(std::holds_alternative<OptionError>(result)) << c.named;
-    const std::string& message = std::get<OptionError>(result).message;
-    EXPECT_NE(message.find(c.named), std::string::npos) << message;
-    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-  }
+  for (const auto& c : refused)
+    expect_refused(c.arguments, c.named);
   EXPECT_EQ(data_format("out.CSV"), DataFormat::csv);
   EXPECT_EQ(data_format("out.Json"), DataFormat::json);
   EXPECT_EQ(data_format("-"), DataFormat::csv);
@@ -244,13 +244,8 @@ TEST(Options, TheMonitorAndTheCard) {
       {{"--headless", "--compare-monitors", "c.png", "--scale", "5"}, "from 1 to 4"},
       {{"--contact-sheet", "s.png", "--compare-monitors", "c.png"}, "'--compare-monitors'"},
   };
-  for (const auto& c : refused) {
-    const auto parsed = parse(c.arguments);
-    ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << c.said;
-    const std::string& message = std::get<OptionError>(parsed).message;
-    EXPECT_NE(message.find(c.said), std::string::npos) << message;
-    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-  }
+  for (const auto& c : refused)
+    expect_refused(c.arguments, c.said);
 }
 
 TEST(Options, TheKnobs) {
@@ -296,13 +291,8 @@ TEST(Options, TheKnobs) {
       {{"--monitor", "all", "--contrast", "50", "--contact-sheet-data", "-"},
        "'--contrast' cannot be used with '--monitor all'"},
   };
-  for (const auto& c : refused) {
-    const auto parsed = parse(c.arguments);
-    ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << c.said;
-    const std::string& message = std::get<OptionError>(parsed).message;
-    EXPECT_NE(message.find(c.said), std::string::npos) << message;
-    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-  }
+  for (const auto& c : refused)
+    expect_refused(c.arguments, c.said);
 }
 
 TEST(Options, ABadScaleIsToldTheRangeOfWhatItSizes) {
@@ -321,12 +311,8 @@ TEST(Options, ABadScaleIsToldTheRangeOfWhatItSizes) {
       // The first bad value is the one told, even when a good one follows.
       {{"--scale", "99", "--scale", "2"}, "from 1 to 16, not '99'"},
   };
-  for (const auto& c : cases) {
-    const auto parsed = parse(c.arguments);
-    ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << c.said;
-    EXPECT_NE(std::get<OptionError>(parsed).message.find(c.said), std::string::npos)
-        << std::get<OptionError>(parsed).message;
-  }
+  for (const auto& c : cases)
+    expect_refused(c.arguments, c.said);
 }
 
 }  // namespace

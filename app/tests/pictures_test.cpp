@@ -23,11 +23,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "host/picture/tests/png_reader.hpp"
 #include "host/picture/scaled_picture.hpp"
+#include "host/picture/tests/png_reader.hpp"
 #include "sheet/contact_sheet.hpp"
-#include "sheet/testing/whole_sheet.hpp"
 #include "sheet/monitor_comparison.hpp"
+#include "sheet/testing/whole_sheet.hpp"
 
 namespace {
 
@@ -70,8 +70,8 @@ std::vector<std::string> csv_cells(const std::string& line) {
   return cells;
 }
 
-using testing_png::Png;
 using testing_png::big_endian;
+using testing_png::Png;
 using testing_png::read_png;
 
 Png screenshot(const std::string& keys, const std::string& more = "") {
@@ -145,12 +145,15 @@ TEST(Pictures, EachTileOfTheSheetIsTheScaledScreenshotOfItsKeys) {
 // default level, in one stream on one thread.
 std::size_t straightforward_png_size(const pc::Image& image) {
   std::vector<pc::Rgb> colormap;
+  std::map<std::uint32_t, std::uint8_t> index_of;  // by the colour's 0xRRGGBB
   std::vector<std::uint8_t> indices;
+  indices.reserve(image.pixels.size());
   for (const pc::Rgb& c : image.pixels) {
-    const auto found = std::find(colormap.begin(), colormap.end(), c);
-    if (found == colormap.end()) colormap.push_back(c);
-    indices.push_back(static_cast<std::uint8_t>(std::find(colormap.begin(), colormap.end(), c) -
-                                                colormap.begin()));
+    const auto [at, added] =
+        index_of.try_emplace(static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b),
+                             static_cast<std::uint8_t>(colormap.size()));
+    if (added) colormap.push_back(c);
+    indices.push_back(at->second);
   }
   EXPECT_LE(colormap.size(), 256u);
   png_image png;
@@ -162,12 +165,15 @@ std::size_t straightforward_png_size(const pc::Image& image) {
   png.colormap_entries = static_cast<png_uint_32>(colormap.size());
   std::vector<std::uint8_t> bytes(PNG_IMAGE_PNG_SIZE_MAX(png));
   png_alloc_size_t size = bytes.size();
-  EXPECT_NE(png_image_write_to_memory(&png, bytes.data(), &size, 0, indices.data(), 0,
-                                      colormap.data()),
-            0);
+  EXPECT_NE(
+      png_image_write_to_memory(&png, bytes.data(), &size, 0, indices.data(), 0, colormap.data()),
+      0);
   return size;
 }
 
+// The file the command writes is, byte for byte, the sheet's PNG as the program makes it
+// in process; read back as a viewer reads it, it has the pixels of the sheet drawn whole,
+// and it takes no more bytes than libpng would.
 TEST(Pictures, TheSheetsFileHasThePixelsOfItsPlainDrawingInNoMoreBytes) {
   const sheet::ContactSheet made = sheet::make_contact_sheet(3);
   for (const int scale : {1, 2}) {
@@ -177,6 +183,9 @@ TEST(Pictures, TheSheetsFileHasThePixelsOfItsPlainDrawingInNoMoreBytes) {
     const std::string bytes = file_text(path);
     const Png file = read_png(path);
     std::remove(path.c_str());
+    const std::vector<std::uint8_t> own = sheet::contact_sheet_png(made, scale);
+    EXPECT_TRUE(bytes == std::string(own.begin(), own.end()))
+        << bytes.size() << " bytes in the file, " << own.size() << " made in process";
     const pc::Image plain = sheet::draw_whole_sheet(made, scale);
     ASSERT_EQ(file.width, plain.width);
     ASSERT_EQ(file.height, plain.height);
@@ -255,8 +264,8 @@ TEST(Pictures, TheSheetIsTheSameOnOneCoreAndInLittleAddressSpace) {
   ASSERT_EQ(made("", png, csv), 0);
   ASSERT_FALSE(png.empty());
   const std::string limits[] = {
-      "taskset -c 0",              // one core allowed
-      "ulimit -v 1000000;",        // 1 GB of address space
+      "taskset -c 0",        // one core allowed
+      "ulimit -v 1000000;",  // 1 GB of address space
       // Thread stacks of 300 MB: past the first thread or two none can start.
       "ulimit -v 1000000; ulimit -s 300000;",
   };
@@ -425,9 +434,10 @@ TEST(Pictures, ScreenshotsOnEveryMonitor) {
   std::remove(a.c_str());
   std::remove(b.c_str());
 
-  const pc::Monitor monitors[] = {pc::Monitor(pc::MonitorKind::ibm_5153),
-                                  pc::Monitor(pc::MonitorKind::composite, pc::CardRevision::old_card),
-                                  pc::Monitor(pc::MonitorKind::amber, pc::CardRevision::new_card)};
+  const pc::Monitor monitors[] = {
+      pc::Monitor(pc::MonitorKind::ibm_5153),
+      pc::Monitor(pc::MonitorKind::composite, pc::CardRevision::old_card),
+      pc::Monitor(pc::MonitorKind::amber, pc::CardRevision::new_card)};
   for (const pc::Monitor& monitor : monitors) {
     for (const std::string& keys : {board, std::string("H")}) {
       const std::string more = monitor_arguments(monitor);
@@ -624,10 +634,10 @@ constexpr std::uint32_t kLostColor = 0xFF55FF;
 TEST(Pictures, TheLinesLostAreMarkedUnderTheTilesAndTheScreensThatLoseThem) {
   const std::string path = scratch("lost.png");
   std::string csv;
-  ASSERT_EQ(run_tool("--contact-sheet " + path +
-                         " --monitor composite --card old --contact-sheet-data -",
-                     &csv),
-            0);
+  ASSERT_EQ(
+      run_tool("--contact-sheet " + path + " --monitor composite --card old --contact-sheet-data -",
+               &csv),
+      0);
   const Png sheet_png = read_png(path);
   std::remove(path.c_str());
   const sheet::SheetGeometry geometry = sheet::sheet_geometry(1);
@@ -640,8 +650,8 @@ TEST(Pictures, TheLinesLostAreMarkedUnderTheTilesAndTheScreensThatLoseThem) {
     ASSERT_EQ(cells.size(), kDataFields);
     const bool lost = std::stod(cells[22]) > 5.0 || std::stod(cells[23]) > 5.0;  // dominoes, text
     marked += lost;
-    const host::picture::Rect outer = geometry.ring_rect(
-        std::stoi(cells[0]), std::stoi(cells[1]) * 3 + std::stoi(cells[2]) - 1);
+    const host::picture::Rect outer =
+        geometry.ring_rect(std::stoi(cells[0]), std::stoi(cells[1]) * 3 + std::stoi(cells[2]) - 1);
     EXPECT_EQ(shows_color(sheet_png, {outer.x, outer.y + outer.h + 24, outer.w, 8}, kLostColor),
               lost)
         << line;

@@ -46,6 +46,9 @@ ln -s "$(realpath "$tool")" "$work/bin/domino-colors"
 export PATH="$work/bin:$PATH"
 unset DISPLAY WAYLAND_DISPLAY DOMINO_COLORS_TERMINAL_GRAPHICS DOMINO_COLORS_TERMINAL_COLORS
 export SDL_AUDIODRIVER=dummy
+# For builds with the sanitizers: what system libraries (the window's, the sound's) keep to
+# the end is not ours.
+export LSAN_OPTIONS="suppressions=$source_dir/host/window/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # The command run in a terminal of 80 x 25 cells, which answers none of its queries; its
 # exit status, once the terminal has nothing more to read.

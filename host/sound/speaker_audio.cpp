@@ -20,13 +20,13 @@ bool same_tone(const pc::Tone& a, const pc::Tone& b) {
 // Holds the device's lock, under which its callback renders.
 class DeviceLock {
  public:
-  explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device_); }
-  ~DeviceLock() { SDL_UnlockAudioDevice(device_); }
+  explicit DeviceLock(AudioDevice& device) : device_(device) { device_.lock(); }
+  ~DeviceLock() { device_.unlock(); }
   DeviceLock(const DeviceLock&) = delete;
   DeviceLock& operator=(const DeviceLock&) = delete;
 
  private:
-  SDL_AudioDeviceID device_;
+  AudioDevice& device_;
 };
 
 // Standard error sent to /dev/null for as long as it lives.
@@ -62,6 +62,43 @@ SDL_AudioSpec speaker_format(int rate, int samples, SDL_AudioCallback callback, 
 
 }  // namespace
 
+bool SdlAudioDevice::open(int rate, int samples, Render render, void* user) {
+  if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  const SDL_AudioSpec wanted = speaker_format(rate, samples, render, user);
+  SDL_AudioSpec obtained{};
+  std::optional<QuietStandardError> quiet;
+  if (messages_ == LibraryMessages::hidden) quiet.emplace();
+  // No changes allowed: SDL converts to the device's own format if it must, and the
+  // synth's numbers hold.
+  id_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  quiet.reset();
+  if (id_ == 0) return false;
+  SDL_PauseAudioDevice(id_, 0);
+  return true;
+}
+
+void SdlAudioDevice::adopt(std::uint32_t id) {
+  id_ = id;
+  SDL_PauseAudioDevice(id_, 0);
+}
+
+void SdlAudioDevice::close() {
+  SDL_CloseAudioDevice(id_);
+  id_ = 0;
+}
+
+void SdlAudioDevice::lock() {
+  SDL_LockAudioDevice(id_);
+}
+
+void SdlAudioDevice::unlock() {
+  SDL_UnlockAudioDevice(id_);
+}
+
+void SdlAudioDevice::play_out(int ms) {
+  SDL_Delay(static_cast<Uint32>(ms));
+}
+
 std::uint32_t SpeakerAudio::find_device(SpeakerAudio& player) {
   const QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
@@ -79,13 +116,13 @@ std::uint32_t SpeakerAudio::find_device(SpeakerAudio& player) {
 }
 
 void SpeakerAudio::adopt(std::uint32_t device, pc::MachineTime now) {
-  if (device == 0) return;
+  if (device == 0 || device_ != &sdl_) return;
   close_device();
   synth_.emplace(kSampleRate);
-  device_ = device;
+  sdl_.adopt(device);
+  open_ = true;
   unavailable_ = false;
   close_at_ = now + kLinger;
-  SDL_PauseAudioDevice(device_, 0);
 }
 
 void SpeakerAudio::end_of_thread() {
@@ -115,34 +152,21 @@ void SpeakerAudio::render(void* self, std::uint8_t* stream, int length_bytes) {
 }
 
 bool SpeakerAudio::open_device() {
-  if (device_ != 0) return true;
+  if (open_) return true;
   if (unavailable_) return false;
-  if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    unavailable_ = true;
-    return false;
-  }
   synth_.emplace(kSampleRate);
-  const SDL_AudioSpec wanted =
-      speaker_format(kSampleRate, kBufferSamples, &SpeakerAudio::render, this);
-  SDL_AudioSpec obtained{};
-  std::optional<QuietStandardError> quiet;
-  if (messages_ == LibraryMessages::hidden) quiet.emplace();
-  // No changes allowed: SDL converts to the device's own format if it must, and the
-  // synth's numbers hold.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  quiet.reset();
-  if (device_ == 0) {
+  if (!device_->open(kSampleRate, kBufferSamples, &SpeakerAudio::render, this)) {
     unavailable_ = true;
     return false;
   }
-  SDL_PauseAudioDevice(device_, 0);
+  open_ = true;
   return true;
 }
 
 void SpeakerAudio::close_device() {
-  if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);
-  device_ = 0;
+  if (!open_) return;
+  device_->close();
+  open_ = false;
   close_at_ = pc::kNever;
 }
 
@@ -154,8 +178,8 @@ void SpeakerAudio::sync(const pc::Speaker& speaker, pc::MachineTime now) {
   // The program went on past the held end without a tone to follow it: the sound ends.
   if (held_at_ && now >= *held_at_) {
     held_at_.reset();
-    if (device_ != 0) {
-      const DeviceLock lock(device_);
+    if (open_) {
+      const DeviceLock lock(*device_);
       synth_->release();
     }
   }
@@ -170,11 +194,11 @@ void SpeakerAudio::schedule(const pc::Speaker& speaker, pc::MachineTime now) {
   const std::optional<pc::Tone> before = scheduled_;
   scheduled_ = *tone;
   // A cut of a tone that is not sounding: nothing to do.
-  if (was_cut && device_ == 0) return;
+  if (was_cut && !open_) return;
   if (!open_device()) return;
   close_at_ = std::max(now, tone->end) + kLinger;
 
-  const DeviceLock lock(device_);
+  const DeviceLock lock(*device_);
   if (was_cut) {
     held_at_.reset();
     synth_->cut(stream_position(tone->end));
@@ -190,15 +214,15 @@ void SpeakerAudio::schedule(const pc::Speaker& speaker, pc::MachineTime now) {
   }
   // A tone that comes after the sound was held past its start moves on by as much, and so
   // does the rest of the timeline: the next tone still follows it straight on.
-  offset_samples_ += synth_->play(stream_position(tone->start), stream_position(tone->end),
-                                  tone->sounding_hz());
+  offset_samples_ +=
+      synth_->play(stream_position(tone->start), stream_position(tone->end), tone->sounding_hz());
   held_at_.reset();
 }
 
 pc::MachineTime SpeakerAudio::await_tone_end(pc::MachineTime end) {
-  if (device_ == 0 || !scheduled_ || scheduled_->end != end) return end;
+  if (!open_ || !scheduled_ || scheduled_->end != end) return end;
   {
-    const DeviceLock lock(device_);
+    const DeviceLock lock(*device_);
     if (synth_->idle()) return end;
     synth_->hold(stream_position(end));
     if (!synth_->holding()) return end;
@@ -208,10 +232,10 @@ pc::MachineTime SpeakerAudio::await_tone_end(pc::MachineTime end) {
 }
 
 void SpeakerAudio::on_time(pc::MachineTime now) {
-  if (device_ == 0 || now < close_at_) return;
+  if (!open_ || now < close_at_) return;
   bool silent = false;
   {
-    const DeviceLock lock(device_);
+    const DeviceLock lock(*device_);
     silent = synth_->idle();
   }
   if (silent) {
@@ -227,10 +251,10 @@ void SpeakerAudio::pass_over(const pc::Speaker& speaker) {
 }
 
 void SpeakerAudio::shut_down() {
-  if (device_ == 0) return;
+  if (!open_) return;
   double left_samples = 0;
   {
-    const DeviceLock lock(device_);
+    const DeviceLock lock(*device_);
     synth_->cut(0);
     if (!synth_->idle())
       left_samples = synth_->sound_end() - static_cast<double>(synth_->position());
@@ -238,7 +262,7 @@ void SpeakerAudio::shut_down() {
   // Let the fade and what the device still holds play out, so the sound does not stop
   // with a click.
   const double wait_samples = std::max(0.0, left_samples) + 2.0 * kBufferSamples;
-  SDL_Delay(static_cast<Uint32>(wait_samples * 1000 / kSampleRate) + 1);
+  device_->play_out(static_cast<int>(wait_samples * 1000 / kSampleRate) + 1);
   close_device();
 }
 

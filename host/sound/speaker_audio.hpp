@@ -11,6 +11,45 @@
 
 namespace host::sound {
 
+// Where the player's sound goes: an output of 16-bit mono samples that takes them by calling
+// the player's render function, on its own thread and at its own pace, once started.
+class AudioDevice {
+ public:
+  using Render = void (*)(void* user, std::uint8_t* stream, int length_bytes);
+  virtual ~AudioDevice() = default;
+  // Opens and starts the device at `rate` samples a second, taken `samples` at a time
+  // from `render(user, ...)`; false where there is none.
+  virtual bool open(int rate, int samples, Render render, void* user) = 0;
+  virtual void close() = 0;
+  // Keep `render` from running between them (it may be running when lock() is called,
+  // which then waits for it).
+  virtual void lock() = 0;
+  virtual void unlock() = 0;
+  // Lets the device take `ms` milliseconds more of the sound before it is closed.
+  virtual void play_out(int ms) = 0;
+};
+
+// SDL's default audio device.
+class SdlAudioDevice final : public AudioDevice {
+ public:
+  // What the sound libraries under SDL say on standard error while a device opens (a
+  // missing sound card, say): shown, or hidden where standard error is the screen.
+  enum class LibraryMessages { shown, hidden };
+
+  explicit SdlAudioDevice(LibraryMessages messages) : messages_(messages) {}
+  bool open(int rate, int samples, Render render, void* user) override;
+  void close() override;
+  void lock() override;
+  void unlock() override;
+  void play_out(int ms) override;
+  // Takes on a device opened paused elsewhere, and starts it.
+  void adopt(std::uint32_t id);
+
+ private:
+  LibraryMessages messages_;
+  std::uint32_t id_ = 0;
+};
+
 // Plays the machine's speaker through SDL audio. The device is opened when a tone starts
 // and closed again after a second of silence, so that a silent tool has no audio thread
 // waking up; without a device the tool simply stays silent, its timing untouched (the
@@ -25,12 +64,12 @@ namespace host::sound {
 // normally known well before the sound gets there and every tone keeps its exact length.
 class SpeakerAudio {
  public:
-  // What the sound libraries under SDL say on standard error while a device opens (a
-  // missing sound card, say): shown, or hidden where standard error is the screen.
-  enum class LibraryMessages { shown, hidden };
+  using LibraryMessages = SdlAudioDevice::LibraryMessages;
 
   explicit SpeakerAudio(LibraryMessages messages = LibraryMessages::shown)
-      : messages_(messages) {}
+      : sdl_(messages), device_(&sdl_) {}
+  // Plays into `device` rather than SDL's audio; find_device and adopt are SDL's alone.
+  explicit SpeakerAudio(AudioDevice& device) : sdl_(LibraryMessages::hidden), device_(&device) {}
   ~SpeakerAudio();
   SpeakerAudio(const SpeakerAudio&) = delete;
   SpeakerAudio& operator=(const SpeakerAudio&) = delete;
@@ -82,8 +121,9 @@ class SpeakerAudio {
   void close_device();
   double stream_position(pc::MachineTime t) const;
 
-  LibraryMessages messages_;
-  SDL_AudioDeviceID device_ = 0;
+  SdlAudioDevice sdl_;
+  AudioDevice* device_;
+  bool open_ = false;
   bool unavailable_ = false;  // no audio: the run stays silent
   std::optional<ToneSynth> synth_;
   double offset_samples_ = 0;  // stream position = machine time in samples + offset

@@ -5,6 +5,8 @@
 #include "host/parallel.hpp"
 
 #include <atomic>
+#include <bit>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -15,16 +17,27 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 TEST(Parallel, EveryItemOnceOnTheWorkersAskedForJobAfterJob) {
   for (const int round : {0, 1, 2}) {
     SCOPED_TRACE(round);
     std::vector<std::atomic<int>> hits(1000);
     std::atomic<bool> worker_in_range{true};
+    std::atomic<unsigned> workers_seen{0};  // a bit a worker
     host::for_each_index_on(hits.size(), 8, [&](std::size_t i, std::size_t worker) {
       if (worker >= 8) worker_in_range = false;
+      workers_seen |= 1u << (worker % 8);
+      // The first item is held until another worker has taken one (bounded, so that a
+      // job on one thread fails rather than hangs): the helpers really work beside it.
+      const auto give_up = std::chrono::steady_clock::now() + 10s;
+      while (i == 0 && std::popcount(workers_seen.load()) < 2 &&
+             std::chrono::steady_clock::now() < give_up)
+        std::this_thread::yield();
       ++hits[i];
     });
     EXPECT_TRUE(worker_in_range);
+    EXPECT_GE(std::popcount(workers_seen.load()), 2) << "one worker did it all";
     for (std::size_t i = 0; i < hits.size(); ++i)
       ASSERT_EQ(hits[i], 1) << "item " << i;
   }

@@ -129,15 +129,34 @@ TEST(ContactSheet, EveryRecordIsTheColorsOfItsScreen) {
   EXPECT_EQ(settings.size(), 96u);
 }
 
+// The grade's limits: illegible where the text or the dominoes fall below 1.5, readable
+// where the text reaches 4.5 and the dominoes 3.0, poor between; each limit on both sides.
+TEST(ContactSheet, TheGradeChangesExactlyAtItsLimits) {
+  const struct {
+    double text, dominoes;
+    Grade grade;
+  } cases[] = {
+      {1.0, 1.0, Grade::illegible},     {1.4999, 21.0, Grade::illegible},
+      {21.0, 1.4999, Grade::illegible}, {1.5, 1.5, Grade::poor},
+      {1.5, 21.0, Grade::poor},         {21.0, 1.5, Grade::poor},
+      {4.4999, 3.0, Grade::poor},       {4.5, 2.9999, Grade::poor},
+      {3.0, 4.5, Grade::poor},          {4.5, 3.0, Grade::readable},
+      {21.0, 21.0, Grade::readable},    {4.5, 1.4999, Grade::illegible},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(grade_for(c.text, c.dominoes), c.grade)
+        << "text " << c.text << ", dominoes " << c.dominoes;
+  }
+}
+
 TEST(ContactSheet, GradesFollowTheRuleAndRanksGoByTheLowestRatio) {
   std::vector<const SheetRecord*> by_rank(97, nullptr);
+  int grades[3] = {};
   for (const SheetRecord& record : sheet().records) {
     SCOPED_TRACE(entry_keys(record.setting));
     const double text = record.text_contrast, dominoes = record.domino_contrast;
-    const Grade expected = (text < 1.5 || dominoes < 1.5)     ? Grade::illegible
-                           : (text >= 4.5 && dominoes >= 3.0) ? Grade::readable
-                                                              : Grade::poor;
-    EXPECT_EQ(record.grade, expected);
+    EXPECT_EQ(record.grade, grade_for(text, dominoes));
+    ++grades[static_cast<int>(record.grade)];
     // The deficiencies never see more contrast than the lowest of the three ratios allows
     // to be counted: each is the lowest of its own three.
     EXPECT_LE(record.lowest(), std::min({record.frame_contrast, dominoes, text}));
@@ -154,8 +173,10 @@ TEST(ContactSheet, GradesFollowTheRuleAndRanksGoByTheLowestRatio) {
       EXPECT_GE(better.text_contrast, worse.text_contrast) << "rank " << rank;
     }
   }
-  // The best is readable to every eye.
+  // The best is readable to every eye; the settings meet every grade.
   EXPECT_EQ(by_rank[1]->grade, Grade::readable);
+  for (const int count : grades)
+    EXPECT_GT(count, 0);
 }
 
 TEST(ContactSheet, DataFilesHaveTheFieldsInOrder) {
@@ -250,9 +271,9 @@ TEST(ContactSheet, GradesFollowTheKnobsAndTheHueCircleGradeIsTheLowestAllRound) 
   // The grades are those of the colours shown with the knobs set: with the contrast all the
   // way down every setting is one grey, illegible; the 5153's contrast dims colours 0-7
   // alone: the normal set's white text goes black, the bright set keeps its colours.
-  for (const SheetRecord& r : records_on(sheet(), pc::Monitor(MonitorKind::rgbi,
-                                                               CardRevision::new_card,
-                                                               pc::Knobs{0, 100, 0, 0})))
+  for (const SheetRecord& r :
+       records_on(sheet(),
+                  pc::Monitor(MonitorKind::rgbi, CardRevision::new_card, pc::Knobs{0, 100, 0, 0})))
     EXPECT_EQ(r.grade, Grade::illegible) << entry_keys(r.setting);
   const pc::Monitor dim(MonitorKind::ibm_5153, CardRevision::new_card, pc::Knobs{0, 100, 0, 0});
   const SheetRecord bright_text = records_on(sheet(), dim)[0 * 6 + 1 * 3 + 2];  // 0,1,3
@@ -275,10 +296,12 @@ TEST(ContactSheet, GradesFollowTheKnobsAndTheHueCircleGradeIsTheLowestAllRound) 
       std::vector<Grade> grades;
       for (std::size_t i = 0; i < records.size(); ++i) {
         const auto shown = [&](int value) {
-          return turned.solid(pc::graphics_color(sheet().colors[i], static_cast<std::uint8_t>(value)));
+          return turned.solid(
+              pc::graphics_color(sheet().colors[i], static_cast<std::uint8_t>(value)));
         };
-        grades.push_back(grade_for(contrast_ratio(shown(3), shown(0)),
-                                   contrast_ratio(shown(records[i].setting.domino_color), shown(0))));
+        grades.push_back(
+            grade_for(contrast_ratio(shown(3), shown(0)),
+                      contrast_ratio(shown(records[i].setting.domino_color), shown(0))));
       }
       around.push_back(grades);
     }

@@ -157,17 +157,32 @@ class FakeTerminal {
   // The program's own process (under its "shell" with job control).
   pid_t program() const { return program_; }
   // Waits, without reading, until the program is stopped; whether it is.
-  bool wait_stopped() {
-    const auto give_up = Clock::now() + kRunLimit;
+  bool wait_stopped() { return wait_unread_until([&] { return program_state() == 'T'; }); }
+  // Waits, without reading, until the program is held up by the terminal: asleep while
+  // what it sent waits unread in the terminal's buffer (before its paint is whole it has
+  // nothing else to wait for); whether it is.
+  bool wait_held_up() {
+    return wait_unread_until([&] {
+      int unread = 0;
+      return program_state() == 'S' && ::ioctl(master_, FIONREAD, &unread) == 0 && unread > 0;
+    });
+  }
+  // The program's state as /proc shows it ('S' asleep, 'T' stopped...), or 0.
+  char program_state() const {
     const std::string path = "/proc/" + std::to_string(program_) + "/stat";
+    char stat[512] = {};
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) return 0;
+    const std::size_t got = std::fread(stat, 1, sizeof stat - 1, file);
+    std::fclose(file);
+    const char* state = std::strrchr(stat, ')');
+    return got > 0 && state != nullptr && state[1] == ' ' ? state[2] : 0;
+  }
+  // Waits, without reading, a bounded time until `ready` holds; whether it does.
+  bool wait_unread_until(const std::function<bool()>& ready) const {
+    const auto give_up = Clock::now() + kRunLimit;
     while (Clock::now() < give_up) {
-      char stat[512] = {};
-      if (FILE* file = std::fopen(path.c_str(), "r")) {
-        const std::size_t got = std::fread(stat, 1, sizeof stat - 1, file);
-        std::fclose(file);
-        const char* state = std::strrchr(stat, ')');
-        if (got > 0 && state != nullptr && state[1] == ' ' && state[2] == 'T') return true;
-      }
+      if (ready()) return true;
       std::this_thread::sleep_for(10ms);
     }
     return false;
@@ -1203,7 +1218,7 @@ TEST(FakeTerminal, SignalsWorkWhileTheTerminalReadsNothing) {
     FakeTerminal terminal(cells(640, 200), kXtermPlain, "--terminal");
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.answer_then_stall());
-    std::this_thread::sleep_for(300ms);  // the program is held up by now
+    ASSERT_TRUE(terminal.wait_held_up()) << "the program was never held up";
     ASSERT_EQ(::kill(terminal.pid(), signal_number), 0);
     const auto ended = terminal.wait_unread();
     ASSERT_TRUE(ended.has_value()) << "the run did not end";
@@ -1214,7 +1229,7 @@ TEST(FakeTerminal, SignalsWorkWhileTheTerminalReadsNothing) {
   FakeTerminal terminal(cells(640, 200), kXtermPlain, "--terminal", {.job_control = true});
   ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.answer_then_stall());
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(terminal.wait_held_up()) << "the program was never held up";
   ASSERT_EQ(::kill(terminal.program(), SIGTSTP), 0);
   ASSERT_TRUE(terminal.wait_stopped()) << "the run did not stop";
   // Continued and read again: it draws and ends as ever.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -86,6 +87,16 @@ std::string program() {
   return std::string("env COLORTERM=truecolor LC_ALL=C.UTF-8 ") + DOMINO_COLORS_EXECUTABLE;
 }
 
+// Waits, a bounded time, until `ready` holds.
+bool wait_for(const std::function<bool()>& ready, std::chrono::milliseconds limit = 10s) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return ready();
+}
+
 // A tmux server of its own, on a private socket, with one pane; killed at the end.
 class TmuxPane {
  public:
@@ -116,6 +127,13 @@ class TmuxPane {
   }
   void type(const std::string& text) const { tmux("send-keys -t t -l " + quoted(text)); }
   void press(const std::string& keys) const { tmux("send-keys -t t " + keys); }
+  // Types each line and Enter after it: "R12", "0", "2" enter the three colours.
+  void type_lines(const std::vector<std::string>& lines) const {
+    for (const std::string& line : lines) {
+      type(line);
+      press("Enter");
+    }
+  }
 
   // Waits, a bounded time, until `ready` holds for the screen.
   bool wait_until(const std::function<bool(const std::string&)>& ready,
@@ -223,12 +241,7 @@ TEST_F(TerminalInTmux, TheStartScreenIsReadableIn80x25) {
 TEST_F(TerminalInTmux, NewValuesAreShownAfterTheirEntry) {
   TmuxPane pane(80, 25, program() + " --terminal");
   ASSERT_TRUE(pane.wait_for_text("H for help"));
-  pane.type("R12");
-  pane.press("Enter");
-  pane.type("0");
-  pane.press("Enter");
-  pane.type("2");
-  pane.press("Enter");
+  pane.type_lines({"R12", "0", "2"});
   ASSERT_TRUE(pane.wait_until([](const std::string& screen) {
     const auto rows = lines_of(screen);
     return rows.size() > 4 && rows[2].find(": 12") != std::string::npos &&
@@ -550,6 +563,7 @@ TEST_F(TerminalInTmux, EachToneRingsTheBellOnce) {
   std::remove(bells.c_str());
   // No audio device (SDL's dummy driver is none): the bell stands in for the speaker.
   TmuxPane pane(80, 25, "env SDL_AUDIODRIVER=dummy " + program() + " --terminal");
+  pane.tmux("set -g remain-on-exit on");  // the pane kept after the end, to tell it
   pane.tmux("set -g bell-action any");
   pane.tmux("set-hook -g alert-bell " + quoted("run-shell " + quoted("echo >>" + bells)));
   ASSERT_TRUE(pane.wait_for_text("H for help"));
@@ -557,12 +571,22 @@ TEST_F(TerminalInTmux, EachToneRingsTheBellOnce) {
   pane.type("x");
   pane.type("R");
   pane.press("Up");
-  const auto count = [&] { return lines_of(file_text(bells)).size(); };
-  const auto give_up = std::chrono::steady_clock::now() + 5s;
-  while (count() < 3 && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(50ms);
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(count(), 3u);
+  const auto bells_rung = [&] {
+    const auto lines = lines_of(file_text(bells));
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), ""));
+  };
+  ASSERT_TRUE(wait_for([&] { return bells_rung() >= 3; })) << bells_rung() << " bells";
+  // Then the end: once the program has ended, every bell it rang has reached tmux, and a
+  // line that tmux writes after that comes after their lines.
+  pane.press("Enter Enter Enter");
+  pane.type("Q");
+  ASSERT_TRUE(wait_for([&] { return pane.display("#{pane_dead}") == "1"; })) << pane.capture();
+  pane.tmux("run-shell " + quoted("echo end >>" + bells));
+  ASSERT_TRUE(wait_for([&] {
+    const auto lines = lines_of(file_text(bells));
+    return std::count(lines.begin(), lines.end(), "end") == 1;
+  })) << file_text(bells);
+  EXPECT_EQ(bells_rung(), 3u);
   std::remove(bells.c_str());
 }
 
@@ -665,19 +689,29 @@ TEST_F(TerminalInTmux, TonesPlayOnTheAudioDeviceWhereThereIsOne) {
                   "env -u SSH_CONNECTION -u SSH_TTY SDL_AUDIODRIVER=disk "
                   "SDL_DISKAUDIOFILE=" +
                       pcm_path + " " + program() + " --terminal");
+    pane.tmux("set -g remain-on-exit on");  // the pane kept after the end, to tell it
     pane.tmux("set -g bell-action any");
     pane.tmux("set-hook -g alert-bell " + quoted("run-shell " + quoted("echo >>" + bells)));
     ASSERT_TRUE(pane.wait_for_text("H for help"));
+    const int rate = 48000;
+    // A sound has ended once 10 ms of silence follow it on the device.
+    const auto sounds_ended = [&](std::size_t count) {
+      return wait_for([&] {
+        const std::string pcm = capture.pcm();
+        const auto runs = sound_runs(pcm, rate);
+        return runs.size() >= count && runs.back().end_sample + rate / 100 <= pcm.size() / 2;
+      });
+    };
     pane.type("x");  // a beep: 800 Hz for 128 units
-    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(sounds_ended(1)) << "the beep";
     pane.type("R");
     pane.press("Up");  // the refusal sound: 1000 Hz then 500 Hz, 32 units each
-    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(sounds_ended(2)) << "the refusal";
     pane.press("Enter Enter Enter");
     pane.type("Q");
     ASSERT_TRUE(pane.wait_until(
         [](const std::string& screen) { return screen.find("H for help") == std::string::npos; }));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(wait_for([&] { return pane.display("#{pane_dead}") == "1"; }));
   }
   const std::string pcm = capture.pcm();
   const int rate = 48000;
@@ -767,12 +801,7 @@ TEST_F(TerminalInTmux, HalfBlocksMatchTheHeadlessPicturePixelForPixel) {
   // pixel a column across and 1.2 half cells down.
   TmuxPane pane(320, 120, program() + " --terminal");
   ASSERT_TRUE(pane.wait_for_text("\u2580"));
-  pane.type("R12");
-  pane.press("Enter");
-  pane.type("0");
-  pane.press("Enter");
-  pane.type("2");
-  pane.press("Enter");
+  pane.type_lines({"R12", "0", "2"});
   int mismatches = 0;
   const bool matched = pane.wait_until(
       [&](const std::string& capture) {
