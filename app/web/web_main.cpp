@@ -84,9 +84,11 @@ void report_state() {
   });
   const screen::DisplayState& display = p.screen.display_state();
   if (display.display_mode == screen::DisplayMode::graphics && p.program.drawn_domino_color != 0) {
-    state.add("shown", app::json_array({app::json_number(display.screen_background),
-                                        app::json_number(display.screen_palette),
-                                        app::json_number(p.program.drawn_domino_color)}));
+    app::JsonObject shown;
+    shown.add("background", app::json_number(int{display.screen_background}));
+    shown.add("palette", app::json_number(int{display.screen_palette}));
+    shown.add("domino_color", app::json_number(int{p.program.drawn_domino_color}));
+    state.add("shown", shown.text());
   } else {
     state.add("shown", app::json_null());
   }

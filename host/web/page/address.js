@@ -2,16 +2,22 @@
 // is a row of this table (its name, how its value is read, what it says when the value
 // is not one); any other part is ignored with a note.
 const kMaxAddressLength = 256;
+// A setting as the program gives it, {background, palette, domino_color}, in the address's
+// words: "B,P,D".
+function settingText(setting) {
+  return setting.background + ',' + setting.palette + ',' + setting.domino_color;
+}
 const addressParts = [
   {
     name: 'setting',
     read: (value) => {
       const m = /^(\d{1,2}),(\d),(\d)$/.exec(value);
       if (!m) return null;
-      const setting = m.slice(1).map(Number);
-      return _domino_web_is_setting(setting[0], setting[1], setting[2]) ? setting : null;
+      const setting = {background: Number(m[1]), palette: Number(m[2]), domino_color: Number(m[3])};
+      return _domino_web_is_setting(setting.background, setting.palette, setting.domino_color)
+          ? setting : null;
     },
-    write: (setting) => setting.join(','),
+    write: settingText,
     wanted: 'background 0-15, palette 0-1 and domino colour 1-3, as in setting=9,1,3',
   },
   {
