@@ -30,9 +30,12 @@ const addressParts = [
     name: 'card',
     read: (value) => kCards.includes(value) ? value : null,
     write: (card) => card,
-    wanted: 'old or new',
+    wanted: 'old or new',  // the program's card names, in words
   },
-  ...kKnobs.map((knob) => ({
+  // The knobs' parts follow once the program has told them.
+];
+function knobAddressPart(knob) {
+  return {
     name: knob.name,
     read: (value) => {
       if (!/^-?\d{1,3}$/.test(value)) return null;
@@ -41,8 +44,8 @@ const addressParts = [
     },
     write: (n) => String(n),
     wanted: 'a whole number from ' + knob.min + ' to ' + knob.max,
-  })),
-];
+  };
+}
 const address = {};  // the parts in force, by name
 function readAddress(hash) {
   const notes = [];

@@ -44,6 +44,7 @@ if (location.protocol === 'file:') {
 } else {
   Module.onRuntimeInitialized = function() {
     loadColors();
+    loadMonitors();
     buildPicker();
     Object.assign(address, readAddress(location.hash));
     chooseMonitor(address);
