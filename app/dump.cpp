@@ -1,15 +1,18 @@
 #include "app/dump.hpp"
 
-#include <cstdio>
 #include <string>
+#include <vector>
+
+#include "app/json_text.hpp"
 
 namespace app {
 namespace {
 
-std::string hex_byte(std::uint8_t value) {
-  char buffer[3];
-  std::snprintf(buffer, sizeof buffer, "%02X", value);
-  return buffer;
+// A byte as two hexadecimal digits, capitals: "0F".
+void append_hex_byte(std::string& out, std::uint8_t value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  out += kDigits[value >> 4];
+  out += kDigits[value & 0xF];
 }
 
 const char* end_name(const screen::Screen& screen, pc::Halt::Cause cause) {
@@ -46,109 +49,117 @@ const char* end_kind_name(screen::EndKind end) {
   return "break";
 }
 
-nlohmann::json colors_dump(const sheet::Setting& setting, const pc::Monitor& monitor) {
-  if (!preview::in_range(setting)) return nullptr;
+std::string colors_dump(const sheet::Setting& setting, const pc::Monitor& monitor) {
+  if (!preview::in_range(setting)) return json_null();
   const pc::ColorSelect colors = sheet::board_screen(setting).colors;
   const auto shown = [&](int value) {
     const pc::Rgb c = monitor.solid(pc::graphics_color(colors, static_cast<std::uint8_t>(value)));
-    return "#" + hex_byte(c.r) + hex_byte(c.g) + hex_byte(c.b);
+    std::string text = "#";
+    append_hex_byte(text, c.r);
+    append_hex_byte(text, c.g);
+    append_hex_byte(text, c.b);
+    return json_string(text);
   };
-  return {{"setting",
-           {{"background", setting.background},
-            {"palette", setting.palette},
-            {"domino_color", setting.domino_color}}},
-          {"background", shown(0)},
-          {"palette", {shown(1), shown(2), shown(3)}}};
+  return JsonObject()
+      .add("setting", JsonObject()
+                          .add("background", json_number(setting.background))
+                          .add("palette", json_number(setting.palette))
+                          .add("domino_color", json_number(setting.domino_color))
+                          .text())
+      .add("background", shown(0))
+      .add("palette", json_array({shown(1), shown(2), shown(3)}))
+      .text();
 }
 
-nlohmann::json machine_dump(const pc::Machine& machine, const screen::Screen& screen,
-                            pc::Halt::Cause cause, const pc::Monitor& monitor,
-                            const sheet::Setting* setting) {
+std::string machine_dump(const pc::Machine& machine, const screen::Screen& screen,
+                         pc::Halt::Cause cause, const pc::Monitor& monitor,
+                         const sheet::Setting* setting) {
   const pc::ColorGraphicsAdapter& adapter = machine.adapter();
   const screen::DisplayState& display = screen.display_state();
   const bool waiting = std::string(end_name(screen, cause)) == "waiting";
-  nlohmann::json dump;
-  dump["end"] = end_name(screen, cause);
-  dump["completion_code"] =
-      waiting ? nlohmann::json(nullptr) : nlohmann::json(machine.status_byte());
-  dump["time_ms"] = pc::time_to_ms(machine.now());
-  dump["bios_mode"] = adapter.mode();
-  dump["display_mode"] = display_mode_name(display.display_mode);
-  dump["text_width"] = display.text_width;
-  dump["cursor"] = {display.cursor_row, display.cursor_column};
-  dump["cursor_visible"] = !adapter.cursor_shape().hidden;
-  dump["screen_background"] = display.screen_background;
-  dump["screen_palette"] = display.screen_palette;
-  dump["bright_colors"] = display.bright_colors;
-  dump["border_color"] = display.border_color;
-  dump["text_attribute"] = display.text_attribute;
-  dump["clear_attribute"] = display.clear_attribute;
-  dump["monitor"] = pc::monitor_name(monitor.kind());
+  JsonObject dump;
+  dump.add("end", json_string(end_name(screen, cause)));
+  dump.add("completion_code", waiting ? json_null() : json_number(machine.status_byte()));
+  dump.add("time_ms", json_number(pc::time_to_ms(machine.now())));
+  dump.add("bios_mode", json_number(adapter.mode()));
+  dump.add("display_mode", json_string(display_mode_name(display.display_mode)));
+  dump.add("text_width", json_number(display.text_width));
+  dump.add("cursor",
+           json_array({json_number(display.cursor_row), json_number(display.cursor_column)}));
+  dump.add("cursor_visible", json_bool(!adapter.cursor_shape().hidden));
+  dump.add("screen_background", json_number(display.screen_background));
+  dump.add("screen_palette", json_number(display.screen_palette));
+  dump.add("bright_colors", json_bool(display.bright_colors));
+  dump.add("border_color", json_number(display.border_color));
+  dump.add("text_attribute", json_number(display.text_attribute));
+  dump.add("clear_attribute", json_number(display.clear_attribute));
+  dump.add("monitor", json_string(pc::monitor_name(monitor.kind())));
   // The card's revision matters only to a monitor on its composite output.
-  dump["card"] = monitor.decodes_dots() ? nlohmann::json(pc::card_name(monitor.card()))
-                                        : nlohmann::json(nullptr);
-  dump["colors"] = setting != nullptr ? colors_dump(*setting, monitor) : nlohmann::json(nullptr);
+  dump.add("card", monitor.decodes_dots() ? json_string(pc::card_name(monitor.card())) : json_null());
+  dump.add("colors", setting != nullptr ? colors_dump(*setting, monitor) : json_null());
   // The knobs as they are set, each one the monitor lacks null: "hue", "saturation",
   // "contrast", "brightness".
   for (const pc::Knob knob : pc::kKnobs) {
-    dump[std::string(pc::knob_name(knob))] =
-        pc::has_knob(monitor.kind(), knob) ? nlohmann::json(pc::knob_value(monitor.knobs(), knob))
-                                           : nlohmann::json(nullptr);
+    dump.add(std::string(pc::knob_name(knob)),
+             pc::has_knob(monitor.kind(), knob) ? json_number(pc::knob_value(monitor.knobs(), knob))
+                                                : json_null());
   }
 
   if (adapter.is_four_color_graphics()) {
-    nlohmann::json rows = nlohmann::json::array();
+    std::vector<std::string> rows;
     for (int y = 0; y < pc::ColorGraphicsAdapter::kGraphicsHeight; ++y) {
       std::string row(pc::ColorGraphicsAdapter::kGraphicsWidth, '0');
       for (int x = 0; x < pc::ColorGraphicsAdapter::kGraphicsWidth; ++x) {
         row[static_cast<std::size_t>(x)] = static_cast<char>('0' + adapter.pixel(x, y));
       }
-      rows.push_back(std::move(row));
+      rows.push_back(json_string(row));
     }
-    dump["pixels"] = std::move(rows);
-    dump["chars"] = nullptr;
-    dump["attrs"] = nullptr;
+    dump.add("pixels", json_array(rows));
+    dump.add("chars", json_null());
+    dump.add("attrs", json_null());
   } else {
-    dump["pixels"] = nullptr;
-    nlohmann::json chars = nlohmann::json::array();
-    nlohmann::json attrs = nlohmann::json::array();
+    dump.add("pixels", json_null());
+    std::vector<std::string> chars;
+    std::vector<std::string> attrs;
     if (!adapter.is_graphics()) {
       for (int row = 0; row < pc::ColorGraphicsAdapter::kRows; ++row) {
         std::string char_row;
         std::string attr_row;
         for (int column = 0; column < adapter.text_columns(); ++column) {
           const auto cell = adapter.cell(row, column);
-          char_row += hex_byte(cell.code);
-          attr_row += hex_byte(cell.attribute);
+          append_hex_byte(char_row, cell.code);
+          append_hex_byte(attr_row, cell.attribute);
         }
-        chars.push_back(std::move(char_row));
-        attrs.push_back(std::move(attr_row));
+        chars.push_back(json_string(char_row));
+        attrs.push_back(json_string(attr_row));
       }
     }
-    dump["chars"] = std::move(chars);
-    dump["attrs"] = std::move(attrs);
+    dump.add("chars", json_array(chars));
+    dump.add("attrs", json_array(attrs));
   }
 
-  nlohmann::json font = nlohmann::json::array();
+  std::vector<std::string> font;
   for (const pc::Glyph& glyph : adapter.font()) {
     std::string rows;
     for (const std::uint8_t row : glyph)
-      rows += hex_byte(row);
-    font.push_back(std::move(rows));
+      append_hex_byte(rows, row);
+    font.push_back(json_string(rows));
   }
-  dump["font"] = std::move(font);
+  dump.add("font", json_array(font));
 
-  nlohmann::json tones = nlohmann::json::array();
+  std::vector<std::string> tones;
   for (const pc::Tone& tone : machine.speaker().record()) {
-    tones.push_back({{"start_ms", pc::time_to_ms(tone.start)},
-                     {"hz", tone.frequency_hz},
-                     {"units", tone.duration_units},
-                     {"end_ms", pc::time_to_ms(tone.end)}});
+    tones.push_back(JsonObject()
+                        .add("start_ms", json_number(pc::time_to_ms(tone.start)))
+                        .add("hz", json_number(tone.frequency_hz))
+                        .add("units", json_number(tone.duration_units))
+                        .add("end_ms", json_number(pc::time_to_ms(tone.end)))
+                        .text());
   }
-  dump["tones"] = std::move(tones);
+  dump.add("tones", json_array(tones));
   // A long run lists its first and last tones; this many started in between.
-  dump["tones_left_out"] = machine.speaker().tones_left_out();
-  return dump;
+  dump.add("tones_left_out", json_number(machine.speaker().tones_left_out()));
+  return dump.text();
 }
 
 }  // namespace app

@@ -18,7 +18,9 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
   std::int16_t domino_color = 0;
   preview::Setting last;
   const pc::Halt::Cause cause = preview::run_tool(screen, &domino_color, &last);
-  return {machine_dump(machine, screen, cause, monitor, &last),
+  std::string dump_text = machine_dump(machine, screen, cause, monitor, &last);
+  nlohmann::json dump = nlohmann::json::parse(dump_text);
+  return {std::move(dump_text), std::move(dump),
           pc::render_picture(machine.adapter(), monitor),
           std::make_unique<pc::ColorGraphicsAdapter>(machine.adapter()), domino_color};
 }

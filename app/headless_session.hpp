@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -14,9 +15,11 @@
 namespace app {
 
 // A whole run of the tool on the headless front-end: the machine state it ended or stopped
-// in, as the dump writes it, the picture on the run's monitor, and the adapter and the
-// dominoes' colour on the screen (0 for none yet), for pictures on other monitors.
+// in, as the dump writes it (its text, and read back as JSON), the picture on the run's
+// monitor, and the adapter and the dominoes' colour on the screen (0 for none yet), for
+// pictures on other monitors.
 struct HeadlessSession {
+  std::string dump_text;
   nlohmann::json dump;
   pc::Image picture;
   std::unique_ptr<pc::ColorGraphicsAdapter> adapter;  // off the stack: 16 KiB of memory

@@ -166,7 +166,7 @@ int run_headless(const app::Options& options, host::KeyScript script) {
       options.dump_path ? app::ToneRecord::on : app::ToneRecord::off, &signals, options.monitor);
   int status = 0;
   if (options.dump_path) {
-    if (const auto error = host::write_output_file(*options.dump_path, session.dump.dump() + '\n')) {
+    if (const auto error = host::write_output_file(*options.dump_path, session.dump_text + '\n')) {
       report(*error);
       status = kOutputError;
     }

@@ -1,6 +1,7 @@
 // Run-time errors: the report on the screen, then the end of the run.
 
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "screen/screen.hpp"
@@ -35,12 +36,20 @@ std::uint16_t offset_of(const CallPlace& where) {
   return static_cast<std::uint16_t>(hash ^ (hash >> 16));
 }
 
+// A 16-bit value as four hexadecimal digits, capitals: "0B3C".
+Text hex_word(std::uint16_t value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  Text text(4, '0');
+  for (std::size_t i = 0; i < 4; ++i)
+    text[i] = kDigits[(value >> (12 - 4 * i)) & 0xF];
+  return text;
+}
+
 }  // namespace
 
 void Screen::raise_error(ErrorCode code, Where where) {
-  char location[32];
-  std::snprintf(location, sizeof location, " at address %04X:%04X", kCodeSegment, offset_of(where));
-  const Text report = Text(message_of(code)) + location;
+  const Text report = Text(message_of(code)) + " at address " + hex_word(kCodeSegment) + ":" +
+                      hex_word(offset_of(where));
   put_char('\r');
   for (const char c : report)
     put_char(static_cast<std::uint8_t>(c));

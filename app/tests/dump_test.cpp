@@ -2,6 +2,8 @@
 
 #include "app/dump.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -51,7 +53,11 @@ const std::set<std::string> kFields = {
 json dump_of(Layer& layer, const std::function<void(Screen&)>& steps) {
   const auto cause = layer.run(steps);
   EXPECT_TRUE(cause.has_value());
-  json dump = app::machine_dump(layer.machine, layer.screen, *cause);
+  const std::string text = app::machine_dump(layer.machine, layer.screen, *cause);
+  json dump = json::parse(text);
+  // The text is the JSON library's own writing of what it reads back: keys in order,
+  // compact, the numbers in their shortest form.
+  EXPECT_EQ(text, dump.dump());
   // The screen layer alone holds no setting of the tool's.
   EXPECT_TRUE(dump["colors"].is_null());
   std::set<std::string> fields;

@@ -215,6 +215,48 @@ TEST(OptionDocuments, TheManualsSynopsisNamesEachOptionWithItsValue) {
   }
 }
 
+// The options that the manual says cannot stand beside the contact sheet are those the
+// parser refuses there, and no others.
+TEST(OptionDocuments, TheManualNamesTheOptionsRefusedWithTheContactSheet) {
+  const std::string manual = source_file("packaging/domino-colors.1.in");
+  const std::size_t from = manual.find("These run headless on their own: with");
+  ASSERT_NE(from, std::string::npos);
+  const std::size_t to = manual.find("they are a one", from);
+  ASSERT_NE(to, std::string::npos);
+  std::set<std::string> listed;
+  const std::string text =
+      std::regex_replace(manual.substr(from, to - from), std::regex(R"(\\-)"), "-");
+  const std::regex option("--[a-z][a-z-]*");
+  for (std::sregex_iterator word(text.begin(), text.end(), option), end; word != end; ++word)
+    listed.insert(word->str());
+  // Each option with a value it takes beside the composite monitor's sheet.
+  std::set<std::string> refused;
+  for (const OptionRow& row : option_table()) {
+    if (row.name == "--contact-sheet") continue;
+    std::string value;
+    switch (row.value) {
+      case Value::none:
+        break;
+      case Value::choice:
+        value = words_of(row.words).front();
+        break;
+      case Value::file:
+        value = "other." + (row.words.empty() ? std::string("txt") : words_of(row.words).front());
+        break;
+      case Value::text:
+        value = row.name == "--setting" ? "1,0,3" : row.name == "--keys" ? "Q" : "10";
+        break;
+    }
+    std::vector<std::string_view> arguments = {"--contact-sheet", "s.png", "--monitor",
+                                               "composite", row.name};
+    if (row.value != Value::none) arguments.push_back(value);
+    if (std::holds_alternative<OptionError>(parse(arguments))) {
+      refused.insert(std::string(row.name));
+    }
+  }
+  EXPECT_EQ(listed, refused);
+}
+
 TEST(OptionDocuments, TheBashCompletionOffersEveryOptionAndWhatItTakes) {
   const std::string script = source_file("packaging/completion.bash");
   std::smatch listed;

@@ -2,17 +2,15 @@
 
 #include <emscripten.h>
 
-#include <array>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
+#include <vector>
 
 #include "app/dump.hpp"
+#include "app/json_text.hpp"
 #include "host/web/screen_text.hpp"
 #include "host/web/web_frontend.hpp"
 #include "pc/colors.hpp"
@@ -74,26 +72,31 @@ std::string_view place_of(const Page& p) {
 // tool holds, on the monitor chosen ("8,1,3 on RGBI: readable ...").
 void report_state() {
   Page& p = *page;
-  nlohmann::json state;
-  state["place"] = place_of(p);
+  app::JsonObject state;
+  state.add("place", app::json_string(place_of(p)));
   // The page's run is paused at its wait, where a typed line's mark stands in display
   // memory: the screen is read as a run stopped there would leave it.
-  p.screen.without_cursor_mark(
-      [&] { state["text"] = host::web::screen_text(p.machine.adapter()); });
+  p.screen.without_cursor_mark([&] {
+    std::vector<std::string> lines;
+    for (const std::string& line : host::web::screen_text(p.machine.adapter()))
+      lines.push_back(app::json_string(line));
+    state.add("text", app::json_array(lines));
+  });
   const screen::DisplayState& display = p.screen.display_state();
   if (display.display_mode == screen::DisplayMode::graphics && p.program.drawn_domino_color != 0) {
-    state["shown"] = std::array<int, 3>{display.screen_background, display.screen_palette,
-                                        p.program.drawn_domino_color};
+    state.add("shown", app::json_array({app::json_number(display.screen_background),
+                                        app::json_number(display.screen_palette),
+                                        app::json_number(p.program.drawn_domino_color)}));
   } else {
-    state["shown"] = nullptr;
+    state.add("shown", app::json_null());
   }
   // The verdict on the setting the tool holds, on the monitor chosen.
   const preview::Program& program = p.program;
   p.verdict_text = p.verdict.line(
       {program.background_color, program.palette_number, program.domino_color},
       p.frontend.monitor());
-  state["verdict"] = p.verdict_text;
-  std::string text = state.dump();
+  state.add("verdict", app::json_string(p.verdict_text));
+  std::string text = state.text();
   if (text == p.state_text) return;
   p.state_text = std::move(text);
   domino_web_state(p.state_text.c_str());
@@ -119,11 +122,15 @@ bool type_setting(pc::Keyboard& keyboard, const preview::Setting& setting) {
   return kept;
 }
 
-// A colour as the page writes it: "RRGGBB".
+// A colour as the page writes it: "RRGGBB", as a JSON string.
 std::string hex_color(pc::Rgb c) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "%02X%02X%02X", c.r, c.g, c.b);
-  return hex;
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (const std::uint8_t part : {c.r, c.g, c.b}) {
+    hex += kDigits[part >> 4];
+    hex += kDigits[part & 0xF];
+  }
+  return app::json_string(hex);
 }
 
 // A bounded copy of a name from the page, or nothing where it is longer than any key's.
@@ -203,10 +210,10 @@ EMSCRIPTEN_KEEPALIVE int domino_web_set_knobs(int hue, int saturation, int contr
 // "RRGGBB".
 EMSCRIPTEN_KEEPALIVE const char* domino_web_monitor_colors() {
   static std::string text;
-  nlohmann::json colors = nlohmann::json::array();
+  std::vector<std::string> colors;
   for (std::uint8_t n = 0; n < 16; ++n)
     colors.push_back(hex_color(chosen_monitor.solid(n)));
-  text = colors.dump();
+  text = app::json_array(colors);
   return text.c_str();
 }
 
@@ -246,8 +253,7 @@ EMSCRIPTEN_KEEPALIVE const char* domino_web_dump() {
     const sheet::Setting held{program.background_color, program.palette_number,
                               program.domino_color};
     page->dump_text =
-        app::machine_dump(page->machine, page->screen, cause, page->frontend.monitor(), &held)
-            .dump();
+        app::machine_dump(page->machine, page->screen, cause, page->frontend.monitor(), &held);
   });
   return page->dump_text.c_str();
 }
