@@ -1,6 +1,7 @@
 // How long the monitors take to show the picture: a scan line and a whole picture decoded
 // from its dots, the kept picture after a typed key and after a knob turned, the contact
-// sheet on one monitor, and the hue circle's grades of the sheet's data.
+// sheet on one monitor, the hue circle's grades of the sheet's data, and the strokes as
+// shown and the live verdict.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,8 @@
 #include "pc/monitor.hpp"
 #include "pc/render.hpp"
 #include "sheet/contact_sheet.hpp"
+#include "sheet/strokes.hpp"
+#include "sheet/verdict.hpp"
 
 namespace {
 
@@ -116,5 +119,35 @@ void BM_SheetOnAMonitor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SheetOnAMonitor)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The strokes of the start-up board measured on its picture as the monitor shows it.
+void BM_StrokesMeasured(benchmark::State& state) {
+  const sheet::BoardScreen board = sheet::board_screen({8, 1, 3});
+  const pc::Image picture = sheet::shown_picture(board.pixel_values, board.colors, monitor_of(state));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(sheet::measure_strokes(board.pixel_values, picture));
+}
+BENCHMARK(BM_StrokesMeasured)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The live verdict after an entry: a new setting's board made and its record assessed,
+// the strokes included.
+void BM_LiveVerdictOfANewSetting(benchmark::State& state) {
+  sheet::LiveVerdict verdict;
+  int background = 0;
+  for (auto _ : state) {
+    background = (background + 1) % 16;
+    benchmark::DoNotOptimize(verdict.line({background, 1, 3}, monitor_of(state)).data());
+  }
+}
+BENCHMARK(BM_LiveVerdictOfANewSetting)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The same asked again at a wait, nothing changed: what every key costs the front-ends.
+void BM_LiveVerdictAskedAgain(benchmark::State& state) {
+  sheet::LiveVerdict verdict;
+  verdict.line({8, 1, 3}, monitor_of(state));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(verdict.line({8, 1, 3}, monitor_of(state)).data());
+}
+BENCHMARK(BM_LiveVerdictAskedAgain)->DenseRange(0, 2)->Unit(benchmark::kNanosecond);
 
 }  // namespace

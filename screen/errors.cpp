@@ -1,6 +1,5 @@
 // Run-time errors: the report on the screen, then the end of the run.
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -37,19 +36,20 @@ std::uint16_t offset_of(const CallPlace& where) {
 }
 
 // A 16-bit value as four hexadecimal digits, capitals: "0B3C".
-Text hex_word(std::uint16_t value) {
+void append_hex_word(Text& text, std::uint16_t value) {
   constexpr char kDigits[] = "0123456789ABCDEF";
-  Text text(4, '0');
-  for (std::size_t i = 0; i < 4; ++i)
-    text[i] = kDigits[(value >> (12 - 4 * i)) & 0xF];
-  return text;
+  for (int shift = 12; shift >= 0; shift -= 4)
+    text += kDigits[(value >> shift) & 0xF];
 }
 
 }  // namespace
 
 void Screen::raise_error(ErrorCode code, Where where) {
-  const Text report = Text(message_of(code)) + " at address " + hex_word(kCodeSegment) + ":" +
-                      hex_word(offset_of(where));
+  Text report(message_of(code));
+  report += " at address ";
+  append_hex_word(report, kCodeSegment);
+  report += ':';
+  append_hex_word(report, offset_of(where));
   put_char('\r');
   for (const char c : report)
     put_char(static_cast<std::uint8_t>(c));

@@ -1,12 +1,12 @@
 #include "screen/number.hpp"
 
 #include <algorithm>
-#include <charconv>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
-#include <string>
-#include <system_error>
 
 namespace screen {
 namespace {
@@ -151,6 +151,125 @@ void read_type_mark_or_exponent(NumberReader& reader, DecimalNumber& number) {
   number.scale += negative ? -exponent : exponent;
 }
 
+// A whole number of up to 384 bits, as little as the exact rounding below needs: 32-bit
+// limbs, the lowest first.
+class WideInteger {
+ public:
+  static constexpr int kBits = 384;
+
+  explicit WideInteger(std::uint64_t value) {
+    limbs_[0] = static_cast<std::uint32_t>(value);
+    limbs_[1] = static_cast<std::uint32_t>(value >> 32);
+  }
+
+  // this = this * factor + addend; the product must stay within kBits.
+  void multiply_add(std::uint32_t factor, std::uint32_t addend) {
+    std::uint64_t carry = addend;
+    for (std::uint32_t& limb : limbs_) {
+      carry += static_cast<std::uint64_t>(limb) * factor;
+      limb = static_cast<std::uint32_t>(carry);
+      carry >>= 32;
+    }
+  }
+
+  int bit_length() const {
+    for (int i = kLimbs - 1; i >= 0; --i) {
+      if (limbs_[i] != 0) return 32 * i + std::bit_width(limbs_[i]);
+    }
+    return 0;
+  }
+
+  bool bit(int index) const { return (limbs_[index / 32] >> (index % 32)) & 1u; }
+
+  // Bits [from, from + count) as a number; count at most 64.
+  std::uint64_t bits(int from, int count) const {
+    std::uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+      value = value << 1 | (from + i < kBits && bit(from + i) ? 1u : 0u);
+    return value;
+  }
+
+  // Whether any bit below `index` is set.
+  bool any_below(int index) const {
+    for (int i = 0; i < index; ++i) {
+      if (bit(i)) return true;
+    }
+    return false;
+  }
+
+  // this = this * 2 + low_bit.
+  void shift_in(bool low_bit) {
+    std::uint32_t carry = low_bit ? 1u : 0u;
+    for (std::uint32_t& limb : limbs_) {
+      const std::uint32_t next = limb >> 31;
+      limb = limb << 1 | carry;
+      carry = next;
+    }
+  }
+
+  bool at_least(const WideInteger& other) const {
+    for (int i = kLimbs - 1; i >= 0; --i) {
+      if (limbs_[i] != other.limbs_[i]) return limbs_[i] > other.limbs_[i];
+    }
+    return true;
+  }
+
+  void subtract(const WideInteger& other) {
+    std::uint64_t borrow = 0;
+    for (int i = 0; i < kLimbs; ++i) {
+      const std::uint64_t difference =
+          static_cast<std::uint64_t>(limbs_[i]) - other.limbs_[i] - borrow;
+      limbs_[i] = static_cast<std::uint32_t>(difference);
+      borrow = (difference >> 32) & 1u;
+    }
+  }
+
+  bool is_zero() const { return bit_length() == 0; }
+
+ private:
+  static constexpr int kLimbs = kBits / 32;
+  std::array<std::uint32_t, kLimbs> limbs_{};
+};
+
+// value * 2^exponent rounded to 53 bits, ties to even; `inexact` says that value stands
+// for a number a little above it. value must have more than 53 bits when it is inexact.
+double rounded(const WideInteger& value, int exponent, bool inexact) {
+  const int length = value.bit_length();
+  if (length <= 53) return std::ldexp(static_cast<double>(value.bits(0, 53)), exponent);
+  const int dropped = length - 53;
+  std::uint64_t kept = value.bits(dropped, 53);
+  const bool half = value.bit(dropped - 1);
+  const bool above_half = inexact || value.any_below(dropped - 1);
+  if (half && (above_half || (kept & 1u) != 0)) ++kept;  // 2^53 at most, still exact
+  return std::ldexp(static_cast<double>(kept), exponent + dropped);
+}
+
+// mantissa * 10^scale rounded once to the nearest double, ties to even, worked out exactly
+// in whole numbers. scale lies within [min_scale - 1, max_scale].
+double exact_double(WideInteger mantissa, std::int64_t scale) {
+  if (scale >= 0) {
+    for (std::int64_t i = 0; i < scale; ++i)
+      mantissa.multiply_add(10, 0);
+    return rounded(mantissa, 0, false);
+  }
+  WideInteger divisor(1);
+  for (std::int64_t i = 0; i < -scale; ++i)
+    divisor.multiply_add(10, 0);
+  // The quotient of mantissa * 2^shift by the divisor has 56 or 57 bits: enough for the
+  // rounding, with the remainder's being non-zero as the rest.
+  const int shift = std::max(0, divisor.bit_length() + 56 - mantissa.bit_length());
+  WideInteger quotient(0);
+  WideInteger remainder(0);
+  const int length = mantissa.bit_length() + shift;
+  for (int i = length - 1; i >= 0; --i) {
+    remainder.shift_in(i >= shift && mantissa.bit(i - shift));
+    const bool fits = remainder.at_least(divisor);
+    if (fits) remainder.subtract(divisor);
+    quotient.shift_in(fits);
+  }
+  return rounded(quotient, -shift, !remainder.is_zero());
+}
+
 // The number rounded once to the nearest double (ties to even). A non-zero remainder is
 // stood for by a trailing digit 1, so that a mantissa that lies exactly halfway between two
 // doubles rounds up in size when digits were dropped after it.
@@ -158,29 +277,13 @@ std::optional<double> to_double(const DecimalNumber& number) {
   if (number.scale > max_scale) return std::nullopt;
   if (number.mantissa == 0 || number.scale < min_scale) return 0.0;
 
-  std::string text = std::to_string(number.mantissa);
-  std::int64_t exponent = number.scale;
+  WideInteger mantissa(number.mantissa);
+  std::int64_t scale = number.scale;
   if (number.sticky) {
-    text += '1';
-    --exponent;
+    mantissa.multiply_add(10, 1);
+    --scale;
   }
-  text += 'e';
-  text += std::to_string(exponent);
-
-  // The text is a well-formed positive number between 1e-55 and 2e57, so reading it cannot
-  // fail; both readers round it correctly.
-  double magnitude = 0.0;
-#if defined(__cpp_lib_to_chars)
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-  if (result.ec != std::errc{}) return std::nullopt;
-#else
-  // A standard library without from_chars for doubles (the WebAssembly build's) has strtod,
-  // which never meets a locale's decimal point here: the text has none.
-  char* stop = nullptr;
-  magnitude = std::strtod(text.c_str(), &stop);
-  if (stop != text.c_str() + text.size()) return std::nullopt;
-#endif
-
+  const double magnitude = exact_double(mantissa, scale);
   if (magnitude >= max_magnitude) return std::nullopt;
   if (magnitude < min_magnitude) return 0.0;
   return number.negative ? -magnitude : magnitude;

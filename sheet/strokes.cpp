@@ -139,21 +139,20 @@ DOMINO_SMALL_CODE BoardStrokes measure_strokes(std::span<const std::uint8_t> pix
   const int dots = picture.width / kBoardWidth;
   const auto index = [](int x, int y) { return static_cast<std::size_t>(y * kBoardWidth + x); };
 
-  // Each board pixel's luminance as shown: the mean of its dots.
+  // A board pixel's luminance as shown: the mean of its dots. Worked out where it is
+  // needed rather than kept for every pixel (a megabyte held for a moment).
   const auto cache = std::make_unique<LuminanceCache>();  // 20 KiB: off the stack
-  std::vector<Luminance> shown(pixel_values.size());
-  for (int y = 0; y < kBoardHeight; ++y) {
-    const auto row = picture.row(y);
-    for (int x = 0; x < kBoardWidth; ++x) {
-      Luminance sum;
-      for (int d = 0; d < dots; ++d) {
-        const Luminance l = cache->of(row[static_cast<std::size_t>(x * dots + d)]);
-        sum.wcag += l.wcag;
-        sum.apca += l.apca;
-      }
-      shown[index(x, y)] = {sum.wcag / dots, sum.apca / dots};
+  const auto shown = [&](std::size_t at) {
+    const auto row = picture.row(static_cast<int>(at) / kBoardWidth);
+    const auto x = static_cast<std::size_t>(static_cast<int>(at) % kBoardWidth);
+    Luminance sum;
+    for (int d = 0; d < dots; ++d) {
+      const Luminance l = cache->of(row[x * static_cast<std::size_t>(dots) + static_cast<std::size_t>(d)]);
+      sum.wcag += l.wcag;
+      sum.apca += l.apca;
     }
-  }
+    return dots == 1 ? sum : Luminance{sum.wcag / dots, sum.apca / dots};
+  };
 
   // Each element's ink, and its ground: the background pixels among the eight around.
   constexpr std::size_t kElements = 4;
@@ -168,7 +167,7 @@ DOMINO_SMALL_CODE BoardStrokes measure_strokes(std::span<const std::uint8_t> pix
     for (int x = 0; x < kBoardWidth; ++x) {
       const std::size_t at = index(x, y);
       if (element[at] != 0) {
-        ink[element[at]].add(shown[at]);
+        ink[element[at]].add(shown(at));
         continue;
       }
       if (pixel_values[at] != 0) continue;
@@ -180,8 +179,10 @@ DOMINO_SMALL_CODE BoardStrokes measure_strokes(std::span<const std::uint8_t> pix
           touches[element[index(nx, ny)]] = true;
         }
       }
+      if (!touches[1] && !touches[2] && !touches[3]) continue;
+      const Luminance here = shown(at);
       for (std::size_t e = 1; e < kElements; ++e)
-        if (touches[e]) ground[e].add(shown[at]);
+        if (touches[e]) ground[e].add(here);
     }
   }
 
@@ -193,7 +194,7 @@ DOMINO_SMALL_CODE BoardStrokes measure_strokes(std::span<const std::uint8_t> pix
   for (std::size_t at = 0; at < element.size(); ++at) {
     const std::size_t e = element[at];
     if (e == 0 || ground[e].count == 0) continue;
-    if (contrast_ratio(shown[at].wcag, ground_mean[e].wcag) < 1.5) ++lost[e];
+    if (contrast_ratio(shown(at).wcag, ground_mean[e].wcag) < 1.5) ++lost[e];
   }
 
   const auto figures = [&](Element which) {

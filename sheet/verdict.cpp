@@ -4,28 +4,55 @@
 #include "sheet/verdict.hpp"
 
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
+#include <vector>
 
 namespace sheet {
 namespace {
 
 // A ratio as the pictures give it: to one decimal.
 std::string ratio(double value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return text;
+  return fixed_text(value, 1);
 }
 
 // An Lc or a share in percent: whole.
 std::string whole(double value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%.0f", value);
-  return text;
+  return fixed_text(value, 0);
 }
 
 std::string hex(pc::Rgb c) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", c.r, c.g, c.b);
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text = "#";
+  for (const std::uint8_t part : {c.r, c.g, c.b}) {
+    text += kDigits[part >> 4];
+    text += kDigits[part & 0xF];
+  }
+  return text;
+}
+
+// The decimal digits of mantissa * 2^exponent, a whole number (exponent >= 0).
+std::string whole_digits(std::uint64_t mantissa, int exponent) {
+  // Base 10^9 limbs, the lowest first, doubled once for each power of two.
+  constexpr std::uint32_t kLimb = 1'000'000'000;
+  std::vector<std::uint32_t> limbs = {static_cast<std::uint32_t>(mantissa % kLimb),
+                                      static_cast<std::uint32_t>(mantissa / kLimb % kLimb),
+                                      static_cast<std::uint32_t>(mantissa / kLimb / kLimb)};
+  for (int i = 0; i < exponent; ++i) {
+    std::uint32_t carry = 0;
+    for (std::uint32_t& limb : limbs) {
+      const std::uint32_t doubled = limb * 2 + carry;
+      carry = doubled >= kLimb ? 1 : 0;
+      limb = doubled - carry * kLimb;
+    }
+    if (carry != 0) limbs.push_back(carry);
+  }
+  while (limbs.size() > 1 && limbs.back() == 0)
+    limbs.pop_back();
+  std::string text = std::to_string(limbs.back());
+  for (std::size_t i = limbs.size() - 1; i-- > 0;) {
+    const std::string part = std::to_string(limbs[i]);
+    text += std::string(9 - part.size(), '0') + part;
+  }
   return text;
 }
 
@@ -34,6 +61,42 @@ bool marked(const StrokeContrast& element) {
 }
 
 }  // namespace
+
+std::string fixed_text(double value, int places) {
+  std::string text = std::signbit(value) ? "-" : "";
+  value = std::fabs(value);
+  if (std::isnan(value)) return text + "nan";
+  if (std::isinf(value)) return text + "inf";
+  std::uint64_t scale = 1;
+  for (int i = 0; i < places; ++i)
+    scale *= 10;
+  // The value is exactly mantissa * 2^exponent, the mantissa below 2^53.
+  int exponent = 0;
+  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(std::frexp(value, &exponent), 53));
+  exponent -= 53;
+  std::string digits;
+  if (exponent >= 0) {
+    digits = whole_digits(mantissa, exponent) + std::string(static_cast<std::size_t>(places), '0');
+  } else {
+    // value * scale, below 2^63, split at the binary point and rounded half to even.
+    const std::uint64_t scaled = mantissa * scale;
+    std::uint64_t kept = 0;
+    if (exponent > -64) {
+      const int shift = -exponent;
+      kept = scaled >> shift;
+      const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+      const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+      if (rest > half || (rest == half && (kept & 1u) != 0)) ++kept;
+    }
+    digits = std::to_string(kept);
+  }
+  if (places > 0) {
+    const auto point = static_cast<std::size_t>(places);
+    if (digits.size() <= point) digits.insert(0, point + 1 - digits.size(), '0');
+    digits.insert(digits.size() - point, ".");
+  }
+  return text + digits;
+}
 
 std::string grade_text(const SheetRecord& record) {
   return std::string(grade_name(record.grade)) + ": text " + ratio(record.text_contrast) +
@@ -53,33 +116,28 @@ std::string apca_text(const SheetRecord& record) {
 std::optional<std::string> lost_text(const SheetRecord& record) {
   const bool text = marked(record.strokes.text), dominoes = marked(record.strokes.domino);
   if (!text && !dominoes) return std::nullopt;
-  char line[64];
   if (text && dominoes) {
-    std::snprintf(line, sizeof line, "lines lost: text %.0f%%, dominoes %.0f%%",
-                  record.strokes.text.lost, record.strokes.domino.lost);
-  } else {
-    std::snprintf(line, sizeof line, "lines lost: %s %.0f%%", text ? "text" : "dominoes",
-                  text ? record.strokes.text.lost : record.strokes.domino.lost);
+    return "lines lost: text " + whole(record.strokes.text.lost) + "%, dominoes " +
+           whole(record.strokes.domino.lost) + "%";
   }
-  return line;
+  return std::string("lines lost: ") + (text ? "text " : "dominoes ") +
+         whole(text ? record.strokes.text.lost : record.strokes.domino.lost) + "%";
 }
 
 std::string verdict_line(const SheetRecord& record) {
-  // One formatting of the whole line: its code stays small on the page.
   const Setting& s = record.setting;
-  const std::string monitor = monitor_label(record.monitor);
-  const std::string knobs = knobs_label(record.monitor);
-  const std::optional<std::string> lost = lost_text(record);
-  const std::string_view grade = grade_name(record.grade);
-  char text[512];
-  std::snprintf(text, sizeof text,
-                "%d,%d,%d on %s%s%s%s: %.*s (text %.1f Lc %.0f, dominoes %.1f Lc %.0f)%s%s",
-                s.background, s.palette, s.domino_color, monitor.c_str(),
-                knobs.empty() ? "" : " (", knobs.c_str(), knobs.empty() ? "" : ")",
-                static_cast<int>(grade.size()), grade.data(), record.text_contrast,
-                record.strokes.text.apca, record.domino_contrast, record.strokes.domino.apca,
-                lost ? "; " : "", lost ? lost->c_str() : "");
-  return text;
+  std::string line = std::to_string(s.background) + "," + std::to_string(s.palette) + "," +
+                     std::to_string(s.domino_color) + " on " + monitor_label(record.monitor);
+  if (const std::string knobs = knobs_label(record.monitor); !knobs.empty()) {
+    line += " (" + knobs + ")";
+  }
+  line += ": ";
+  line += grade_name(record.grade);
+  line += " (text " + ratio(record.text_contrast) + " Lc " + whole(record.strokes.text.apca) +
+          ", dominoes " + ratio(record.domino_contrast) + " Lc " +
+          whole(record.strokes.domino.apca) + ")";
+  if (const std::optional<std::string> lost = lost_text(record)) line += "; " + *lost;
+  return line;
 }
 
 std::string colors_text(const SheetRecord& record) {

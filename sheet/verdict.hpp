@@ -7,6 +7,10 @@
 
 namespace sheet {
 
+// A number to `places` decimals (0 to 3), as printf's "%.*f" writes it: the exact value
+// rounded half to even, a minus sign on a negative one even where it rounds to 0 ("-0").
+std::string fixed_text(double value, int places);
+
 // The grade with the figures it goes by: "readable: text 7.5, dominoes 7.5".
 std::string grade_text(const SheetRecord& record);
 // The same contrasts measured on the picture as shown: "shown: text 7.5, dominoes 3.4".

@@ -84,9 +84,11 @@ void report_state() {
   });
   const screen::DisplayState& display = p.screen.display_state();
   if (display.display_mode == screen::DisplayMode::graphics && p.program.drawn_domino_color != 0) {
-    state.add("shown", app::json_array({app::json_number(display.screen_background),
-                                        app::json_number(display.screen_palette),
-                                        app::json_number(p.program.drawn_domino_color)}));
+    app::JsonObject shown;
+    shown.add("background", app::json_number(int{display.screen_background}));
+    shown.add("palette", app::json_number(int{display.screen_palette}));
+    shown.add("domino_color", app::json_number(int{p.program.drawn_domino_color}));
+    state.add("shown", shown.text());
   } else {
     state.add("shown", app::json_null());
   }
@@ -222,6 +224,47 @@ EMSCRIPTEN_KEEPALIVE const char* domino_web_color_name(int n) {
   if (n < 0 || n >= static_cast<int>(pc::kColorNames.size())) return "";
   // The names are literals, so each view ends where its text does.
   return pc::kColorNames[static_cast<std::size_t>(n)].data();
+}
+
+// The monitors, cards and knobs as the command line names them, by their place in the
+// program's lists; an empty text past the end.
+EMSCRIPTEN_KEEPALIVE const char* domino_web_monitor_name(int kind) {
+  if (kind < 0 || kind >= static_cast<int>(pc::kMonitorKinds.size())) return "";
+  return pc::monitor_name(pc::kMonitorKinds[static_cast<std::size_t>(kind)]).data();
+}
+EMSCRIPTEN_KEEPALIVE const char* domino_web_card_name(int card) {
+  if (card < 0 || card >= static_cast<int>(pc::kCardRevisions.size())) return "";
+  return pc::card_name(pc::kCardRevisions[static_cast<std::size_t>(card)]).data();
+}
+EMSCRIPTEN_KEEPALIVE const char* domino_web_knob_name(int knob) {
+  if (knob < 0 || knob >= static_cast<int>(pc::kKnobs.size())) return "";
+  return pc::knob_name(pc::kKnobs[static_cast<std::size_t>(knob)]).data();
+}
+// A knob's unit ("degrees", "percent"), and its lowest value (`which` 0), highest (1) and
+// default (2).
+EMSCRIPTEN_KEEPALIVE const char* domino_web_knob_unit(int knob) {
+  if (knob < 0 || knob >= static_cast<int>(pc::kKnobs.size())) return "";
+  return pc::knob_unit(pc::kKnobs[static_cast<std::size_t>(knob)]).data();
+}
+EMSCRIPTEN_KEEPALIVE int domino_web_knob_range(int knob, int which) {
+  if (knob < 0 || knob >= static_cast<int>(pc::kKnobs.size())) return 0;
+  const pc::KnobRange range = pc::knob_range(pc::kKnobs[static_cast<std::size_t>(knob)]);
+  return which == 0 ? range.lowest : which == 1 ? range.highest : range.default_value;
+}
+// Whether a kind of monitor takes the composite output, where the card matters, and whether
+// it has a knob.
+EMSCRIPTEN_KEEPALIVE int domino_web_monitor_takes_card(int kind) {
+  if (kind < 0 || kind >= static_cast<int>(pc::kMonitorKinds.size())) return 0;
+  return pc::has_composite_input(pc::kMonitorKinds[static_cast<std::size_t>(kind)]) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE int domino_web_has_knob(int kind, int knob) {
+  if (kind < 0 || kind >= static_cast<int>(pc::kMonitorKinds.size()) || knob < 0 ||
+      knob >= static_cast<int>(pc::kKnobs.size()))
+    return 0;
+  return pc::has_knob(pc::kMonitorKinds[static_cast<std::size_t>(kind)],
+                      pc::kKnobs[static_cast<std::size_t>(knob)])
+             ? 1
+             : 0;
 }
 
 // The RGB of colour n (0-15) on the adapter's RGB output, as 0xRRGGBB; -1 for another n.

@@ -472,15 +472,15 @@ void WindowFrontend::Impl::update_title() {
   if (!title_notice_until) SDL_SetWindowTitle(window, title.c_str());
 }
 
+// The cursor blinks wherever the adapter shows one: nothing blinks, and nothing wakes the
+// wait for a blink, where it shows none.
 bool WindowFrontend::Impl::cursor_on(pc::MachineTime t) const {
-  const pc::ColorGraphicsAdapter& adapter = machine.adapter();
-  if (adapter.is_graphics() || adapter.cursor_shape().hidden) return false;
+  if (!pc::cursor_bar(machine.adapter())) return false;
   return (t / kBlinkHalfPeriod) % 2 == 0;
 }
 
 pc::MachineTime WindowFrontend::Impl::next_blink(pc::MachineTime t) const {
-  const pc::ColorGraphicsAdapter& adapter = machine.adapter();
-  if (adapter.is_graphics() || adapter.cursor_shape().hidden) return pc::kNever;
+  if (!pc::cursor_bar(machine.adapter())) return pc::kNever;
   return (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod;
 }
 

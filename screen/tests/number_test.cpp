@@ -1,9 +1,13 @@
 #include "screen/number.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <random>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -182,6 +186,50 @@ TEST(CheckedToNumber, ReadsTheLeadingNumber) {
       EXPECT_FALSE(std::signbit(*result));
     }
   }
+}
+
+// Decimal texts of every size the reader keeps whole (18 digits, and 19 whose 20th digit is
+// the 1 that stands for dropped digits), with the point anywhere and exponents across the
+// range, each read as the standard library's correctly rounding reader reads the same text.
+TEST(CheckedToNumber, RoundsAsTheStandardLibraryReadsTheSameText) {
+  std::mt19937_64 random(20240105);
+  const auto digits = [&](int count, std::string first) {
+    std::string text = std::move(first);
+    while (static_cast<int>(text.size()) < count)
+      text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  std::vector<std::string> texts = {
+      "9007199254740993",  "9007199254740995",  "18014398509481986", "1.7976931348623157",
+      "9007199254740993E20", "4503599627370497.5", "2.2250738585072014E-30",
+      "1844424930131968001", "9999999999999999991E-36", "1E-55", "17014118346046923E22",
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const bool long_one = i % 2 == 1;
+    std::string text = long_one ? digits(19, "19") + "1" : digits(1 + static_cast<int>(random() % 18), "");
+    const auto point = random() % (text.size() + 1);
+    const auto after_point = static_cast<int>(text.size() - point);
+    if (point < text.size()) text.insert(point, ".");
+    // The tool reads a number with more than 55 places after the point, all told, as 0.
+    text += "E" + std::to_string(after_point - 55 + static_cast<int>(random() % 95));
+    texts.push_back(text);
+  }
+  int read = 0;
+  for (const std::string& text : texts) {
+    double expected = 0.0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_EQ(error, std::errc{}) << text;
+    ASSERT_EQ(stop, text.data() + text.size()) << text;
+    // Only the texts within the tool's range, short of its overflow and above its
+    // underflow to zero.
+    if (expected >= 0x1p127 || expected < 0x1p-128) continue;
+    ++read;
+    const std::optional<double> result = screen::checked_to_number(text);
+    ASSERT_TRUE(result.has_value()) << text;
+    EXPECT_EQ(*result, expected) << text;
+    EXPECT_EQ(screen::checked_to_number("-" + text), -expected) << text;
+  }
+  EXPECT_GT(read, 15000);
 }
 
 struct IntegerCase {

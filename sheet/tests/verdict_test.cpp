@@ -3,6 +3,11 @@
 
 #include "sheet/verdict.hpp"
 
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace sheet {
@@ -70,6 +75,26 @@ TEST(Verdict, LinesSayTheGradeTheRatiosTheirLcAndTheLinesLost) {
     EXPECT_EQ(verdict_line(*record), c.line);
     EXPECT_EQ(live.line(c.setting, c.monitor), c.line);
     EXPECT_EQ(colors_text(*record), c.colors);
+  }
+}
+
+TEST(Verdict, NumbersAreWrittenAsPrintfWritesThemToAFewDecimals) {
+  std::vector<double> values = {0.0,    -0.0,  0.5,   1.5,    2.5,    -2.5,   0.25,  0.35,
+                                0.05,   0.45,  -0.4,  -0.04,  7.45,   7.55,   20.95, 99.5,
+                                100.5,  1e-30, 5e-324, 1e15,  123456789.125, 9007199254740993.0,
+                                1e20,   1e300, -1e300, 0.0005, 0.0015};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 5000; ++i) {
+    // Halves, quarters and eighths, where the rounding ties, and values of every kind.
+    values.push_back(static_cast<double>(random() % 4000) / 8 - 250);
+    values.push_back(std::ldexp(static_cast<double>(random() % (1u << 30)), -static_cast<int>(random() % 40)));
+  }
+  for (const double value : values) {
+    for (int places = 0; places <= 3; ++places) {
+      char expected[400];
+      std::snprintf(expected, sizeof expected, "%.*f", places, value);
+      ASSERT_EQ(fixed_text(value, places), expected) << value << " to " << places;
+    }
   }
 }
 

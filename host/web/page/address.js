@@ -2,16 +2,22 @@
 // is a row of this table (its name, how its value is read, what it says when the value
 // is not one); any other part is ignored with a note.
 const kMaxAddressLength = 256;
+// A setting as the program gives it, {background, palette, domino_color}, in the address's
+// words: "B,P,D".
+function settingText(setting) {
+  return setting.background + ',' + setting.palette + ',' + setting.domino_color;
+}
 const addressParts = [
   {
     name: 'setting',
     read: (value) => {
       const m = /^(\d{1,2}),(\d),(\d)$/.exec(value);
       if (!m) return null;
-      const setting = m.slice(1).map(Number);
-      return _domino_web_is_setting(setting[0], setting[1], setting[2]) ? setting : null;
+      const setting = {background: Number(m[1]), palette: Number(m[2]), domino_color: Number(m[3])};
+      return _domino_web_is_setting(setting.background, setting.palette, setting.domino_color)
+          ? setting : null;
     },
-    write: (setting) => setting.join(','),
+    write: settingText,
     wanted: 'background 0-15, palette 0-1 and domino colour 1-3, as in setting=9,1,3',
   },
   {
@@ -24,9 +30,12 @@ const addressParts = [
     name: 'card',
     read: (value) => kCards.includes(value) ? value : null,
     write: (card) => card,
-    wanted: 'old or new',
+    wanted: 'old or new',  // the program's card names, in words
   },
-  ...kKnobs.map((knob) => ({
+  // The knobs' parts follow once the program has told them.
+];
+function knobAddressPart(knob) {
+  return {
     name: knob.name,
     read: (value) => {
       if (!/^-?\d{1,3}$/.test(value)) return null;
@@ -35,8 +44,8 @@ const addressParts = [
     },
     write: (n) => String(n),
     wanted: 'a whole number from ' + knob.min + ' to ' + knob.max,
-  })),
-];
+  };
+}
 const address = {};  // the parts in force, by name
 function readAddress(hash) {
   const notes = [];

@@ -1,25 +1,40 @@
 // The monitor that shows the picture: its choice, its card and its knobs.
 
-// The monitors, in the program's order, and the card revisions (old 0, new 1); the last
-// four take the composite output, where the card matters.
-const kMonitors = ['rgbi', '5153', 'no-brown', 'composite', 'green', 'amber', 'white'];
-const kCards = ['old', 'new'];
-const onComposite = (monitor) => kMonitors.indexOf(monitor) >= 3;
-// The monitor's knobs, as the command line names them: hue and saturation only on the
-// composite colour monitor.
-const kKnobs = [
-  {name: 'hue', min: -180, max: 180, normal: 0, unit: '°', colourOnly: true},
-  {name: 'saturation', min: 0, max: 200, normal: 100, unit: '%', colourOnly: true},
-  {name: 'contrast', min: 0, max: 200, normal: 100, unit: '%', colourOnly: false},
-  {name: 'brightness', min: -100, max: 100, normal: 0, unit: '%', colourOnly: false},
-];
-const hasKnob = (monitor, knob) => !knob.colourOnly || monitor === 'composite';
+// The monitors and the card revisions (old, new) as the command line names them, and the
+// monitor's knobs, as the program tells them once it runs, in its own order.
+const kMonitors = [];
+const kCards = [];
+const kKnobs = [];
+const kKnobUnits = {degrees: '°', percent: '%'};
+const listed = (nameOf) => {
+  const names = [];
+  for (let name; (name = UTF8ToString(nameOf(names.length))) !== '';) names.push(name);
+  return names;
+};
+function loadMonitors() {
+  kMonitors.push(...listed(_domino_web_monitor_name));
+  kCards.push(...listed(_domino_web_card_name));
+  listed(_domino_web_knob_name).forEach((name, index) => kKnobs.push({
+    name: name,
+    index: index,
+    min: _domino_web_knob_range(index, 0),
+    max: _domino_web_knob_range(index, 1),
+    normal: _domino_web_knob_range(index, 2),
+    unit: kKnobUnits[UTF8ToString(_domino_web_knob_unit(index))],
+  }));
+  addressParts.push(...kKnobs.map(knobAddressPart));
+  knobSliders.push(...kKnobs.map((knob) => document.getElementById(knob.name)));
+  for (const slider of knobSliders) slider.addEventListener('input', knobMoved);
+}
+// Whether the monitor takes the card (the composite output), and whether it has the knob.
+const onComposite = (monitor) => _domino_web_monitor_takes_card(kMonitors.indexOf(monitor)) === 1;
+const hasKnob = (monitor, knob) => _domino_web_has_knob(kMonitors.indexOf(monitor), knob.index) === 1;
 
 // The monitor that shows the picture, and the card for the composite ones: in the
 // address while they are not the defaults.
 const monitorChoice = document.getElementById('monitor');
 const cardChoice = document.getElementById('card');
-const knobSliders = kKnobs.map((knob) => document.getElementById(knob.name));
+const knobSliders = [];
 function applyMonitor() {
   const monitor = monitorChoice.value;
   cardChoice.disabled = !onComposite(monitor);
@@ -67,13 +82,11 @@ monitorChoice.addEventListener('change', applyMonitor);
 cardChoice.addEventListener('change', applyMonitor);
 // A slider dragged redraws the picture once a frame, however many values it passes.
 let knobsPending = false;
-for (const slider of knobSliders) {
-  slider.addEventListener('input', () => {
-    if (knobsPending) return;
-    knobsPending = true;
-    requestAnimationFrame(() => {
-      knobsPending = false;
-      applyKnobs();
-    });
+function knobMoved() {
+  if (knobsPending) return;
+  knobsPending = true;
+  requestAnimationFrame(() => {
+    knobsPending = false;
+    applyKnobs();
   });
 }

@@ -43,10 +43,10 @@ function paletteLabels() {
   picker.elements.domino.value = keep[1];
 }
 function choose(setting) {
-  picker.elements.background.value = String(setting[0]);
+  picker.elements.background.value = String(setting.background);
   paletteLabels();
-  picker.elements.palette.value = String(setting[1]);
-  picker.elements.domino.value = String(setting[2]);
+  picker.elements.palette.value = String(setting.palette);
+  picker.elements.domino.value = String(setting.domino_color);
   paletteLabels();
 }
 picker.addEventListener('change', (event) => {
@@ -57,13 +57,21 @@ picker.addEventListener('change', (event) => {
     if (checked) checked.focus();
   }
 });
-const kStartSetting = [8, 1, 3];  // the tool's own at start-up
+const kStartSetting = {background: 8, palette: 1, domino_color: 3};  // the tool's own at start-up
+// Types the setting's entry; whether the tool took it.
+function typeSetting(setting) {
+  return _domino_web_type_setting(setting.background, setting.palette, setting.domino_color);
+}
 picker.addEventListener('submit', (event) => {
   event.preventDefault();
   if (!event.isTrusted || !running) return;
-  const setting = ['background', 'palette', 'domino'].map((n) => Number(picker.elements[n].value));
+  const setting = {
+    background: Number(picker.elements.background.value),
+    palette: Number(picker.elements.palette.value),
+    domino_color: Number(picker.elements.domino.value),
+  };
   allowAudio();
-  if (tool.place !== 'prompt' || !_domino_web_type_setting(setting[0], setting[1], setting[2])) {
+  if (tool.place !== 'prompt' || !typeSetting(setting)) {
     pickerNote.textContent = kNotNow[tool.place === 'prompt' ? 'busy' : tool.place];
     return;
   }

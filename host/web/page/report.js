@@ -17,7 +17,7 @@ const kNotNow = {
 const kPickerHint = 'Types R and the three values at the tool\'s command prompt.';
 
 function describeSetting(shown) {
-  const background = shown[0], palette = shown[1], domino = shown[2];
+  const background = shown.background, palette = shown.palette, domino = shown.domino_color;
   const {colors, bright} = paletteOf(background, palette);
   return 'background ' + colorWords(background) + '; palette ' + palette +
       (bright ? ' (bright)' : '') + ': ' + colors.map(colorWords).join(', ') +
@@ -30,7 +30,7 @@ function showColors(shown) {
     colorsLine.textContent = tool.place === 'help' ? 'The help page is shown.' : 'None yet.';
     return;
   }
-  const background = shown[0], palette = shown[1], domino = shown[2];
+  const background = shown.background, palette = shown.palette, domino = shown.domino_color;
   const {colors, bright} = paletteOf(background, palette);
   const add = (label, n) => {
     colorsLine.append(label, swatch(n), colorWords(n));
@@ -74,14 +74,16 @@ function reported(state) {
                         describeSetting(state.shown));
     // The address follows the setting shown once it differs from the run's first, so
     // that a plain start keeps a plain address (and a reload, a plain start).
-    const first = tool.firstShown || String(state.shown);
-    if (address.setting || String(state.shown) !== first) {
+    const first = tool.firstShown || settingText(state.shown);
+    if (address.setting || settingText(state.shown) !== first) {
       address.setting = state.shown;
       writeAddress();
     }
     tool.firstShown = first;
     // The picker starts from what the board shows, and keeps a choice being made.
-    if (String(state.shown) !== String(tool.lastShown)) choose(state.shown);
+    if (!tool.lastShown || settingText(state.shown) !== settingText(tool.lastShown)) {
+      choose(state.shown);
+    }
   } else {
     canvas.setAttribute('aria-label', state.place === 'help'
         ? 'The tool\'s help page' : 'The tool\'s screen');

@@ -6,14 +6,14 @@ const statusLine = document.getElementById('status');
 const runAgain = document.getElementById('run-again');
 let ended = null;  // how the run ended, once it has
 function startRun() {
-  const setting = address.setting || [-1, -1, -1];
+  const setting = address.setting || {background: -1, palette: -1, domino_color: -1};
   running = true;
   ended = null;
   tool = {place: 'busy', text: [], shown: null};
   statusLine.textContent = '';
   runAgain.hidden = true;
   document.getElementById('break').disabled = false;
-  _domino_web_run(setting[0], setting[1], setting[2]);
+  _domino_web_run(setting.background, setting.palette, setting.domino_color);
 }
 runAgain.addEventListener('click', () => {
   giveKeysToTool();
@@ -25,7 +25,7 @@ window.addEventListener('hashchange', () => {
   applyMonitor();
   if (parts.setting) {
     address.setting = parts.setting;
-    if (tool.place === 'prompt') _domino_web_type_setting(parts.setting[0], parts.setting[1], parts.setting[2]) && wake();
+    if (tool.place === 'prompt' && typeSetting(parts.setting)) wake();
   }
 });
 
@@ -44,6 +44,7 @@ if (location.protocol === 'file:') {
 } else {
   Module.onRuntimeInitialized = function() {
     loadColors();
+    loadMonitors();
     buildPicker();
     Object.assign(address, readAddress(location.hash));
     chooseMonitor(address);

@@ -557,6 +557,22 @@ class MonitorTest(PageCase):
         self.type('H')
         self.assert_page_is(board + 'H', ['--monitor', 'composite', '--card', 'new'])
 
+    def test_every_monitor_and_card_the_control_offers_is_one_the_program_names(self):
+        # The page takes the names from the program; the control's choices must be among
+        # them, each accepted in the address without a note.
+        self.load('')
+        offered = self.driver.execute_script(
+            "return ['monitor', 'card'].map((id) => "
+            "Array.from(document.getElementById(id).options, (o) => o.value));")
+        self.assertEqual([len(offered[0]), len(offered[1])], [7, 2])
+        cases = ([('#monitor=' + monitor, 'monitor', monitor) for monitor in offered[0]] +
+                 [('#monitor=composite&card=' + card, 'card', card) for card in offered[1]])
+        for address, control, value in cases:
+            with self.subTest(address=address):
+                self.load(address)
+                self.assertEqual(self.element('notes').text, '')
+                self.assertEqual(self.element(control).get_attribute('value'), value)
+
     def test_the_verdict_under_the_picture_follows_the_setting_and_the_monitor(self):
         from selenium.webdriver.support.ui import Select
         verdict = self.element('verdict')
