@@ -35,4 +35,9 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
                                      host::HostSignals* signals = nullptr,
                                      const pc::Monitor& monitor = {});
 
+// The picture on `monitor` where a headless run of `script` ended or stopped, without the
+// dump's work: what the icons are drawn from.
+pc::Image run_headless_picture(host::KeyScript script, std::uint8_t launch_mode,
+                               const pc::Monitor& monitor = {});
+
 }  // namespace app

@@ -310,10 +310,10 @@ enum class WindowNeeded { yes, if_it_opens };
 // The window's icons, drawn as the desktop entry's are: from the start-up board of a fresh
 // headless run (a few milliseconds of virtual time).
 std::vector<pc::Image> window_icons() {
-  const auto session = app::run_headless_session(host::KeyScript(""), 3, app::ToneRecord::off);
+  const pc::Image board = app::run_headless_picture(host::KeyScript(""), 3);
   std::vector<pc::Image> icons;
   for (const int size : {16, 22, 32, 48, 64})
-    icons.push_back(packaging::tool_icon(session.picture, size));
+    icons.push_back(app::tool_icon(board, size));
   return icons;
 }
 

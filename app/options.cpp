@@ -409,6 +409,10 @@ screen, PrintScreen saves the screen as a PNG in the pictures folder, and
 Ctrl+Alt+M steps through the monitors and Ctrl+Alt+C through the cards;
 Ctrl+Alt+K chooses the knob to turn (hue, saturation, contrast, brightness),
 Ctrl+Alt+minus and Ctrl+Alt+equals (plus) turn it down and up.
+One key a step, typed as an R entry at the command prompt: in the window
+Ctrl+Alt+B steps the background up (with Shift down), Ctrl+Alt+P the palette
+and Ctrl+Alt+D the domino colour (with Shift down); in the terminal the same
+keys step up and Alt+Shift+B and Alt+Shift+D step down.
 
 Key scripts: characters type themselves; {Enter} {Esc} {Backspace} {Tab} {Left}
 {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {Ctrl-Left}
