@@ -672,11 +672,12 @@ class AddressTest(PageCase):
         self.assertTrue(self.driver.execute_script('return window.sameDocument'))
         self.assertEqual(self.driver.execute_script('return location.hash'), '#setting=12,0,2')
         self.assertIn('Background 12 light red #FF5555', self.element('colours').text)
-        # A new address typed over the page's, at the command prompt.
-        self.driver.execute_script('location.hash = "#setting=5,0,1"')
-        self.assert_page_is('R9{Enter}1{Enter}3{Enter}R12{Enter}0{Enter}2{Enter}'
-                            'R5{Enter}0{Enter}1{Enter}')
-        self.driver.execute_script('location.hash = "#setting=12,0,2"')
+        # A new address typed over the page's, at the command prompt: the page starts
+        # afresh at its setting.
+        self.change_address('#setting=5,0,1')
+        self.assert_page_is('R5{Enter}0{Enter}1{Enter}')
+        self.assertEqual(self.driver.execute_script('return location.hash'), '#setting=5,0,1')
+        self.change_address('#setting=12,0,2')
         self.assertIn('background 12 light red',
                       self.element('picture').get_attribute('aria-label'))
 
@@ -692,6 +693,34 @@ class AddressTest(PageCase):
             text = self.driver.execute_async_script(
                 'navigator.clipboard.readText().then(arguments[0], () => arguments[0](null))')
             self.assertTrue(text and text.startswith(wanted), text)
+
+    def change_address(self, hash):
+        """Puts `hash` in the open page's address, as a person typing it or following a link
+        in the same tab does, and waits for the page that it starts."""
+        self.driver.execute_script('window.before = true; location.hash = arguments[0]', hash)
+        WebDriverWait(self.driver, PATIENCE_S).until(lambda d: d.execute_script(
+            'return !window.before && !!window.dominoColors'))
+        self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
+
+    def test_a_new_address_starts_afresh_wherever_the_tool_is(self):
+        """Away from the command prompt (the help page, a typed line) a new address is not
+        lost: the page starts afresh at its setting, monitor and card."""
+        for keys, address, options in [
+                ('H', '#setting=9,1,3&monitor=amber', ['--monitor', 'amber']),
+                ('R1', '#setting=2,0,1&monitor=composite&card=old',
+                 ['--monitor', 'composite', '--card', 'old'])]:
+            with self.subTest(keys=keys):
+                self.load('#setting=4,1,2')
+                self.type(keys)
+                self.assertEqual(self.driver.execute_script('return location.hash'),
+                                 '#setting=4,1,2')
+                self.change_address(address)
+                setting = address.split('&')[0].split('=')[1].split(',')
+                self.assert_page_is('R%s{Enter}%s{Enter}%s{Enter}' % tuple(setting), options)
+                # Kept as given, the card the page names beside a composite-fed monitor.
+                shown = self.driver.execute_script('return location.hash')
+                self.assertTrue(shown.startswith(address), shown)
+                self.assertEqual(self.element('notes').text, '')
 
     def test_a_bad_address_is_ignored_with_a_note(self):
         addresses = ['#setting=16,1,3', '#setting=9,1', '#setting=9,1,0', '#setting=x',
