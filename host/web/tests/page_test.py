@@ -15,6 +15,7 @@ import gzip
 import io
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -29,7 +30,7 @@ from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.pointer_input import PointerInput
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 from page_browser import chromium, lighthouse, serve
 
@@ -486,11 +487,11 @@ class ControlsTest(PageCase):
     def test_tab_reaches_the_controls_and_escape_gives_the_keys_back(self):
         self.assertEqual(self.focused(), 'screen')
         order = []
-        for _ in range(8):
+        for _ in range(9):
             self.type(Keys.TAB)
             order.append(self.focused())
-        self.assertEqual(order, ['copy-colours', 'copy-link', 'keys-toggle', 'background',
-                                 'palette', 'domino', 'try', 'sheet-link'])
+        self.assertEqual(order, ['copy-colours', 'copy-format', 'copy-link', 'keys-toggle',
+                                 'background', 'palette', 'domino', 'try', 'sheet-link'])
         self.shift_tab()
         self.assertEqual(self.focused(), 'try')
         # A control takes its own keys: the arrows choose a background, Enter shows the keys;
@@ -693,6 +694,38 @@ class AddressTest(PageCase):
             text = self.driver.execute_async_script(
                 'navigator.clipboard.readText().then(arguments[0], () => arguments[0](null))')
             self.assertTrue(text and text.startswith(wanted), text)
+        # And as the program's palette files: CSS, JSON, a GIMP palette, each holding the
+        # dump's colours.
+        colors = self.dump()['colors']
+        wanted = [colors['background']] + colors['palette']
+        dominoes = wanted[colors['setting']['domino_color']]
+        for format in ['css', 'json', 'gpl']:
+            with self.subTest(format=format):
+                self.driver.execute_script('document.getElementById("copied").textContent = ""')
+                Select(self.element('copy-format')).select_by_value(format)
+                self.element('copy-colours').click()
+                WebDriverWait(self.driver, PATIENCE_S).until(
+                    lambda _: 'copied' in self.element('copied').text)
+                text = self.driver.execute_async_script(
+                    'navigator.clipboard.readText().then(arguments[0], () => arguments[0](null))')
+                if format == 'css':
+                    values = dict(re.findall(r'--(domino-[a-z0-9-]+): (#[0-9A-F]{6});', text))
+                    self.assertEqual(values, {
+                        'domino-background': wanted[0], 'domino-color-1': wanted[1],
+                        'domino-color-2': wanted[2], 'domino-color-3': wanted[3],
+                        'domino-dominoes': dominoes})
+                elif format == 'json':
+                    palette = json.loads(text)
+                    self.assertEqual(palette['setting'], colors['setting'])
+                    self.assertEqual([palette['background']] + palette['palette'], wanted)
+                    self.assertEqual(palette['monitor'], 'rgbi')
+                else:
+                    lines = text.splitlines()
+                    self.assertEqual(lines[0], 'GIMP Palette')
+                    rows = [line.split('\t')[0].split() for line in lines
+                            if line and line[0] in ' 0123456789']
+                    self.assertEqual(['#%02X%02X%02X' % tuple(int(v) for v in row)
+                                      for row in rows], wanted)
 
     def change_address(self, hash):
         """Puts `hash` in the open page's address, as a person typing it or following a link
