@@ -22,7 +22,17 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
   nlohmann::json dump = nlohmann::json::parse(dump_text);
   return {std::move(dump_text), std::move(dump),
           pc::render_picture(machine.adapter(), monitor),
-          std::make_unique<pc::ColorGraphicsAdapter>(machine.adapter()), domino_color};
+          std::make_unique<pc::ColorGraphicsAdapter>(machine.adapter()), domino_color, last};
+}
+
+pc::Image run_headless_picture(host::KeyScript script, std::uint8_t launch_mode,
+                               const pc::Monitor& monitor) {
+  pc::Machine machine(launch_mode);
+  host::HeadlessFrontend frontend(machine, std::move(script));
+  machine.attach(frontend);
+  screen::Screen screen(machine);
+  preview::run_tool(screen);
+  return pc::render_picture(machine.adapter(), monitor);
 }
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include "pc/machine.hpp"
 #include "pc/monitor.hpp"
 #include "pc/render.hpp"
+#include "preview/setting.hpp"
 
 namespace app {
 
@@ -24,6 +25,7 @@ struct HeadlessSession {
   pc::Image picture;
   std::unique_ptr<pc::ColorGraphicsAdapter> adapter;  // off the stack: 16 KiB of memory
   int drawn_domino_color = 0;
+  preview::Setting setting;  // the one the tool held at the end
 };
 
 enum class ToneRecord { off, on };
@@ -34,5 +36,10 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
                                      ToneRecord tones = ToneRecord::on,
                                      host::HostSignals* signals = nullptr,
                                      const pc::Monitor& monitor = {});
+
+// The picture on `monitor` where a headless run of `script` ended or stopped, without the
+// dump's work: what the icons are drawn from.
+pc::Image run_headless_picture(host::KeyScript script, std::uint8_t launch_mode,
+                               const pc::Monitor& monitor = {});
 
 }  // namespace app

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace packaging {
+namespace app {
 namespace {
 
 double to_linear(std::uint8_t value) {
@@ -110,4 +110,4 @@ pc::Image icon_picture(const pc::Image& board, Region region, int size) {
   return icon;
 }
 
-}  // namespace packaging
+}  // namespace app

@@ -2,7 +2,7 @@
 
 #include "pc/render.hpp"
 
-namespace packaging {
+namespace app {
 
 // A rectangle of the board's picture, in display pixels.
 struct Region {
@@ -32,4 +32,4 @@ inline constexpr int kSmallestBoxIcon = 32;
 // background with the pips and the line between the halves in the background's colour.
 pc::Image tool_icon(const pc::Image& board, int size);
 
-}  // namespace packaging
+}  // namespace app

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // No keys: the run stops at the first command prompt, with the board drawn.
-  const auto session = app::run_headless_session(host::KeyScript(""), 3, app::ToneRecord::off);
+  const pc::Image board = app::run_headless_picture(host::KeyScript(""), 3);
   const std::string prefix = argv[1];
   for (int i = 2; i < argc; ++i) {
     const std::string_view text = argv[i];
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     }
     std::string message;
     const std::string path = prefix + std::string(text) + ".png";
-    if (!host::write_png(packaging::tool_icon(session.picture, size), path, message)) {
+    if (!host::write_png(app::tool_icon(board, size), path, message)) {
       std::cerr << "make_icons: " << message << '\n';
       return 1;
     }

@@ -96,6 +96,12 @@ KeyAction map_key_press(const KeyPress& press) {
   if (ctrl && any_alt && key == KeyName::k) {
     return {repeat ? Kind::none : Kind::next_knob, {}, true};
   }
+  if (ctrl && any_alt && (key == KeyName::b || key == KeyName::p || key == KeyName::d)) {
+    const SettingField field = key == KeyName::b   ? SettingField::background
+                               : key == KeyName::p ? SettingField::palette
+                                                   : SettingField::domino_color;
+    return {Kind::step_setting, {}, true, field, shift ? -1 : 1};
+  }
   // By where they lie, so that the pair sits together in every layout; held, they turn on.
   if (ctrl && any_alt && (press.position == KeyName::minus || press.position == KeyName::equals)) {
     return {press.position == KeyName::minus ? Kind::knob_down : Kind::knob_up, {}, true};

@@ -45,6 +45,9 @@ struct KeyPress {
   Repeat repeat = Repeat::no;
 };
 
+// The tool's three fields, which the host's step keys step by typing an entry.
+enum class SettingField : std::uint8_t { background, palette, domino_color };
+
 // What a key press does.
 struct KeyAction {
   enum class Kind {
@@ -58,12 +61,16 @@ struct KeyAction {
     next_knob,          // the same: the next of the monitor's knobs is the one turned
     knob_down,          // the same: the knob chosen turned down a step
     knob_up,            // and up
+    step_setting,       // the same: `field` stepped by `steps`, typed as an entry
   };
   Kind kind = Kind::none;
   pc::Key key{};
   // The text that the same press may type belongs to this action and is dropped (Alt or
   // Ctrl held: the PC types no character for those).
   bool owns_text = false;
+  // A step's: the field stepped, and by how much.
+  SettingField field = SettingField::background;
+  int steps = 0;
 
   friend bool operator==(const KeyAction&, const KeyAction&) = default;
 };
@@ -75,7 +82,9 @@ struct KeyAction {
 // on the PC it was the print-screen call, never a key) to saving the screen; Ctrl+Alt+M
 // and Ctrl+Alt+C (for which the PC's keyboard gives no code) to the next monitor and card;
 // Ctrl+Alt+K to the next knob, and Ctrl+Alt with the keys where minus and equals lie to
-// turning it down and up (these repeat when held). Keys that type characters give nothing
+// turning it down and up (these repeat when held); Ctrl+Alt+B, Ctrl+Alt+P and Ctrl+Alt+D
+// to a step of the background, the palette and the domino colour, up or, with Shift, down
+// (these repeat too). Keys that type characters give nothing
 // here: their characters come as text, in the user's layout.
 KeyAction map_key_press(const KeyPress& press);
 

@@ -28,7 +28,7 @@ TEST(Icon, AnEvenColorStaysExactlyThatColorAtEverySize) {
   for (const Rgb color : pc::kColors) {
     const auto board = picture(color, [](int, int) { return false; });
     for (const int size : {1, 16, 22, 48, 512}) {
-      const auto icon = packaging::icon_picture(board, packaging::kIconRegion, size);
+      const auto icon = app::icon_picture(board, app::kIconRegion, size);
       ASSERT_EQ(icon.width, size);
       ASSERT_EQ(icon.height, size);
       for (const Rgb pixel : icon.pixels)
@@ -40,31 +40,31 @@ TEST(Icon, AnEvenColorStaysExactlyThatColorAtEverySize) {
 TEST(Icon, PixelsAreTakenFromTheRegionAndAveragedInLinearLight) {
   // A checkerboard of single pixels, black at (0, 0).
   const auto board = picture(kBlack, [](int x, int y) { return (x + y) % 2 == 1; });
-  const packaging::Region region{100, 50, 10, 10};
+  const app::Region region{100, 50, 10, 10};
   const auto at = [&](int x, int y) { return board.at(x, y); };
 
   // One icon pixel a board pixel: the region itself, from its top left corner.
-  const auto same = packaging::icon_picture(board, region, 10);
+  const auto same = app::icon_picture(board, region, 10);
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x)
       ASSERT_EQ(same.at(x, y), at(100 + x, 50 + y)) << x << "," << y;
 
   // Twice as large: every board pixel a sharp 2 x 2 block.
-  const auto large = packaging::icon_picture(board, region, 20);
+  const auto large = app::icon_picture(board, region, 20);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x)
       ASSERT_EQ(large.at(x, y), at(100 + x / 2, 50 + y / 2)) << x << "," << y;
 
   // Half as large: two white and two black pixels make half the light, which sRGB
   // writes as 188, not as the 128 of an average of the stored values.
-  const auto small = packaging::icon_picture(board, region, 5);
+  const auto small = app::icon_picture(board, region, 5);
   for (const Rgb pixel : small.pixels)
     ASSERT_EQ(pixel, (Rgb{188, 188, 188}));
 }
 
 TEST(Icon, TheToolsIconShowsTheDominoBoxOfTheStartUpBoard) {
   const auto board = app::run_headless_session(host::KeyScript(""), 3, app::ToneRecord::off);
-  const auto icon = packaging::icon_picture(board.picture, packaging::kIconRegion, 512);
+  const auto icon = app::icon_picture(board.picture, app::kIconRegion, 512);
   // At 512 an icon pixel is 102/512 of a board pixel wide and 85/512 of one tall; these
   // icon pixels lie wholly inside the board pixel named.
   const Rgb gray = pc::kColors[8];         // the background at start-up
@@ -98,7 +98,7 @@ TEST(Icon, SmallIconsAreOneDominoDrawnForTheirSize) {
   } cases[] = {{16, 16, 8, 9, 2 * 4}, {22, 22, 12, 12, 3 * 4}, {24, 22, 12, 12, 3 * 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
-    const auto icon = packaging::tool_icon(board.picture, c.size);
+    const auto icon = app::tool_icon(board.picture, c.size);
     ASSERT_EQ(icon.width, c.size);
     ASSERT_EQ(icon.height, c.size);
     int left = c.size, right = -1, top = c.size, bottom = -1;
@@ -130,8 +130,8 @@ TEST(Icon, SmallIconsAreOneDominoDrawnForTheirSize) {
   }
   // From 32 pixels up, the box of eleven.
   for (const int size : {32, 48, 512}) {
-    EXPECT_EQ(packaging::tool_icon(board.picture, size).pixels,
-              packaging::icon_picture(board.picture, packaging::kIconRegion, size).pixels);
+    EXPECT_EQ(app::tool_icon(board.picture, size).pixels,
+              app::icon_picture(board.picture, app::kIconRegion, size).pixels);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "host/web/web_frontend.hpp"
 #include "pc/colors.hpp"
 #include "pc/machine.hpp"
+#include "preview/place.hpp"
 #include "preview/program.hpp"
 #include "preview/run_tool.hpp"
 #include "screen/screen.hpp"
@@ -53,16 +54,12 @@ std::unique_ptr<Page> page;
 pc::Monitor chosen_monitor;
 pc::Knobs chosen_knobs;
 
-// Where the tool is, as far as the page's controls care: "prompt" (the command prompt,
-// reading one key, none typed ahead), "entry" (a typed line of the settings panel), "help"
-// (the help page's key), "busy" (a tone, or keys not yet read), "ended".
-std::string_view place_of(const Page& p) {
-  if (p.halted) return "ended";
-  if (!p.frontend.waiting_for_a_key()) return "busy";
-  const pc::ColorGraphicsAdapter& adapter = p.machine.adapter();
-  // The help page is the tool's only wait in text mode; a typed line shows the cursor.
-  if (!adapter.is_graphics()) return "help";
-  return adapter.cursor_shape().hidden ? "prompt" : "entry";
+// Where the tool is, as far as the page's controls care.
+preview::Place place_of(const Page& p) {
+  const preview::Waiting waiting = p.halted                          ? preview::Waiting::ended
+                                   : p.frontend.waiting_for_a_key() ? preview::Waiting::for_a_key
+                                                                    : preview::Waiting::for_something_else;
+  return preview::place_of(p.machine, waiting);
 }
 
 // What the page mirrors of the run: the place, the text on the screen, the setting
@@ -73,7 +70,7 @@ std::string_view place_of(const Page& p) {
 void report_state() {
   Page& p = *page;
   app::JsonObject state;
-  state.add("place", app::json_string(place_of(p)));
+  state.add("place", app::json_string(preview::place_name(place_of(p))));
   // The page's run is paused at its wait, where a typed line's mark stands in display
   // memory: the screen is read as a run stopped there would leave it.
   p.screen.without_cursor_mark([&] {
@@ -113,15 +110,6 @@ void report_verdict() {
       {program.background_color, program.palette_number, program.domino_color},
       page->frontend.monitor());
   if (line != page->verdict_text) report_state();
-}
-
-// The keys of an entry of the setting. Eight keys at most, so an empty buffer takes them
-// all.
-bool type_setting(pc::Keyboard& keyboard, const preview::Setting& setting) {
-  bool kept = true;
-  for (const char c : preview::entry_characters(setting))
-    kept = keyboard.push(pc::Key{static_cast<std::uint8_t>(c), 0}) && kept;
-  return kept;
 }
 
 // A colour as the page writes it: "RRGGBB", as a JSON string.
@@ -172,8 +160,10 @@ EMSCRIPTEN_KEEPALIVE int domino_web_is_setting(int background, int palette, int 
 // with no keys typed ahead. Whether it was typed.
 EMSCRIPTEN_KEEPALIVE int domino_web_type_setting(int background, int palette, int domino_color) {
   const preview::Setting setting{background, palette, domino_color};
-  if (page == nullptr || !preview::in_range(setting) || place_of(*page) != "prompt") return 0;
-  return type_setting(page->machine.keyboard(), setting) ? 1 : 0;
+  if (page == nullptr || !preview::in_range(setting) || place_of(*page) != preview::Place::prompt) {
+    return 0;
+  }
+  return preview::type_entry(page->machine.keyboard(), setting) ? 1 : 0;
 }
 
 // The monitor that shows the picture, by its place in the list of kinds (rgbi, 5153,
@@ -314,7 +304,7 @@ EMSCRIPTEN_KEEPALIVE int domino_web_run(int background, int palette, int domino_
   p.frontend.on_sleep(report_state);
   if (const preview::Setting setting{background, palette, domino_color};
       preview::in_range(setting)) {
-    type_setting(p.machine.keyboard(), setting);
+    preview::type_entry(p.machine.keyboard(), setting);
   }
   const pc::Halt::Cause cause = preview::run_tool(p.program);
   p.frontend.finish();

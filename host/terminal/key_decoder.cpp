@@ -139,7 +139,29 @@ struct Step {
   enum class Kind { done, unfinished } kind = Kind::done;
   std::size_t length = 0;
   std::optional<pc::Key> key;
+  std::optional<TerminalInput> host_key = std::nullopt;  // one of the host's own, which the PC never sees
 };
+
+// Esc and the byte after it, where they are one of the host's step keys.
+std::optional<TerminalInput> step_key(char next) {
+  const auto step = [](SettingField field, int steps) {
+    return TerminalInput{TerminalInput::Kind::step_setting, {}, field, steps};
+  };
+  switch (next) {
+    case '\x02':  // Ctrl+Alt+B
+      return step(SettingField::background, 1);
+    case 'B':  // Alt+Shift+B
+      return step(SettingField::background, -1);
+    case '\x10':  // Ctrl+Alt+P
+      return step(SettingField::palette, 1);
+    case '\x04':  // Ctrl+Alt+D
+      return step(SettingField::domino_color, 1);
+    case 'D':  // Alt+Shift+D
+      return step(SettingField::domino_color, -1);
+    default:
+      return std::nullopt;
+  }
+}
 
 Step unfinished() {
   return {Step::Kind::unfinished, 0, std::nullopt};
@@ -262,6 +284,7 @@ Step escape(std::string_view bytes, std::size_t start) {
     default:
       break;
   }
+  if (const auto host_key = step_key(next)) return {Step::Kind::done, 2, std::nullopt, host_key};
   if (const auto key = alt_key(next)) return {Step::Kind::done, 2, key};
   // Esc followed by anything else is the Esc key; the next byte is a key of its own.
   return {Step::Kind::done, 1, kEscKey};
@@ -284,6 +307,7 @@ DecodedInput decode_terminal_input(std::string_view bytes, InputEnd end) {
         step = {Step::Kind::done, 1, kEscKey};
       }
       if (step.key) emit(*step.key);
+      if (step.host_key) result.inputs.push_back(*step.host_key);
       at += step.length;
       continue;
     }

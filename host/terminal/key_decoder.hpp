@@ -4,16 +4,24 @@
 #include <string_view>
 #include <vector>
 
+#include "host/key_map.hpp"
 #include "pc/keyboard.hpp"
 
 namespace host::terminal {
 
 // What one key press on a terminal means to the PC: a key with its character code and scan
 // code, or the break key. A terminal cannot send Ctrl-Break, so Ctrl-C stands for it.
+//
+// The host's step keys, which a terminal can send: Ctrl+Alt+B, Ctrl+Alt+P and Ctrl+Alt+D
+// (Esc and the control character) step the background, the palette and the domino colour
+// up; Alt+Shift+B and Alt+Shift+D (Esc and the capital, which the PC's Alt+B and Alt+D do
+// not need: Alt types the same with Shift or without) step them down.
 struct TerminalInput {
-  enum class Kind { key, break_key };
+  enum class Kind { key, break_key, step_setting };
   Kind kind = Kind::key;
   pc::Key key{};
+  SettingField field = SettingField::background;  // a step's
+  int steps = 0;
   friend bool operator==(const TerminalInput&, const TerminalInput&) = default;
 };
 

@@ -358,11 +358,32 @@ void TerminalFrontend::deliver(std::string_view bytes, bool quiet) {
   for (const TerminalInput& input : decoded.inputs) {
     if (input.kind == TerminalInput::Kind::break_key) {
       machine_.keyboard().break_call();
+    } else if (input.kind == TerminalInput::Kind::step_setting) {
+      step_setting(input);
     } else {
       script_.type_real(machine_.keyboard(), input.key);
     }
   }
   pending_input_ = std::string(bytes.substr(decoded.consumed_bytes));
+}
+
+// How long the line under the picture tells what a step key did.
+constexpr pc::MachineTime kStatusTime = pc::time_from_ms(3000);
+
+void TerminalFrontend::step_setting(const TerminalInput& step) {
+  notice_ = stepper_ ? stepper_(step.field, step.steps,
+                                reading_key_ && !script_.running() ? KeyWait::reading
+                                                                   : KeyWait::busy)
+                     : "nothing typed: the run has ended";
+  status_until_ = clock_.real_now() + kStatusTime;
+}
+
+pc::MachineTime TerminalFrontend::clear_status(pc::MachineTime t) {
+  if (!status_until_) return pc::kNever;
+  if (t < *status_until_) return *status_until_;
+  notice_.clear();
+  status_until_.reset();
+  return pc::kNever;
 }
 
 void TerminalFrontend::read_input(bool readable) {
@@ -389,7 +410,9 @@ void TerminalFrontend::redraw() {
   // paint brings it up to date with the screen as it is then, all changes at once.
   flush_some();
   if (!unsent_.empty()) return;
-  if (status_) painter_->set_status(status_(settings_.monitor));
+  // A step's notice comes first, for its moment.
+  const std::string line = status_ ? status_(settings_.monitor) : std::string();
+  painter_->set_status(notice_.empty() ? line : line.empty() ? notice_ : notice_ + "; " + line);
   send(painter_->paint(machine_.adapter(), geometry_));
   if (audio_wanted_ && !opening_) {
     // The board is on its way to the screen: now the audio device is looked for, beside
@@ -442,6 +465,7 @@ void TerminalFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   clock_.unpin();
   take_signals();
   if (kind == pc::WaitKind::key && script_.feed(machine_.keyboard(), now())) return;
+  const pc::MachineTime status_due = clear_status(clock_.real_now());
   redraw();
   play_sound();
   if (kind == pc::WaitKind::key && machine_.keyboard().key_waiting()) return;
@@ -457,8 +481,8 @@ void TerminalFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   }
   if (kind == pc::WaitKind::timer && clock_.pin_if_reached(deadline, due)) return;
 
-  int timeout_ms = clock_.ms_until(std::min(
-      kind == pc::WaitKind::timer ? due : script_.resume_at(), audio_.next_deadline()));
+  int timeout_ms = clock_.ms_until(std::min({kind == pc::WaitKind::timer ? due : script_.resume_at(),
+                                             audio_.next_deadline(), status_due}));
   if (!pending_input_.empty()) {
     const auto quiet_at = last_input_ + kEscTimeout;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(quiet_at - Clock::now());
@@ -479,7 +503,9 @@ void TerminalFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
     if (unsent_.empty()) return;
   }
   const bool readable = (ready[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  reading_key_ = kind == pc::WaitKind::key;
   read_input(readable);
+  reading_key_ = false;
   take_signals();
   if (kind == pc::WaitKind::timer) clock_.pin_if_reached(deadline, due);
 }

@@ -11,6 +11,8 @@
 #include "host/clock.hpp"
 #include "host/key_script.hpp"
 #include "host/script_typing.hpp"
+#include "host/setting_step.hpp"
+#include "host/terminal/key_decoder.hpp"
 #include "host/signals.hpp"
 #include "host/terminal/fatal_signals.hpp"
 #include "host/terminal/painter.hpp"
@@ -52,6 +54,10 @@ class TerminalFrontend final : public pc::Frontend {
   pc::MachineTime now() const override;
   void wait(pc::WaitKind kind, pc::MachineTime deadline) override;
 
+  // What the step keys do: the line under the picture says for a moment what `stepper`
+  // answers, before the status line.
+  void on_setting_step(SettingStepper stepper) { stepper_ = std::move(stepper); }
+
   // Gives the terminal back; after an error end the final screen stays readable as text.
   void finish(RunEnd end);
 
@@ -69,6 +75,9 @@ class TerminalFrontend final : public pc::Frontend {
   void take_signals();
   void read_input(bool readable);
   void deliver(std::string_view bytes, bool quiet);
+  void step_setting(const TerminalInput& step);
+  // The time the status line is due to be cleared, if it shows.
+  pc::MachineTime clear_status(pc::MachineTime t);
   void redraw();
   void play_sound();
   void take_over();
@@ -93,6 +102,10 @@ class TerminalFrontend final : public pc::Frontend {
   bool own_out_fd_ = false;
   int shared_flags_ = -1;  // `output_fd_`'s file status flags, to be put back
   ScriptTyping script_;
+  SettingStepper stepper_;
+  bool reading_key_ = false;  // in a key wait of the program's
+  std::string notice_;  // what a step key did, shown under the picture for a moment
+  std::optional<pc::MachineTime> status_until_;
   TerminalSettings settings_;
   RealTimeClock clock_;
   HostSignals signals_{WatchTerminal::yes};

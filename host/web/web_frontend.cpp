@@ -71,6 +71,7 @@ bool WebFrontend::key_down(const BrowserKeyDown& event) {
     case KeyAction::Kind::next_knob:          // the page's sliders
     case KeyAction::Kind::knob_down:
     case KeyAction::Kind::knob_up:
+    case KeyAction::Kind::step_setting:       // the page's picker
     case KeyAction::Kind::none:
       break;
   }

@@ -196,6 +196,8 @@ struct WindowFrontend::Impl {
   void choose_next_knob();
   void turn_knob(int steps);
   pc::Knob knob_chosen();
+  // Types the entry of a setting stepped, where the tool takes it, and says so.
+  void step_setting(SettingField field, int steps);
   void show_title_notice(const std::string& notice);
   // The title without its notice once the moment is over; the time that is due, if any.
   pc::MachineTime restore_title(pc::MachineTime t);
@@ -219,6 +221,8 @@ struct WindowFrontend::Impl {
   ScriptTyping script;
   bool drop_text = false;
   bool holding = false;
+  bool reading_key = false;  // in a key wait of the program's
+  SettingStepper stepper;
   std::optional<pc::MachineTime> title_notice_until;
   WindowFrontend::StatusLine status;
   std::string title = kTitle;  // as the window shows it, the notices aside
@@ -348,6 +352,8 @@ void WindowFrontend::Impl::act(const KeyAction& action, Happened& happened) {
     case KeyAction::Kind::knob_down:
     case KeyAction::Kind::knob_up:
       return turn_knob(action.kind == KeyAction::Kind::knob_up ? 1 : -1);
+    case KeyAction::Kind::step_setting:
+      return step_setting(action.field, action.steps);
     case KeyAction::Kind::none:
       return;
   }
@@ -394,6 +400,15 @@ void WindowFrontend::Impl::print_screen() {
 void WindowFrontend::Impl::show_title_notice(const std::string& notice) {
   SDL_SetWindowTitle(window, (std::string(kTitle) + " - " + notice).c_str());
   title_notice_until = real_now() + kTitleNoticeTime;
+}
+
+void WindowFrontend::Impl::step_setting(SettingField field, int steps) {
+  if (holding || !stepper) {
+    show_title_notice("nothing typed: the run has ended");
+    return;
+  }
+  show_title_notice(
+      stepper(field, steps, reading_key && !script.running() ? KeyWait::reading : KeyWait::busy));
 }
 
 void WindowFrontend::Impl::change_monitor(const pc::Monitor& next, bool card_stepped) {
@@ -464,9 +479,11 @@ pc::MachineTime WindowFrontend::Impl::restore_title(pc::MachineTime t) {
 }
 
 void WindowFrontend::Impl::update_title() {
-  if (!status) return;
-  const std::string line = status(monitor);
-  std::string now = line.empty() ? std::string(kTitle) : std::string(kTitle) + " - " + line;
+  // Without a line of the status (before start-up has set the colours), the monitor.
+  const std::string line = status ? status(monitor) : std::string();
+  std::string now =
+      std::string(kTitle) + " - " + (line.empty() ? pc::monitor_label(monitor) : line);
+  if (holding) now += " - the run has ended: press a key or close the window";
   if (now == title) return;
   title = std::move(now);
   if (!title_notice_until) SDL_SetWindowTitle(window, title.c_str());
@@ -648,6 +665,10 @@ const pc::Monitor& WindowFrontend::monitor() const {
   return impl_->monitor;
 }
 
+void WindowFrontend::on_setting_step(SettingStepper stepper) {
+  impl_->stepper = std::move(stepper);
+}
+
 void WindowFrontend::type_first(KeyScript script) {
   impl_->script = ScriptTyping(std::move(script));
 }
@@ -683,7 +704,9 @@ void WindowFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   const pc::MachineTime wake = std::min(
       {kind == pc::WaitKind::timer ? due : self.script.resume_at(), self.next_blink(self.real_now()), self.audio.next_deadline(), title_due});
 
+  self.reading_key = kind == pc::WaitKind::key;
   const Happened happened = self.pump(wake);
+  self.reading_key = false;
   if (happened.closed) throw pc::Halt{pc::Halt::Cause::closed};
   self.take_signals();
   t = self.clock.now();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/key_script.hpp"
+#include "host/setting_step.hpp"
 #include "pc/machine.hpp"
 #include "pc/monitor.hpp"
 #include "pc/render.hpp"
@@ -56,15 +57,20 @@ class WindowFrontend final : public pc::Frontend {
   // The monitor that shows the picture now, with its knobs as the keys have turned them.
   const pc::Monitor& monitor() const;
 
-  // What the title carries after the tool's name: the line that `status` gives for the
+  // What the title carries after the tool's name (the monitor's name without one): the
+  // line that `status` gives for the
   // monitor that shows the picture ("8,1,3 on RGBI: readable ..."), asked again at every
   // wait, so that it follows the tool's setting and the monitor keys; the notices of a
   // monitor key, a knob or a saved picture stand in for it for a moment.
   using StatusLine = std::function<std::string(const pc::Monitor&)>;
   void show_status(StatusLine status);
 
-  // After the run: keeps the final screen up until a key is pressed, the window is closed
-  // or a signal arrives.
+  // What Ctrl+Alt+B, P and D do: the title says for a moment what `stepper` answers.
+  void on_setting_step(SettingStepper stepper);
+
+  // After the run: keeps the final screen up, the title saying that the run has ended and
+  // how to close the window, until a key is pressed, the window is closed or a signal
+  // arrives.
   void hold_final_screen();
 
  private:

@@ -25,12 +25,14 @@ void append(std::vector<TerminalInput>& to, const std::vector<TerminalInput>& mo
   to.insert(to.end(), more.begin(), more.end());
 }
 
-// A key is a character code, or code 0 with a scan code; a break carries no key.
+// A key is a character code, or code 0 with a scan code; a break and a step carry no key.
 void check_inputs(const std::vector<TerminalInput>& inputs, std::size_t bytes) {
   check(inputs.size() <= bytes);
   for (const TerminalInput& input : inputs) {
     if (input.kind == TerminalInput::Kind::break_key) {
       check(input.key == pc::Key{});
+    } else if (input.kind == TerminalInput::Kind::step_setting) {
+      check(input.key == pc::Key{} && (input.steps == 1 || input.steps == -1));
     } else {
       check(input.key.code != 0 || input.key.scan_code != 0);
       check(input.key.code == 0 || input.key.scan_code == 0 || input.key.code < 32);

@@ -1265,4 +1265,94 @@ TEST(FakeTerminal, AStallOnANonBlockingTerminalOnlySlowsTheDrawing) {
   EXPECT_NE(terminal.tail().find("\x1b[?25h"), std::string::npos);
 }
 
+// Whether `text` is on the screen that `sent` paints, its letters in order: the painter
+// skips cells that already show what they should (blanks among them) by moving the cursor.
+bool shows_text(const std::string& sent, std::string_view text) {
+  std::string letters;
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    if (sent[i] == '\x1b' && i + 1 < sent.size() && sent[i + 1] == '[') {
+      i += 2;
+      while (i < sent.size() && !(sent[i] >= '@' && sent[i] <= '~')) ++i;
+    } else if (sent[i] != ' ') {
+      letters += sent[i];
+    }
+  }
+  std::string wanted;
+  for (const char c : text)
+    if (c != ' ') wanted += c;
+  return letters.find(wanted) != std::string::npos;
+}
+
+// The line that tells the setting at the end of a run, from what the program sent.
+std::string last_setting_line(const std::string& sent) {
+  const std::size_t at = sent.rfind("Last setting: ");
+  if (at == std::string::npos) return {};
+  return sent.substr(at, sent.find("\r\n", at) - at);
+}
+
+// The host's step keys at the command prompt type the entry of the setting stepped: the
+// run ends on the setting that the same entry typed gives. Typed ahead of the tool, or in
+// a typed line, they type nothing.
+TEST(FakeTerminal, TheStepKeysTypeTheEntryOfTheSettingStepped) {
+  const struct {
+    const char* bytes;
+    const char* entry;
+  } steps[] = {
+      {"\x1b\x02", "R2{Enter}0{Enter}3{Enter}"},   // Ctrl+Alt+B
+      {"\x1b" "B", "R0{Enter}0{Enter}3{Enter}"},    // Alt+Shift+B
+      {"\x1b\x10", "R1{Enter}1{Enter}3{Enter}"},   // Ctrl+Alt+P
+      {"\x1b\x04", "R1{Enter}0{Enter}1{Enter}"},   // Ctrl+Alt+D
+      {"\x1b" "D", "R1{Enter}0{Enter}2{Enter}"},    // Alt+Shift+D
+  };
+  // The keys after "Current values:" (which the panel shows once the setting is entered)
+  // reach the tool at its command prompt: a step's entry goes into the keyboard before the
+  // Q that follows it.
+  const auto last_setting = [](const std::string& options, const std::string& keys) {
+    FakeTerminal terminal(cells(80, 30), kPlain, options.c_str());
+    EXPECT_TRUE(terminal.started());
+    EXPECT_TRUE(terminal.read_until_text("Current values:"));
+    terminal.type(keys);
+    const Ending ending = terminal.ending();
+    EXPECT_EQ(ending.status, 0);
+    return last_setting_line(terminal.tail());
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.entry);
+    const std::string typed = last_setting(
+        std::string("--terminal --keys '") + step.entry + "' --setting 1,0,3", "Q");
+    ASSERT_FALSE(typed.empty());
+    EXPECT_EQ(last_setting("--terminal --setting 1,0,3", std::string(step.bytes) + "Q"), typed);
+  }
+  // Behind the R, which the tool has not read yet, and then in the typed line that it
+  // begins ("Enter" shows), nothing is typed: the line goes on as the keys typed it.
+  const std::string palette = ::testing::TempDir() + "steps-" + std::to_string(::getpid());
+  FakeTerminal terminal(cells(80, 30), kPlain,
+                        ("--terminal --setting 1,0,3 --palette-file " + palette + ".css").c_str());
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.read_until_text("Current values:"));
+  const std::size_t typed_at = terminal.since_answer().size();
+  terminal.type("R\x1b\x02");
+  ASSERT_TRUE(terminal.read_until(
+      [&](const std::string& sent) { return shows_text(sent.substr(typed_at), "Enter"); }));
+  terminal.type("\x1b\x02");
+  terminal.type("7\r\r\rQ");
+  const Ending ending = terminal.ending();
+  EXPECT_EQ(ending.status, 0);
+  EXPECT_NE(last_setting_line(terminal.tail()).find("background 7 "), std::string::npos)
+      << last_setting_line(terminal.tail());
+  // The palette file of the setting at the end is the headless run's of the same keys.
+  const std::string headless = std::string(DOMINO_COLORS_EXECUTABLE) +
+                               " --headless --keys 'R1{Enter}0{Enter}3{Enter}R7{Enter}{Enter}"
+                               "{Enter}' --palette-file " + palette + "-headless.css";
+  ASSERT_EQ(std::system(headless.c_str()), 0);
+  const auto text = [](const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  EXPECT_FALSE(text(palette + ".css").empty());
+  EXPECT_EQ(text(palette + ".css"), text(palette + "-headless.css"));
+  std::remove((palette + ".css").c_str());
+  std::remove((palette + "-headless.css").c_str());
+}
+
 }  // namespace

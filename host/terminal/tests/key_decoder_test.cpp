@@ -15,6 +15,9 @@ TerminalInput scan(std::uint8_t scan_code) {
   return key(0, scan_code);
 }
 const TerminalInput kBreak{TerminalInput::Kind::break_key, {}};
+TerminalInput step(SettingField field, int steps) {
+  return {TerminalInput::Kind::step_setting, {}, field, steps};
+}
 
 struct Case {
   std::string bytes;
@@ -66,6 +69,13 @@ TEST(KeyDecoder, TerminalSequencesGiveThePcKeys) {
        "1",
        {scan(0x10), scan(0x78)}},
       {"\x1b\x1b[D", {key(27, 0x01), scan(0x4B)}},
+      // The host's step keys: Ctrl+Alt+B, P, D up, Alt+Shift+B and D down; Alt+b and Alt+d
+      // stay the PC's Alt keys, and Alt+Shift+P is no step (Esc P opens a terminal reply).
+      {"\x1b\x02\x1b\x10\x1b\x04\x1b" "B\x1b" "D",
+       {step(SettingField::background, 1), step(SettingField::palette, 1),
+        step(SettingField::domino_color, 1), step(SettingField::background, -1),
+        step(SettingField::domino_color, -1)}},
+      {"\x1b" "b\x1b" "d", {scan(0x30), scan(0x20)}},
       // UTF-8 into code page 437; characters it lacks are dropped.
       {"\xc3\xa9\xe2\x96\x88\xe2\x82\xac!", {key(0x82), key(0xDB), key('!')}},
       // Terminal replies and unknown sequences are dropped whole.

@@ -3,10 +3,16 @@
 # graphic 1000 x 1000), mlterm and kitty, each where it is installed. In each, the board
 # on the screen is the headless picture as the front-end shows it (whole cells, sharp
 # blocks at the 4:3 shape, the cells around it in the border's colour), and Q ends the
-# run with exit status 0.
-#   real_terminal_test.sh DOMINO_COLORS TERMINAL_PICTURE_CHECK
+# run with exit status 0. One terminal a run, each a test of its own with an X server of
+# its own, so that they run side by side; a terminal that is not installed is skipped
+# (status 77).
+#   real_terminal_test.sh DOMINO_COLORS TERMINAL_PICTURE_CHECK xterm|mlterm|kitty
 set -euo pipefail
-tool=$1 check=$2
+tool=$1 check=$2 terminal=$3
+case $terminal in
+  xterm | mlterm | kitty) ;;
+  *) echo "real_terminal_test.sh: no terminal '$terminal'" >&2; exit 2 ;;
+esac
 
 source "$(dirname "$0")/../../tests/x_server.sh"
 need_programs xdotool import convert
@@ -40,7 +46,7 @@ run_in() {
   shift 5
   if ! command -v "$1" >/dev/null; then
     echo "$name: not installed, skipped" >&2
-    return 0
+    exit 77
   fi
   rm -f "$work/winsize" "$work/status"
   "$@" sh -c "'$check' --winsize '$work/winsize' && '$tool' --terminal; echo \$? >'$work/status'" \
@@ -77,11 +83,13 @@ run_in() {
   terminal_pid=
 }
 
-# xterm's fixed font has cells of 6 x 13: 200 x 60 of them would hold a picture of 1022 x 767,
-# larger than xterm's largest graphic. Sixel colours are percentages: within 3. xterm's
-# inner border of 2 pixels takes the background it is given.
-run_in xterm 1000 1000 3 2 xterm -ti vt340 -geometry 200x60+0+0 -e
-run_in mlterm 0 0 3 0 mlterm -g 86x30+0+0 -e
-# kitty draws with OpenGL: Mesa's software rasteriser.
-LIBGL_ALWAYS_SOFTWARE=1 run_in kitty 0 0 0 0 kitty -o remember_window_size=no \
-  -o initial_window_width=92c -o initial_window_height=31c -o window_padding_width=0
+case $terminal in
+  # xterm's fixed font has cells of 6 x 13: 200 x 60 of them would hold a picture of
+  # 1022 x 767, larger than xterm's largest graphic. Sixel colours are percentages: within
+  # 3. xterm's inner border of 2 pixels takes the background it is given.
+  xterm) run_in xterm 1000 1000 3 2 xterm -ti vt340 -geometry 200x60+0+0 -e ;;
+  mlterm) run_in mlterm 0 0 3 0 mlterm -g 86x30+0+0 -e ;;
+  # kitty draws with OpenGL: Mesa's software rasteriser.
+  kitty) LIBGL_ALWAYS_SOFTWARE=1 run_in kitty 0 0 0 0 kitty -o remember_window_size=no \
+           -o initial_window_width=92c -o initial_window_height=31c -o window_padding_width=0 ;;
+esac
