@@ -22,7 +22,7 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
   nlohmann::json dump = nlohmann::json::parse(dump_text);
   return {std::move(dump_text), std::move(dump),
           pc::render_picture(machine.adapter(), monitor),
-          std::make_unique<pc::ColorGraphicsAdapter>(machine.adapter()), domino_color};
+          std::make_unique<pc::ColorGraphicsAdapter>(machine.adapter()), domino_color, last};
 }
 
 pc::Image run_headless_picture(host::KeyScript script, std::uint8_t launch_mode,

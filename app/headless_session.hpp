@@ -11,6 +11,7 @@
 #include "pc/machine.hpp"
 #include "pc/monitor.hpp"
 #include "pc/render.hpp"
+#include "preview/setting.hpp"
 
 namespace app {
 
@@ -24,6 +25,7 @@ struct HeadlessSession {
   pc::Image picture;
   std::unique_ptr<pc::ColorGraphicsAdapter> adapter;  // off the stack: 16 KiB of memory
   int drawn_domino_color = 0;
+  preview::Setting setting;  // the one the tool held at the end
 };
 
 enum class ToneRecord { off, on };

@@ -16,6 +16,7 @@
 
 #include "app/allocator.hpp"
 #include "app/options.hpp"
+#include "app/palette_file.hpp"
 #include "app/session.hpp"
 #include "app/setting.hpp"
 #include "host/picture/png.hpp"
@@ -157,6 +158,25 @@ std::optional<std::string> file_problem(const app::Options& options) {
   return std::nullopt;
 }
 
+// The palette file of --palette-file for the setting at the end of a run on `monitor`: the
+// exit status it leaves, 0 or kOutputError. A run that ended before start-up had set a
+// setting has none to write.
+int write_palette_file(const app::Options& options, const preview::Setting& setting,
+                       const pc::Monitor& monitor) {
+  if (!options.palette_path) return 0;
+  const auto text =
+      app::palette_text(setting, monitor, *app::palette_format(*options.palette_path));
+  if (!text) {
+    report("no palette file written: the run ended before the tool had set its colours");
+    return kOutputError;
+  }
+  if (const auto error = host::write_output_file(*options.palette_path, *text)) {
+    report(*error);
+    return kOutputError;
+  }
+  return 0;
+}
+
 int run_headless(const app::Options& options, host::KeyScript script) {
   // Held until the files are written: a termination signal stops the run at its next wait,
   // and one that comes later does not cut the dump or the screenshot short.
@@ -198,6 +218,7 @@ int run_headless(const app::Options& options, host::KeyScript script) {
       status = kOutputError;
     }
   }
+  if (write_palette_file(options, session.setting, options.monitor) != 0) status = kOutputError;
   return status;
 }
 
@@ -290,6 +311,7 @@ int run_terminal(const app::Options& options, host::KeyScript script) {
     return kHostError;
   }
   tell_last_setting(last, options.monitor);
+  if (write_palette_file(options, last, options.monitor) != 0) return kOutputError;
   return status;
 }
 
@@ -341,7 +363,7 @@ std::optional<int> run_window(const app::Options& options, host::KeyScript& scri
   const pc::Monitor shown_on = window->monitor();  // as the keys left it
   window.reset();
   tell_last_setting(last, shown_on);
-  return 0;
+  return write_palette_file(options, last, shown_on);
 }
 
 // The whole run of the executable: its exit status.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/palette_file.hpp"
 #include "app/setting.hpp"
 #include "host/quoted.hpp"
 
@@ -97,6 +98,15 @@ Error take_data_file(OptionParse& parse, const OptionRow& row, std::string_view 
                      std::string_view value) {
   if (!value.empty() && !data_format(value)) {
     return OptionError{"option '--contact-sheet-data' takes a name ending in .csv or .json, "
+                       "or -, not " + host::quoted(value)};
+  }
+  return take_file(parse, row, option, value);
+}
+
+Error take_palette_file(OptionParse& parse, const OptionRow& row, std::string_view option,
+                        std::string_view value) {
+  if (!value.empty() && !palette_format(value)) {
+    return OptionError{"option '--palette-file' takes a name ending in .gpl, .css or .json, "
                        "or -, not " + host::quoted(value)};
   }
   return take_file(parse, row, option, value);
@@ -268,6 +278,16 @@ constexpr OptionRow kOptions[] = {
      .path = &Options::compare_monitors_path,
      .what = "the comparison of monitors",
      .format = Format::binary},
+    {.name = "--palette-file",
+     .value_name = "FILE.gpl|FILE.css|FILE.json|-",
+     .value = file,
+     .words = "gpl css json",
+     .help = "write the four colours of the setting at the end as the\n"
+             "monitor shows them: a GIMP palette, CSS custom properties or\n"
+             "JSON by the name's ending (- for JSON on standard output)",
+     .take = take_palette_file,
+     .path = &Options::palette_path,
+     .what = "the palette file"},
     {.name = "--monitor",
      .value_name = "NAME",
      .value = choice,
@@ -510,6 +530,7 @@ std::variant<Options, OptionError> checked_together(OptionParse& parse) {
         {options.dump_path.has_value(), "--dump"},
         {options.screenshot_path.has_value(), "--screenshot"},
         {options.compare_monitors_path.has_value(), "--compare-monitors"},
+        {options.palette_path.has_value(), "--palette-file"},
     };
     for (const auto& [given, other] : others) {
       if (given) {

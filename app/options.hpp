@@ -28,6 +28,9 @@ struct Options {
   std::optional<std::string> screenshot_path;
   // The final screen as every monitor shows it, side by side (headless).
   std::optional<std::string> compare_monitors_path;
+  // The four colours of the setting in force at the end, as the monitor shows them: a GIMP
+  // palette, CSS or JSON by the name's extension ("-": JSON on standard output).
+  std::optional<std::string> palette_path;
   // The monitor that shows the picture, and for one on the composite output the card's
   // revision; or, for the sheet's data alone, every monitor and card.
   pc::Monitor monitor;

@@ -26,6 +26,11 @@ _domino_colors() {
       [[ - == "$cur"* ]] && COMPREPLY+=(-)
       return
       ;;
+    --palette-file)
+      _filedir '@(gpl|css|json)'
+      [[ - == "$cur"* ]] && COMPREPLY+=(-)
+      return
+      ;;
     --contact-sheet-data)
       _filedir '@(csv|json)'
       [[ - == "$cur"* ]] && COMPREPLY+=(-)
@@ -72,7 +77,7 @@ _domino_colors() {
 
   # The tool takes no arguments of its own: only options.
   local options='--window --terminal --headless --keys --keys-file --setting --launch-mode --dump
-                 --screenshot --compare-monitors --monitor --card --hue --saturation
+                 --screenshot --compare-monitors --palette-file --monitor --card --hue --saturation
                  --contrast --brightness --scale --fullscreen
                  --terminal-graphics --terminal-colors --contact-sheet --contact-sheet-data
                  --sheet-layout --help --version'

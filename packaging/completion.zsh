@@ -16,6 +16,7 @@ _arguments -s \
   '--dump=[headless: write the machine state at the end]:JSON file (- for standard output):{_files -g "*.json(-.)"; compadd -- -}' \
   '--screenshot=[headless: write the picture at the end]:PNG file (- for standard output):{_files -g "*.png(-.)"; compadd -- -}' \
   '--compare-monitors=[headless: the picture at the end on every monitor]:PNG file (- for standard output):{_files -g "*.png(-.)"; compadd -- -}' \
+  '--palette-file=[write the setting'"'"'s four colours at the end]:palette file (- for standard output):{_files -g "*.(gpl|css|json)(-.)"; compadd -- -}' \
   '--monitor=[the display that shows the picture]:monitor:(rgbi 5153 no-brown composite green amber white all)' \
   '--card=[the card revision of the composite output]:card:(old new)' \
   '--hue=[composite: the tint knob]:degrees (-180 to 180): ' \

@@ -722,4 +722,95 @@ TEST(Pictures, TheSheetsFilesAreCheckedBeforeAnythingRuns) {
   std::filesystem::remove_all(folder);
 }
 
+// The palette file, read back in each of its forms, holds the dump's colours of the same
+// run: a GIMP palette parsed line by line, the JSON parsed, the CSS properties' values.
+TEST(Pictures, ThePaletteFilesHoldTheDumpsColors) {
+  const struct {
+    std::string keys, monitor;
+  } cases[] = {
+      {"", ""},
+      {"R9{Enter}1{Enter}2{Enter}", "--monitor 5153"},
+      {"R1{Enter}0{Enter}3{Enter}", "--monitor composite --card old --hue 30"},
+      {"R12{Enter}0{Enter}2{Enter}V", "--monitor amber --brightness 10"},
+  };
+  const auto rgb = [](const std::string& hex) {
+    return std::to_string(std::stoi(hex.substr(1, 2), nullptr, 16)) + " " +
+           std::to_string(std::stoi(hex.substr(3, 2), nullptr, 16)) + " " +
+           std::to_string(std::stoi(hex.substr(5, 2), nullptr, 16));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys + " " + c.monitor);
+    const std::string dump_path = scratch("palette-dump.json");
+    const std::string gpl = scratch("palette.gpl"), css = scratch("palette.CSS"),
+                      json = scratch("palette.json");
+    // The three forms from three runs, one each with the dump.
+    for (const std::string& file : {gpl, css, json}) {
+      ASSERT_EQ(run_tool("--keys '" + c.keys + "' " + c.monitor + " --dump " + dump_path +
+                         " --palette-file " + file),
+                0);
+    }
+    const auto colors = nlohmann::json::parse(file_text(dump_path))["colors"];
+    ASSERT_TRUE(colors.is_object()) << file_text(dump_path).substr(0, 200);
+    const std::vector<std::string> wanted = {colors["background"], colors["palette"][0],
+                                             colors["palette"][1], colors["palette"][2]};
+    const int domino = colors["setting"]["domino_color"];
+
+    // GIMP: the header, then one line a colour, "R G B<tab>name".
+    std::istringstream lines(file_text(gpl));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "GIMP Palette");
+    std::getline(lines, line);
+    EXPECT_TRUE(line.starts_with("Name: domino-colors ")) << line;
+    std::vector<std::string> shown;
+    while (std::getline(lines, line)) {
+      if (line.empty() || line[0] == '#' || line.starts_with("Columns:")) continue;
+      std::istringstream fields(line);
+      int r = -1, g = -1, b = -1;
+      fields >> r >> g >> b;
+      ASSERT_TRUE(fields && r >= 0 && r <= 255 && g >= 0 && g <= 255 && b >= 0 && b <= 255)
+          << line;
+      ASSERT_EQ(line.find('\t'), line.find_first_not_of(" 0123456789")) << line;
+      shown.push_back(std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b));
+    }
+    ASSERT_EQ(shown.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(shown[i], rgb(wanted[i])) << i;
+
+    // JSON: the setting and its colours.
+    const auto palette = nlohmann::json::parse(file_text(json));
+    EXPECT_EQ(palette["setting"], colors["setting"]);
+    EXPECT_EQ(palette["background"], wanted[0]);
+    EXPECT_EQ(palette["palette"], colors["palette"]);
+    EXPECT_EQ(palette["dominoes"], wanted[static_cast<std::size_t>(domino)]);
+    const auto dump = nlohmann::json::parse(file_text(dump_path));
+    EXPECT_EQ(palette["monitor"], dump["monitor"]);
+    EXPECT_EQ(palette["card"], dump["card"]);
+
+    // CSS: each custom property's value.
+    const std::string sheet = file_text(css);
+    const auto property = [&](const std::string& name) {
+      const std::size_t at = sheet.find("--" + name + ": ");
+      if (at == std::string::npos) return std::string();
+      const std::size_t from = at + name.size() + 4;
+      return sheet.substr(from, sheet.find(';', from) - from);
+    };
+    EXPECT_EQ(property("domino-background"), wanted[0]);
+    for (std::size_t i = 1; i < 4; ++i)
+      EXPECT_EQ(property("domino-color-" + std::to_string(i)), wanted[i]);
+    EXPECT_EQ(property("domino-dominoes"), wanted[static_cast<std::size_t>(domino)]);
+    EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '{'), 1);
+    EXPECT_TRUE(sheet.starts_with("/* ") && sheet.ends_with("}\n")) << sheet;
+    for (const std::string& file : {dump_path, gpl, css, json}) std::remove(file.c_str());
+  }
+  // A name without one of the three endings is refused before the run.
+  const std::string other = scratch("palette.txt");
+  EXPECT_EQ(run_tool("--headless --palette-file " + other + " 2>/dev/null"), 2);
+  EXPECT_FALSE(std::filesystem::exists(other));
+  // "-" is JSON on standard output.
+  std::string out;
+  ASSERT_EQ(run_tool("--headless --keys 'R8{Enter}1{Enter}3{Enter}' --palette-file -", &out), 0);
+  EXPECT_EQ(nlohmann::json::parse(out)["setting"],
+            nlohmann::json({{"background", 8}, {"palette", 1}, {"domino_color", 3}}));
+}
+
 }  // namespace

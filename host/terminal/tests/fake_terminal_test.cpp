@@ -1327,7 +1327,9 @@ TEST(FakeTerminal, TheStepKeysTypeTheEntryOfTheSettingStepped) {
   }
   // Behind the R, which the tool has not read yet, and then in the typed line that it
   // begins ("Enter" shows), nothing is typed: the line goes on as the keys typed it.
-  FakeTerminal terminal(cells(80, 30), kPlain, "--terminal --setting 1,0,3");
+  const std::string palette = ::testing::TempDir() + "steps-" + std::to_string(::getpid());
+  FakeTerminal terminal(cells(80, 30), kPlain,
+                        ("--terminal --setting 1,0,3 --palette-file " + palette + ".css").c_str());
   ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.read_until_text("Current values:"));
   const std::size_t typed_at = terminal.since_answer().size();
@@ -1340,6 +1342,19 @@ TEST(FakeTerminal, TheStepKeysTypeTheEntryOfTheSettingStepped) {
   EXPECT_EQ(ending.status, 0);
   EXPECT_NE(last_setting_line(terminal.tail()).find("background 7 "), std::string::npos)
       << last_setting_line(terminal.tail());
+  // The palette file of the setting at the end is the headless run's of the same keys.
+  const std::string headless = std::string(DOMINO_COLORS_EXECUTABLE) +
+                               " --headless --keys 'R1{Enter}0{Enter}3{Enter}R7{Enter}{Enter}"
+                               "{Enter}' --palette-file " + palette + "-headless.css";
+  ASSERT_EQ(std::system(headless.c_str()), 0);
+  const auto text = [](const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  EXPECT_FALSE(text(palette + ".css").empty());
+  EXPECT_EQ(text(palette + ".css"), text(palette + "-headless.css"));
+  std::remove((palette + ".css").c_str());
+  std::remove((palette + "-headless.css").c_str());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 # the setting stepped at the command prompt, so that each picture equals the headless
 # screenshot of the same entries typed; elsewhere nothing is typed and the title says why.
 # The title names the setting's verdict on the monitor, and after a break end says how to
-# close the window.
+# close the window; the palette file at the end holds the setting then in force.
 #   window_steps_test.sh DOMINO_COLORS
 source "$(dirname "$0")/window_test_lib.sh" "$0" "$@"
 tool=$1
@@ -42,7 +42,7 @@ await_title() {
   fail "the title is '$(xdotool getwindowname "$window_id")', not '$1'"
 }
 
-start_tool --window --scale 5 --setting 1,0,3
+start_tool --window --scale 5 --setting 1,0,3 --palette-file "$work/window.gpl"
 await_picture "$work/step0.png"
 await_title 'domino-colors - 1,0,3 on RGBI: *'
 i=0
@@ -77,4 +77,9 @@ await_title 'domino-colors - nothing typed: the run has ended'
 await_title 'domino-colors - 9,1,1 on RGBI: * - the run has ended: press a key or close the window'
 xdotool key space
 expect_exit 0
+# The palette file of the setting at the end is the headless run's of the same keys.
+"$tool" --headless --keys "$typed$(entry 9 1 1)" --palette-file "$work/headless.gpl" ||
+  fail "headless palette file failed"
+cmp -s "$work/window.gpl" "$work/headless.gpl" ||
+  fail "the window's palette file differs: $(cat "$work/window.gpl")"
 echo "window steps: ok"
