@@ -100,7 +100,7 @@ std::string machine_dump(const pc::Machine& machine, const screen::Screen& scree
   // The knobs as they are set, each one the monitor lacks null: "hue", "saturation",
   // "contrast", "brightness".
   for (const pc::Knob knob : pc::kKnobs) {
-    dump.add(std::string(pc::knob_name(knob)),
+    dump.add(pc::knob_name(knob),
              pc::has_knob(monitor.kind(), knob) ? json_number(pc::knob_value(monitor.knobs(), knob))
                                                 : json_null());
   }

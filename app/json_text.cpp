@@ -90,7 +90,7 @@ std::string json_array(const std::vector<std::string>& items) {
 }
 
 std::string JsonObject::text() const {
-  std::vector<const std::pair<std::string, std::string>*> sorted;
+  std::vector<const std::pair<std::string_view, std::string>*> sorted;
   sorted.reserve(members_.size());
   for (const auto& member : members_)
     sorted.push_back(&member);

@@ -24,7 +24,8 @@ inline std::string json_null() { return "null"; }
 // An array of values, each already JSON text.
 std::string json_array(const std::vector<std::string>& items);
 
-// An object's members, each value already JSON text; the keys must differ.
+// An object's members, each value already JSON text; the keys must differ, and outlive
+// the object (literals, or names from the program's tables).
 class JsonObject {
  public:
   JsonObject& add(std::string_view key, std::string value) {
@@ -35,7 +36,7 @@ class JsonObject {
   std::string text() const;
 
  private:
-  std::vector<std::pair<std::string, std::string>> members_;
+  std::vector<std::pair<std::string_view, std::string>> members_;
 };
 
 }  // namespace app

@@ -4,8 +4,8 @@
 #include "sheet/record.hpp"
 
 #include <algorithm>
-#include <deque>
 #include <memory>
+#include <string>
 
 #include "pc/machine.hpp"
 #include "preview/run_tool.hpp"
@@ -94,21 +94,21 @@ namespace {
 class TypingFrontend final : public pc::Frontend {
  public:
   TypingFrontend(pc::Machine& machine, std::string_view keys)
-      : machine_(machine), keys_(keys.begin(), keys.end()) {}
+      : machine_(machine), keys_(keys) {}
   pc::MachineTime now() const override { return clock_; }
   void wait(pc::WaitKind kind, pc::MachineTime deadline) override {
     if (kind == pc::WaitKind::timer) {
       if (deadline != pc::kNever && deadline > clock_) clock_ = deadline;
       return;
     }
-    if (keys_.empty()) throw pc::Halt{pc::Halt::Cause::stopped_waiting};
-    machine_.keyboard().push(pc::Key{static_cast<std::uint8_t>(keys_.front()), 0});
-    keys_.pop_front();
+    if (next_ == keys_.size()) throw pc::Halt{pc::Halt::Cause::stopped_waiting};
+    machine_.keyboard().push(pc::Key{static_cast<std::uint8_t>(keys_[next_++]), 0});
   }
 
  private:
   pc::Machine& machine_;
-  std::deque<char> keys_;
+  std::string keys_;
+  std::size_t next_ = 0;  // the key typed at the next key wait
   pc::MachineTime clock_ = 0;
 };
 

@@ -1249,6 +1249,8 @@ TEST(FakeTerminal, AStallOnANonBlockingTerminalOnlySlowsTheDrawing) {
   FakeTerminal terminal(cells(640, 200), kXtermPlain, "--terminal", {.nonblocking = true});
   ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.answer_then_stall());
+  ASSERT_TRUE(terminal.wait_held_up()) << "the program was never held up";
+  // The stall itself: more than a second with nothing read.
   std::this_thread::sleep_for(1500ms);
   ASSERT_TRUE(terminal.read_until_text("\u2580"));
   terminal.type("H");
