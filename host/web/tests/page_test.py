@@ -872,6 +872,11 @@ class OfflineTest(PageCase):
             self.driver.get(url + '#setting=2,0,1')
             self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
             self.assert_page_is('R2{Enter}0{Enter}1{Enter}')
+            # The contact sheet that the page links opens too, never fetched before.
+            sheet = self.driver.execute_async_script(
+                'fetch("sheet/contact-sheet.png").then((r) => arguments[0]('
+                '  r.ok ? r.headers.get("Content-Type") : r.status), () => arguments[0](null))')
+            self.assertEqual(sheet, 'image/png')
             # The cache is the build's own, named by its version.
             with open(os.path.join(SITE, 'service-worker.js')) as f:
                 version = f.read().split("const kCache = '", 1)[1].split("'", 1)[0]
@@ -986,6 +991,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
 # The page's files, as the service worker keeps them.
 KEPT = ['/', '/index.html', '/domino-colors.js', '/domino-colors.wasm', '/manifest.webmanifest',
         '/help.html', '/icons/icon-32.png', '/icons/icon-192.png', '/icons/icon-512.png']
+# The contact sheet that the page links, kept too for offline use (and asked of the network
+# first).
+SHEET = ['/sheet/contact-sheet.png', '/sheet/contact-sheet.json']
 # Resolves once the page has drawn its first picture and a service worker controls it
 # (which it does only once it has kept every file of its version).
 CONTROLLED = (
@@ -1053,7 +1061,7 @@ class VisitTest(unittest.TestCase):
         kept = self.driver.execute_async_script(
             'caches.keys().then((names) => caches.open(names[0])).then((c) => c.keys())'
             '.then((keys) => arguments[0](keys.map((r) => new URL(r.url).pathname)))')
-        self.assertEqual(sorted(kept), sorted(KEPT))
+        self.assertEqual(sorted(kept), sorted(KEPT + SHEET))
         # Opened again, the page's files come from the worker's cache, whatever the query.
         del self.server.log[:]
         self.driver.get(self.url + '?from=elsewhere#setting=2,0,1')
