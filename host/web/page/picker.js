@@ -1,6 +1,8 @@
 // The picker: the sixteen backgrounds as swatches, the two palettes, the three domino
-// colours. It types the setting's R entry, and only at the command prompt: anywhere else
-// the keys would land in a value, the help page or behind keys typed ahead.
+// colours. A choice applies as soon as it is made: it types the setting's R entry, and
+// only at the command prompt (anywhere else the keys would land in a value, the help page
+// or behind keys typed ahead); one made while the tool still reads the last waits for the
+// prompt, the latest choice winning.
 const picker = document.getElementById('picker');
 function radio(group, value, name, n) {
   const label = document.createElement('label');
@@ -15,7 +17,12 @@ function radio(group, value, name, n) {
 }
 function buildPicker() {
   colorNames.forEach((name, n) => {
-    document.getElementById('backgrounds').append(radio('background', n, n + ' ' + name, n));
+    const label = radio('background', n, String(n), n);
+    const named = document.createElement('span');
+    named.className = 'name';
+    named.textContent = ' ' + name;
+    label.append(named);
+    document.getElementById('backgrounds').append(label);
   });
   choose(kStartSetting);
 }
@@ -49,6 +56,7 @@ function choose(setting) {
   picker.elements.domino.value = String(setting.domino_color);
   paletteLabels();
 }
+let pendingPick = null;  // a choice made while the tool was busy
 picker.addEventListener('change', (event) => {
   if (event.target.name !== 'domino') {
     const focused = document.activeElement && document.activeElement.name;
@@ -56,21 +64,27 @@ picker.addEventListener('change', (event) => {
     const checked = focused && picker.querySelector('input[name="' + focused + '"]:checked');
     if (checked) checked.focus();
   }
+  if (event.isTrusted) applyPick();
 });
 const kStartSetting = {background: 8, palette: 1, domino_color: 3};  // the tool's own at start-up
 // Types the setting's entry; whether the tool took it.
 function typeSetting(setting) {
   return _domino_web_type_setting(setting.background, setting.palette, setting.domino_color);
 }
-picker.addEventListener('submit', (event) => {
-  event.preventDefault();
-  if (!event.isTrusted || !running) return;
+picker.addEventListener('submit', (event) => event.preventDefault());
+function applyPick() {
+  if (!running) return;
   const setting = {
     background: Number(picker.elements.background.value),
     palette: Number(picker.elements.palette.value),
     domino_color: Number(picker.elements.domino.value),
   };
   allowAudio();
+  pendingPick = null;
+  if (tool.place === 'busy') {
+    pendingPick = setting;
+    return;
+  }
   if (tool.place !== 'prompt' || !typeSetting(setting)) {
     pickerNote.textContent = kNotNow[tool.place === 'prompt' ? 'busy' : tool.place];
     return;
@@ -78,4 +92,8 @@ picker.addEventListener('submit', (event) => {
   tool.place = 'busy';
   updatePicker();
   wake();
-});
+}
+// The choice that waited, once the tool is back at its prompt.
+function applyPendingPick() {
+  if (pendingPick && tool.place === 'prompt') applyPick();
+}

@@ -5,7 +5,6 @@
 const textMirror = document.getElementById('screen-text');
 const colorsLine = document.getElementById('colours');
 const pickerNote = document.getElementById('picker-note');
-const tryButton = document.getElementById('try');
 const verdictLine = document.getElementById('verdict');
 let tool = {place: 'busy', text: [], shown: null};
 const kNotNow = {
@@ -47,7 +46,6 @@ function showColors(shown) {
 
 function updatePicker() {
   const available = tool.place === 'prompt';
-  tryButton.setAttribute('aria-disabled', String(!available));
   pickerNote.textContent = available ? kPickerHint : kNotNow[tool.place];
 }
 
@@ -81,7 +79,8 @@ function reported(state) {
     }
     tool.firstShown = first;
     // The picker starts from what the board shows, and keeps a choice being made.
-    if (!tool.lastShown || settingText(state.shown) !== settingText(tool.lastShown)) {
+    if (!pendingPick &&
+        (!tool.lastShown || settingText(state.shown) !== settingText(tool.lastShown))) {
       choose(state.shown);
     }
   } else {
@@ -93,4 +92,5 @@ function reported(state) {
   showColors(state.shown || (state.place === 'help' ? null : tool.lastShown));
   if (state.shown) tool.lastShown = state.shown;
   updatePicker();
+  applyPendingPick();
 }

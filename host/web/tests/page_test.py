@@ -459,7 +459,6 @@ class ControlsTest(PageCase):
                 By.CSS_SELECTOR, 'input[name="%s"][value="%d"]' % (group, value))
             self.driver.execute_script('arguments[0].scrollIntoView({block: "center"})', choice)
             choice.click()
-        self.element('try').click()
 
     def test_the_picker_types_a_setting_only_at_the_command_prompt(self):
         # During an entry, on the help page or after the end, its keys would land in a
@@ -478,11 +477,7 @@ class ControlsTest(PageCase):
                 self.pick(9, 1, 3)
                 self.assert_page_is(after)
                 note = self.element('picker-note').text
-                if typed:
-                    self.assertEqual(self.element('try').get_attribute('aria-disabled'), 'false')
-                else:
-                    self.assertTrue(note.startswith('Not now'), note)
-                    self.assertEqual(self.element('try').get_attribute('aria-disabled'), 'true')
+                self.assertEqual(note.startswith('Not now'), not typed, note)
 
     def ring(self):
         """The focus ring's style on the picture and round its frame."""
@@ -508,35 +503,37 @@ class ControlsTest(PageCase):
     def test_tab_reaches_the_controls_and_escape_gives_the_keys_back(self):
         self.assertEqual(self.focused(), 'screen')
         order = []
-        for _ in range(9):
+        for _ in range(8):
             self.type(Keys.TAB)
             order.append(self.focused())
         self.assertEqual(order, ['copy-colours', 'copy-format', 'copy-link', 'keys-toggle',
-                                 'background', 'palette', 'domino', 'try', 'sheet-link'])
+                                 'background', 'palette', 'domino', 'sheet-link'])
         self.shift_tab()
-        self.assertEqual(self.focused(), 'try')
-        # A control takes its own keys: the arrows choose a background, Enter shows the keys;
-        # the tool gets none of them.
-        for _ in range(3):
+        self.assertEqual(self.focused(), 'domino')
+        # A control takes its own keys: the arrows choose a background (applied at once, as
+        # its entry), Enter shows the keys; the tool gets none of the keys themselves.
+        for _ in range(2):
             self.shift_tab()
         self.assertEqual(self.focused(), 'background')
         self.type(Keys.ARROW_DOWN)
         self.assertEqual(self.driver.execute_script(
             'return document.getElementById("picker").elements.background.value'), '9')
+        entry = 'R9{Enter}1{Enter}3{Enter}'
+        self.assert_page_is(entry)
         self.shift_tab()
         self.type(Keys.ENTER)
         self.assertEqual(self.element('keys-toggle').get_attribute('aria-expanded'), 'true')
         self.type(Keys.TAB, Keys.SPACE)  # the on-screen R, pressed from the keyboard
-        self.assert_page_is('R')
+        self.assert_page_is(entry + 'R')
         self.type(Keys.ESCAPE)
         self.assertEqual(self.focused(), 'screen')
         self.type('5')
-        self.assert_page_is('R5')
+        self.assert_page_is(entry + 'R5')
         # A click on the picture gives the keys back too.
         self.element('copy-link').click()
         self.element('screen').click()
         self.type(Keys.ENTER)
-        self.assert_page_is('R5{Enter}')
+        self.assert_page_is(entry + 'R5{Enter}')
 
 
 class MonitorTest(PageCase):
@@ -834,6 +831,40 @@ class LayoutTest(PageCase):
                     # The picture is shown whole, smoothed where it is smaller than the
                     # display's pixels.
                     self.assertEqual(self.dump()['end'], 'waiting')
+        finally:
+            self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+    def test_the_picture_stays_in_view_while_a_swatch_is_picked_and_after(self):
+        """Each choice applies at once, typed as its entry; at 1280 x 800, where the
+        swatches stand beside the picture, while they are scrolled to and picked, and once
+        the board shows the choice, the picture lies whole in the viewport."""
+        sizes = [(1280, 800)]
+        in_view = ('const p = document.getElementById("picture").getBoundingClientRect();'
+                   'return p.top >= -0.5 && p.left >= -0.5 && p.bottom <= innerHeight + 0.5 &&'
+                   '  p.right <= document.documentElement.clientWidth + 0.5;')
+        try:
+            for width, height in sizes:
+                with self.subTest(size=(width, height)):
+                    self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                        'width': width, 'height': height, 'deviceScaleFactor': 1,
+                        'mobile': False})
+                    self.load()
+                    entries = ''
+                    for group, value, entry in [('background', 14, (14, 1, 3)),
+                                                ('palette', 0, (14, 0, 3)),
+                                                ('domino', 2, (14, 0, 2))]:
+                        choice = self.driver.find_element(
+                            By.CSS_SELECTOR, 'input[name="%s"][value="%d"]' % (group, value))
+                        self.driver.execute_script(
+                            'arguments[0].scrollIntoView({block: "nearest"})', choice)
+                        self.assertTrue(self.driver.execute_script(in_view), 'before ' + group)
+                        choice.click()
+                        self.assertTrue(self.driver.execute_script(in_view), 'as ' + group)
+                        entries += 'R%d{Enter}%d{Enter}%d{Enter}' % entry
+                        expected, _ = headless(entries, self.workdir)
+                        self.assertEqual(without_clock(self.settle_like(expected)),
+                                         without_clock(expected))
+                        self.assertTrue(self.driver.execute_script(in_view), 'after ' + group)
         finally:
             self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
