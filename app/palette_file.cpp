@@ -1,14 +1,15 @@
 #include "app/palette_file.hpp"
 
 #include <array>
-#include <cstdio>
 
-#include "app/json_text.hpp"
+#include "app/dump.hpp"
 #include "pc/colors.hpp"
 #include "sheet/record.hpp"
 
 namespace app {
 namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 bool ends_with_folded(std::string_view text, std::string_view ending) {
   if (text.size() < ending.size()) return false;
@@ -39,63 +40,90 @@ std::optional<PaletteFormat> palette_format_named(std::string_view name) {
 std::optional<std::string> palette_text(const preview::Setting& setting,
                                         const pc::Monitor& monitor, PaletteFormat format) {
   if (!preview::in_range(setting)) return std::nullopt;
-  // The four colours, the background first, each with its colour number's name.
+  // The four colours, the background first, each "#RRGGBB" with its colour number's name.
+  // Written piece by piece: the page's program carries this too, and small.
   const pc::ColorSelect select = sheet::board_screen(setting).colors;
-  struct Shown {
-    pc::Rgb rgb;
-    std::string hex;
-    std::string name;
-  };
-  std::array<Shown, 4> shown;
+  std::array<pc::Rgb, 4> rgb{};
+  std::array<std::string, 4> hex;
+  std::array<std::string_view, 4> name;
   for (std::size_t value = 0; value < 4; ++value) {
     const std::uint8_t color = pc::graphics_color(select, static_cast<std::uint8_t>(value));
-    const pc::Rgb c = monitor.solid(color);
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", c.r, c.g, c.b);
-    shown[value] = {c, hex, std::string(pc::kColorNames[color])};
+    rgb[value] = monitor.solid(color);
+    name[value] = pc::kColorNames[color];
+    const pc::Rgb& c = rgb[value];
+    const char digits[7] = {'#', kHexDigits[c.r >> 4], kHexDigits[c.r & 15],
+                            kHexDigits[c.g >> 4], kHexDigits[c.g & 15],
+                            kHexDigits[c.b >> 4], kHexDigits[c.b & 15]};
+    hex[value].assign(digits, 7);
   }
-  const Shown& dominoes = shown[static_cast<std::size_t>(setting.domino_color)];
-  const std::string which = std::to_string(setting.background) + "," +
-                            std::to_string(setting.palette) + "," +
-                            std::to_string(setting.domino_color) + " on " +
-                            pc::monitor_label(monitor);
+  const std::size_t domino = static_cast<std::size_t>(setting.domino_color);
+  std::string which;
+  for (const int n : {setting.background, setting.palette, setting.domino_color}) {
+    if (!which.empty()) which += ',';
+    which += std::to_string(n);
+  }
+  which += " on ";
+  which += pc::monitor_label(monitor);
+  std::string out;
   switch (format) {
     case PaletteFormat::json: {
-      JsonObject held;
-      held.add("background", json_number(setting.background))
-          .add("palette", json_number(setting.palette))
-          .add("domino_color", json_number(setting.domino_color));
-      JsonObject out;
-      out.add("setting", held.text())
-          .add("monitor", json_string(pc::monitor_name(monitor.kind())))
-          .add("card", monitor.decodes_dots() ? json_string(pc::card_name(monitor.card()))
-                                              : json_null())
-          .add("background", json_string(shown[0].hex))
-          .add("palette", json_array({json_string(shown[1].hex), json_string(shown[2].hex),
-                                      json_string(shown[3].hex)}))
-          .add("dominoes", json_string(dominoes.hex));
-      return out.text() + '\n';
+      // The dump's colours of the setting, after the monitor's name and card and the
+      // dominoes' colour.
+      out += "{\"monitor\":\"";
+      out += pc::monitor_name(monitor.kind());
+      out += "\",\"card\":";
+      if (monitor.decodes_dots()) {
+        out += '"';
+        out += pc::card_name(monitor.card());
+        out += '"';
+      } else {
+        out += "null";
+      }
+      out += ",\"dominoes\":\"";
+      out += hex[domino];
+      out += "\",";
+      out += std::string_view(colors_dump(setting, monitor)).substr(1);
+      out += '\n';
+      return out;
     }
     case PaletteFormat::css: {
-      std::string text = "/* domino-colors: the setting " + which + " */\n:root {\n";
-      text += "  --domino-background: " + shown[0].hex + ";  /* " + shown[0].name + " */\n";
-      for (std::size_t value = 1; value < 4; ++value) {
-        text += "  --domino-color-" + std::to_string(value) + ": " + shown[value].hex + ";  /* " +
-                shown[value].name + " */\n";
+      out += "/* domino-colors: the setting ";
+      out += which;
+      out += " */\n:root {\n";
+      for (std::size_t value = 0; value < 5; ++value) {
+        const std::size_t shown = value < 4 ? value : domino;
+        out += "  --domino-";
+        out += value == 0 ? "background" : value < 4 ? "color-" : "dominoes";
+        if (value > 0 && value < 4) out += static_cast<char>('0' + value);
+        out += ": ";
+        out += hex[shown];
+        out += ";  /* ";
+        out += name[shown];
+        out += " */\n";
       }
-      text += "  --domino-dominoes: " + dominoes.hex + ";\n}\n";
-      return text;
+      out += "}\n";
+      return out;
     }
     case PaletteFormat::gpl: {
-      std::string text = "GIMP Palette\nName: domino-colors " + which + "\nColumns: 4\n#\n";
-      const char* const names[4] = {"background", "colour 1", "colour 2", "colour 3"};
+      out += "GIMP Palette\nName: domino-colors ";
+      out += which;
+      out += "\nColumns: 4\n#\n";
       for (std::size_t value = 0; value < 4; ++value) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%3d %3d %3d\t", shown[value].rgb.r, shown[value].rgb.g,
-                      shown[value].rgb.b);
-        text += line + std::string(names[value]) + " (" + shown[value].name + ")\n";
+        // "R G B", each right-aligned in three columns, as GIMP writes them.
+        for (const std::uint8_t channel : {rgb[value].r, rgb[value].g, rgb[value].b}) {
+          const std::string number = std::to_string(channel);
+          out.append(3 - number.size(), ' ');
+          out += number;
+          out += ' ';
+        }
+        out.back() = '\t';
+        out += value == 0 ? "background" : "colour ";
+        if (value > 0) out += static_cast<char>('0' + value);
+        out += " (";
+        out += name[value];
+        out += ")\n";
       }
-      return text;
+      return out;
     }
   }
   return std::nullopt;

@@ -23,8 +23,8 @@ std::optional<PaletteFormat> palette_format_named(std::string_view name);
 // The palette file's text, ending in a newline; nothing for a setting out of range
 // (before start-up has set one).
 //   css:  :root { --domino-background: #RRGGBB; --domino-color-1 .. -3; --domino-dominoes }
-//   json: {"background", "card", "dominoes", "monitor", "palette": [3], "setting": {...}},
-//         the colours as "#RRGGBB"
+//   json: {"monitor", "card", "dominoes", and the dump's "background", "palette": [3],
+//         "setting": {...}}, the colours as "#RRGGBB"
 //   gpl:  the GIMP palette of the four, each named.
 std::optional<std::string> palette_text(const preview::Setting& setting,
                                         const pc::Monitor& monitor, PaletteFormat format);

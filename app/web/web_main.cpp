@@ -11,6 +11,7 @@
 
 #include "app/dump.hpp"
 #include "app/json_text.hpp"
+#include "app/palette_file.hpp"
 #include "host/web/screen_text.hpp"
 #include "host/web/web_frontend.hpp"
 #include "pc/colors.hpp"
@@ -262,6 +263,24 @@ EMSCRIPTEN_KEEPALIVE int domino_web_color_rgb(int n) {
   if (n < 0 || n >= static_cast<int>(pc::kColors.size())) return -1;
   const pc::Rgb c = pc::kColors[static_cast<std::size_t>(n)];
   return c.r << 16 | c.g << 8 | c.b;
+}
+
+// A setting's four colours on the monitor that shows the picture, as --palette-file writes
+// them in `format` (0 CSS, 1 JSON, 2 a GIMP palette); empty for a setting out of range or
+// another format.
+EMSCRIPTEN_KEEPALIVE const char* domino_web_palette_file(int background, int palette,
+                                                         int domino_color, int format) {
+  static std::string text;
+  constexpr std::string_view kFormats[] = {"css", "json", "gpl"};
+  const auto chosen = format >= 0 && format < 3
+                          ? app::palette_format_named(kFormats[static_cast<std::size_t>(format)])
+                          : std::nullopt;
+  const pc::Monitor& monitor = page != nullptr ? page->frontend.monitor() : chosen_monitor;
+  const auto written =
+      chosen ? app::palette_text({background, palette, domino_color}, monitor, *chosen)
+             : std::nullopt;
+  text = written.value_or("");
+  return text.c_str();
 }
 
 // The colour numbers that a palette's three values show with a background, four bits each

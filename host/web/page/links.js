@@ -11,9 +11,19 @@ function copy(text, what) {
     failed();
   }
 }
+// In words, or as the program writes --palette-file: CSS, JSON or a GIMP palette.
+const copyFormat = document.getElementById('copy-format');
 document.getElementById('copy-colours').addEventListener('click', () => {
   const shown = tool.shown || tool.lastShown;
-  if (shown) copy(describeSetting(shown).replace(/^b/, 'B'), 'The colours');
+  if (!shown) return;
+  if (copyFormat.value === 'words') {
+    copy(describeSetting(shown).replace(/^b/, 'B'), 'The colours');
+    return;
+  }
+  const format = ['css', 'json', 'gpl'].indexOf(copyFormat.value);
+  const text = UTF8ToString(_domino_web_palette_file(shown.background, shown.palette,
+                                                     shown.domino_color, format));
+  if (text) copy(text, 'The colours');
 });
 document.getElementById('copy-link').addEventListener('click', () => {
   copy(location.href, 'The link');

@@ -19,15 +19,11 @@ runAgain.addEventListener('click', () => {
   giveKeysToTool();
   startRun();
 });
-window.addEventListener('hashchange', () => {
-  const parts = readAddress(location.hash);
-  chooseMonitor(parts);
-  applyMonitor();
-  if (parts.setting) {
-    address.setting = parts.setting;
-    if (tool.place === 'prompt' && typeSetting(parts.setting)) wake();
-  }
-});
+// A new address typed or followed while the page is open (the page's own entries change it
+// without this event) starts the page afresh at its setting, monitor, card and knobs,
+// wherever the tool is: a run cannot be left halfway, and the address is never written
+// back over.
+window.addEventListener('hashchange', () => location.reload());
 
 // A page opened as a file cannot fetch its WebAssembly: it says how to serve it instead.
 if (location.protocol === 'file:') {

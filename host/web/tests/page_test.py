@@ -15,6 +15,7 @@ import gzip
 import io
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -29,7 +30,7 @@ from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.pointer_input import PointerInput
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 from page_browser import chromium, lighthouse, serve
 
@@ -486,11 +487,11 @@ class ControlsTest(PageCase):
     def test_tab_reaches_the_controls_and_escape_gives_the_keys_back(self):
         self.assertEqual(self.focused(), 'screen')
         order = []
-        for _ in range(8):
+        for _ in range(9):
             self.type(Keys.TAB)
             order.append(self.focused())
-        self.assertEqual(order, ['copy-colours', 'copy-link', 'keys-toggle', 'background',
-                                 'palette', 'domino', 'try', 'sheet-link'])
+        self.assertEqual(order, ['copy-colours', 'copy-format', 'copy-link', 'keys-toggle',
+                                 'background', 'palette', 'domino', 'try', 'sheet-link'])
         self.shift_tab()
         self.assertEqual(self.focused(), 'try')
         # A control takes its own keys: the arrows choose a background, Enter shows the keys;
@@ -672,11 +673,12 @@ class AddressTest(PageCase):
         self.assertTrue(self.driver.execute_script('return window.sameDocument'))
         self.assertEqual(self.driver.execute_script('return location.hash'), '#setting=12,0,2')
         self.assertIn('Background 12 light red #FF5555', self.element('colours').text)
-        # A new address typed over the page's, at the command prompt.
-        self.driver.execute_script('location.hash = "#setting=5,0,1"')
-        self.assert_page_is('R9{Enter}1{Enter}3{Enter}R12{Enter}0{Enter}2{Enter}'
-                            'R5{Enter}0{Enter}1{Enter}')
-        self.driver.execute_script('location.hash = "#setting=12,0,2"')
+        # A new address typed over the page's, at the command prompt: the page starts
+        # afresh at its setting.
+        self.change_address('#setting=5,0,1')
+        self.assert_page_is('R5{Enter}0{Enter}1{Enter}')
+        self.assertEqual(self.driver.execute_script('return location.hash'), '#setting=5,0,1')
+        self.change_address('#setting=12,0,2')
         self.assertIn('background 12 light red',
                       self.element('picture').get_attribute('aria-label'))
 
@@ -692,6 +694,66 @@ class AddressTest(PageCase):
             text = self.driver.execute_async_script(
                 'navigator.clipboard.readText().then(arguments[0], () => arguments[0](null))')
             self.assertTrue(text and text.startswith(wanted), text)
+        # And as the program's palette files: CSS, JSON, a GIMP palette, each holding the
+        # dump's colours.
+        colors = self.dump()['colors']
+        wanted = [colors['background']] + colors['palette']
+        dominoes = wanted[colors['setting']['domino_color']]
+        for format in ['css', 'json', 'gpl']:
+            with self.subTest(format=format):
+                self.driver.execute_script('document.getElementById("copied").textContent = ""')
+                Select(self.element('copy-format')).select_by_value(format)
+                self.element('copy-colours').click()
+                WebDriverWait(self.driver, PATIENCE_S).until(
+                    lambda _: 'copied' in self.element('copied').text)
+                text = self.driver.execute_async_script(
+                    'navigator.clipboard.readText().then(arguments[0], () => arguments[0](null))')
+                if format == 'css':
+                    values = dict(re.findall(r'--(domino-[a-z0-9-]+): (#[0-9A-F]{6});', text))
+                    self.assertEqual(values, {
+                        'domino-background': wanted[0], 'domino-color-1': wanted[1],
+                        'domino-color-2': wanted[2], 'domino-color-3': wanted[3],
+                        'domino-dominoes': dominoes})
+                elif format == 'json':
+                    palette = json.loads(text)
+                    self.assertEqual(palette['setting'], colors['setting'])
+                    self.assertEqual([palette['background']] + palette['palette'], wanted)
+                    self.assertEqual(palette['monitor'], 'rgbi')
+                else:
+                    lines = text.splitlines()
+                    self.assertEqual(lines[0], 'GIMP Palette')
+                    rows = [line.split('\t')[0].split() for line in lines
+                            if line and line[0] in ' 0123456789']
+                    self.assertEqual(['#%02X%02X%02X' % tuple(int(v) for v in row)
+                                      for row in rows], wanted)
+
+    def change_address(self, hash):
+        """Puts `hash` in the open page's address, as a person typing it or following a link
+        in the same tab does, and waits for the page that it starts."""
+        self.driver.execute_script('window.before = true; location.hash = arguments[0]', hash)
+        WebDriverWait(self.driver, PATIENCE_S).until(lambda d: d.execute_script(
+            'return !window.before && !!window.dominoColors'))
+        self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
+
+    def test_a_new_address_starts_afresh_wherever_the_tool_is(self):
+        """Away from the command prompt (the help page, a typed line) a new address is not
+        lost: the page starts afresh at its setting, monitor and card."""
+        for keys, address, options in [
+                ('H', '#setting=9,1,3&monitor=amber', ['--monitor', 'amber']),
+                ('R1', '#setting=2,0,1&monitor=composite&card=old',
+                 ['--monitor', 'composite', '--card', 'old'])]:
+            with self.subTest(keys=keys):
+                self.load('#setting=4,1,2')
+                self.type(keys)
+                self.assertEqual(self.driver.execute_script('return location.hash'),
+                                 '#setting=4,1,2')
+                self.change_address(address)
+                setting = address.split('&')[0].split('=')[1].split(',')
+                self.assert_page_is('R%s{Enter}%s{Enter}%s{Enter}' % tuple(setting), options)
+                # Kept as given, the card the page names beside a composite-fed monitor.
+                shown = self.driver.execute_script('return location.hash')
+                self.assertTrue(shown.startswith(address), shown)
+                self.assertEqual(self.element('notes').text, '')
 
     def test_a_bad_address_is_ignored_with_a_note(self):
         addresses = ['#setting=16,1,3', '#setting=9,1', '#setting=9,1,0', '#setting=x',
@@ -810,6 +872,11 @@ class OfflineTest(PageCase):
             self.driver.get(url + '#setting=2,0,1')
             self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
             self.assert_page_is('R2{Enter}0{Enter}1{Enter}')
+            # The contact sheet that the page links opens too, never fetched before.
+            sheet = self.driver.execute_async_script(
+                'fetch("sheet/contact-sheet.png").then((r) => arguments[0]('
+                '  r.ok ? r.headers.get("Content-Type") : r.status), () => arguments[0](null))')
+            self.assertEqual(sheet, 'image/png')
             # The cache is the build's own, named by its version.
             with open(os.path.join(SITE, 'service-worker.js')) as f:
                 version = f.read().split("const kCache = '", 1)[1].split("'", 1)[0]
@@ -924,6 +991,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
 # The page's files, as the service worker keeps them.
 KEPT = ['/', '/index.html', '/domino-colors.js', '/domino-colors.wasm', '/manifest.webmanifest',
         '/help.html', '/icons/icon-32.png', '/icons/icon-192.png', '/icons/icon-512.png']
+# The contact sheet that the page links, kept too for offline use (and asked of the network
+# first).
+SHEET = ['/sheet/contact-sheet.png', '/sheet/contact-sheet.json']
 # Resolves once the page has drawn its first picture and a service worker controls it
 # (which it does only once it has kept every file of its version).
 CONTROLLED = (
@@ -991,7 +1061,7 @@ class VisitTest(unittest.TestCase):
         kept = self.driver.execute_async_script(
             'caches.keys().then((names) => caches.open(names[0])).then((c) => c.keys())'
             '.then((keys) => arguments[0](keys.map((r) => new URL(r.url).pathname)))')
-        self.assertEqual(sorted(kept), sorted(KEPT))
+        self.assertEqual(sorted(kept), sorted(KEPT + SHEET))
         # Opened again, the page's files come from the worker's cache, whatever the query.
         del self.server.log[:]
         self.driver.get(self.url + '?from=elsewhere#setting=2,0,1')
