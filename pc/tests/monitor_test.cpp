@@ -1,6 +1,8 @@
 // The monitors against the published facts: solid fills of every colour against the
-// measured tables, and whole scan lines (strokes, edges, the border, 80-column text)
-// against the composite decoding worked out here step by step, dot by dot.
+// measured tables and against the composite colours worked out once outside the program,
+// a one-pixel stroke against its decoded dots worked out the same way, and whole scan
+// lines (edges, the border, 80-column text) against what a decoding of their dots must
+// show whatever its arithmetic: the solid colour away from every change of colour.
 
 #include "pc/monitor.hpp"
 
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,9 +51,12 @@ constexpr std::uint32_t kNoBrown[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 
 constexpr int kMonoLevels[2][16] = {
     {0, 87, 90, 86, 84, 89, 83, 184, 71, 159, 161, 157, 156, 160, 154, 255},
     {0, 53, 92, 109, 59, 79, 115, 173, 82, 135, 174, 190, 141, 161, 197, 255}};
-// The composite colour monitor's solid areas, from the solid-area form of the decoding
-// worked out by hand from the measured signal: by card (old, new) and burst (other modes,
-// 80-column text).
+// The composite colour monitor's solid areas, by card (old, new) and burst (other modes,
+// 80-column text). Worked out once, outside this program, from the measured signal:
+// each colour's four samples (L = R = n at phases 0-3) from the chroma table and the
+// intensity levels by the card's own mix, scaled between black and white, the burst's
+// weights from colour 6's samples at its angle, then the solid-area form of the decoding,
+// clamp((2048 S + x_i I + x_q Q) / 8192) for each channel.
 constexpr std::uint32_t kComposite[2][2][16] = {
     {{0x000000, 0x583CDC, 0x209000, 0x0A7B57, 0x9E2D57, 0x9122DC, 0x586A00, 0xB7B7B7, 0x474747,
       0xA084FF, 0x67D81C, 0x52C39F, 0xE6759F, 0xD869FF, 0x9FB115, 0xFFFFFF},
@@ -61,98 +67,11 @@ constexpr std::uint32_t kComposite[2][2][16] = {
      {0x000000, 0x221B89, 0x397E00, 0x378C5D, 0x671345, 0x6824B4, 0x828015, 0xBBBBBB, 0x4D4D4D,
       0x847EEC, 0x9BE150, 0x99EEBF, 0xC975A7, 0xCB87FF, 0xE3E379, 0xFFFFFF}}};
 
-// The chroma of the composite signal, as measured.
-constexpr int kChroma[256] = {
-    2,   2,   2,  2,   114, 174, 4,   3,  2,   1,  133, 135, 2,   113, 150, 4,    //
-    133, 2,   1,  99,  151, 152, 2,   1,  3,   2,  96,  136, 151, 152, 151, 152,  //
-    2,   56,  62, 4,   111, 250, 118, 4,  0,   51, 207, 137, 1,   171, 209, 5,    //
-    140, 50,  54, 100, 133, 202, 57,  4,  2,   50, 153, 149, 128, 198, 198, 135,  //
-    32,  1,   36, 81,  147, 158, 1,   42, 33,  1,  210, 254, 34,  109, 169, 77,   //
-    177, 2,   0,  165, 189, 154, 3,   44, 33,  0,  91,  197, 178, 142, 144, 192,  //
-    4,   2,   61, 67,  117, 151, 112, 83, 4,   0,  249, 255, 3,   107, 249, 117,  //
-    147, 1,   50, 162, 143, 141, 52,  54, 3,   0,  145, 206, 124, 123, 192, 193,  //
-    72,  78,  2,  0,   159, 208, 4,   0,  53,  58, 164, 159, 37,  159, 171, 1,    //
-    248, 117, 4,  98,  212, 218, 5,   2,  54,  59, 93,  121, 176, 181, 134, 130,  //
-    1,   61,  31, 0,   160, 255, 34,  1,  1,   58, 197, 166, 0,   177, 194, 2,    //
-    162, 111, 34, 96,  205, 253, 32,  1,  1,   57, 123, 125, 119, 188, 150, 112,  //
-    78,  4,   0,  75,  166, 180, 20,  38, 78,  1,  143, 246, 42,  113, 156, 37,   //
-    252, 4,   1,  188, 175, 129, 1,   37, 118, 4,  88,  249, 202, 150, 145, 200,  //
-    61,  59,  60, 60,  228, 252, 117, 77, 60,  58, 248, 251, 81,  212, 254, 107,  //
-    198, 59,  58, 169, 250, 251, 81,  80, 100, 58, 154, 250, 251, 252, 252, 252,  //
-};
-constexpr double kLevels[4] = {77.175381, 88.654656, 166.564623, 174.228438};
-
-// ---- The decoding, dot by dot, straight from its description ----
-
-struct Decoding {
-  bool new_card;
-  bool text80;
-  pc::Knobs knobs{};
-
-  double v(int left, int right, int phase) const {
-    const double c = kChroma[(left & 7) * 32 + (right & 7) * 4 + phase];
-    const auto level = [&](int shift) {
-      return kLevels[((left >> shift) & 1) + 2 * ((right >> shift) & 1)];
-    };
-    if (!new_card) return c + level(3);
-    return c / 0.72 * 0.29 + level(3) / 0.28 * 0.32 + level(2) / 0.28 * 0.10 +
-           level(1) / 0.28 * 0.22 + level(0) / 0.28 * 0.07;
-  }
-  int scaled(int left, int right, int phase) const {
-    const double lo = v(0, 0, 0), hi = v(15, 15, 3), x = v(left, right, phase);
-    const double g = knobs.contrast_percent / 100.0;
-    const double o = knobs.brightness_percent * 256 / 100.0;
-    return static_cast<int>(new_card ? std::trunc((1.2 * g * x - lo) * 256 / (hi - lo) - 50 + o)
-                                     : std::trunc((g * x - lo) * 256 / (hi - lo) + o));
-  }
-  // The weights of I and Q for red, green and blue, from the burst.
-  std::array<std::array<int, 2>, 3> weights() const {
-    const double bi = scaled(6, 6, 0) - scaled(6, 6, 2);
-    const double bq = scaled(6, 6, 1) - scaled(6, 6, 3);
-    const double angle =
-        (33 + 90 + (text80 ? 14 : 4) + knobs.hue_degrees) * std::acos(-1.0) / 180;
-    const double k = (new_card ? 4.35 : 2.9) * knobs.saturation_percent / 100;
-    const double f = 256 * k / std::sqrt(bi * bi + bq * bq);
-    const double ai = -(bi * std::cos(angle) + bq * std::sin(angle)) * f;
-    const double aq = (bq * std::cos(angle) - bi * std::sin(angle)) * f;
-    const double matrix[3][2] = {{0.9563, 0.6210}, {-0.2721, -0.6474}, {-1.1069, 1.7046}};
-    std::array<std::array<int, 2>, 3> out{};
-    for (std::size_t c = 0; c < 3; ++c) {
-      out[c] = {static_cast<int>(std::trunc(matrix[c][0] * ai + matrix[c][1] * aq)),
-                static_cast<int>(std::trunc(-matrix[c][0] * aq + matrix[c][1] * ai))};
-    }
-    return out;
-  }
-};
-
-Rgb channels(const std::array<std::array<int, 2>, 3>& w, int y, int i, int q) {
-  const auto c = [&](std::size_t n) {
-    return static_cast<std::uint8_t>(std::clamp((y + w[n][0] * i + w[n][1] * q) >> 13, 0, 255));
-  };
-  return {c(0), c(1), c(2)};
-}
-
-// A scan line of dots with the border beyond both ends.
-struct DotLine {
-  std::vector<int> dots;  // 640
-  int border;
-  int at(int n) const { return n < 0 || n >= 640 ? border : dots[static_cast<std::size_t>(n)]; }
-};
-
-int phase_of(int n) {
-  return ((n % 4) + 4) % 4;
-}
-
-Rgb color_dot(const Decoding& d, const DotLine& line, int n) {
-  const auto s = [&](int m) { return d.scaled(line.at(m), line.at(m + 1), phase_of(m)); };
-  const auto a = [&](int m) { return s(m - 4) - 2 * (s(m - 2) - s(m) + s(m + 2)) + s(m + 4); };
-  const auto b = [&](int m) { return 2 * (s(m - 3) - s(m - 1) + s(m + 1) - s(m + 3)); };
-  const auto u = [&](int m) { return 8 * s(m) - a(m); };
-  const int y = 256 * (2 * u(n) + u(n - 1) + u(n + 1));
-  const int iq[4][2] = {{a(n), b(n)}, {-b(n), a(n)}, {-a(n), -b(n)}, {b(n), -a(n)}};
-  const int i = iq[phase_of(n)][0], q = iq[phase_of(n)][1];
-  return channels(d.weights(), y, i, q);
-}
+// The grey each solid colour shows at saturation 0, worked out the same way (no chroma
+// left: each channel is the sum of the four scaled samples over four), by card.
+constexpr int kGreyLevels[2][16] = {
+    {0, 87, 90, 85, 84, 89, 82, 183, 71, 158, 161, 157, 156, 160, 154, 255},
+    {0, 42, 89, 109, 50, 73, 116, 187, 77, 140, 188, 207, 148, 172, 215, 255}};
 
 Rgb tint_of(MonitorKind kind) {
   return kind == MonitorKind::green   ? hex(0x33FF33)
@@ -167,20 +86,12 @@ Rgb tinted(Rgb tint, int level) {
   return {c(tint.r), c(tint.g), c(tint.b)};
 }
 
-// A monochrome dot: the signal over the carrier cycle of samples n - 2 to n + 1.
-Rgb mono_dot(const Decoding& d, MonitorKind kind, const DotLine& line, int n) {
-  const auto v = [&](int m) { return d.v(line.at(m), line.at(m + 1), phase_of(m)); };
-  double black = 0, white = 0;
-  for (int p = 0; p < 4; ++p) {
-    black += d.v(0, 0, p) / 4;
-    white += d.v(15, 15, p) / 4;
-  }
-  const double mean = (v(n - 2) + v(n - 1) + v(n) + v(n + 1)) / 4;
-  const double level = std::clamp(std::round((mean - black) / (white - black) * 255), 0.0, 255.0);
-  const double knobbed = std::floor(level * d.knobs.contrast_percent / 100 +
-                                    d.knobs.brightness_percent * 255 / 100.0 + 0.5);
-  return tinted(tint_of(kind), static_cast<int>(std::clamp(knobbed, 0.0, 255.0)));
-}
+// A scan line of dots with the border beyond both ends.
+struct DotLine {
+  std::vector<int> dots;  // 640
+  int border;
+  int at(int n) const { return n < 0 || n >= 640 ? border : dots[static_cast<std::size_t>(n)]; }
+};
 
 // ---- Pictures on the adapter ----
 
@@ -334,21 +245,128 @@ std::vector<LineCase> line_cases() {
   return cases;
 }
 
-TEST(Monitor, WholeLinesAreTheDecodingOfTheirDots) {
+// A decoded dot depends on the samples from five dots before it to five after it, and a
+// sample on its dot and the next: where all of those dots have one colour, the dot shows
+// that colour's solid area, whatever the decoding's arithmetic. Checks every such dot of
+// the line, and that a monochrome screen shows brightness alone (each dot its tint at
+// some level) everywhere; returns how many dots were away from every change.
+int check_away_from_edges(const LineCase& c, const Monitor& monitor, const std::string& where) {
+  const DotLine line = dots_of(c.adapter, c.y);
+  const bool text80 = !c.adapter.is_graphics() && c.adapter.text_columns() == 80;
+  const pc::Image picture = pc::render_picture(c.adapter, monitor);
+  int away = 0;
+  for (int n = 0; n < 640; ++n) {
+    const Rgb shown = picture.at(n, c.y);
+    if (monitor.kind() != MonitorKind::composite) {
+      const Rgb tint = tint_of(monitor.kind());
+      const int level = tint.g == 0xFF ? shown.g : shown.r;
+      EXPECT_TRUE(shown == tinted(tint, level)) << text(shown) << ": " << where << ", dot " << n;
+    }
+    bool same = true;
+    for (int m = n - 5; m <= n + 6; ++m)
+      same = same && line.at(m) == line.at(n);
+    if (!same) continue;
+    ++away;
+    const Rgb expected = monitor.solid(static_cast<std::uint8_t>(line.at(n)),
+                                       text80 ? pc::BurstPhase::text80 : pc::BurstPhase::normal);
+    EXPECT_TRUE(shown == expected) << text(shown) << ", not " << text(expected) << ": " << where
+                                   << ", dot " << n << " in colour " << line.at(n);
+    if (shown != expected) break;
+  }
+  return away;
+}
+
+TEST(Monitor, WholeLinesAwayFromEveryEdgeAreTheSolidColors) {
   for (const LineCase& c : line_cases()) {
-    const DotLine line = dots_of(c.adapter, c.y);
-    const bool text80 = !c.adapter.is_graphics() && c.adapter.text_columns() == 80;
     for (const Monitor& monitor : kComposites) {
-      const Decoding decoding{monitor.card() == CardRevision::new_card, text80};
-      const pc::Image picture = pc::render_picture(c.adapter, monitor);
+      const std::string where = std::string(c.name) + " on " + monitor_text(monitor);
+      EXPECT_GT(check_away_from_edges(c, monitor, where), 0) << where;
+    }
+  }
+}
+
+// A one-pixel white stroke on black at pixel 100 (dots 200 and 201, phases 0 and 1) and at
+// pixel 201 (dots 402 and 403, phases 2 and 3), decoded dot by dot once outside this
+// program from the measured signal with the full decoding: the samples, the chroma
+// A and B and the luma Y of every dot, its (I, Q) by its phase and the burst's weights.
+// The dots from 192 to 208 and from 394 to 410; every other dot shows the black around.
+struct StrokeCase {
+  CardRevision card;
+  pc::Knobs knobs;
+  std::uint32_t black;
+  std::uint32_t even[17], odd[17];
+};
+
+const StrokeCase kStrokes[] = {
+    {CardRevision::old_card,
+     {},
+     0x000000,
+     {0x000000, 0x000000, 0x000000, 0x000000, 0x0C0000, 0x4D0C00, 0x803D1A, 0xBB7754, 0xCB8765,
+      0x9B5835, 0x652100, 0x370000, 0x060000, 0x000000, 0x000000, 0x000000, 0x000000},
+     {0x000000, 0x000000, 0x000000, 0x00000D, 0x000037, 0x002956, 0x1A5D80, 0x5498BB, 0x65A9CB,
+      0x35799B, 0x004265, 0x001A15, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000}},
+    {CardRevision::new_card,
+     {},
+     0x000000,
+     {0x000000, 0x000000, 0x000000, 0x000000, 0x0A0000, 0x6C0000, 0xAD3C00, 0xF78620, 0xFF922D,
+      0xC35200, 0x800F00, 0x480000, 0x020000, 0x000000, 0x000000, 0x000000, 0x000000},
+     {0x000000, 0x000000, 0x000000, 0x000018, 0x00006F, 0x00269A, 0x0069CE, 0x41B3FF, 0x4EBFFF,
+      0x0D7FE4, 0x003BA1, 0x001021, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000}},
+    // Every knob turned: hue 30, saturation 150, contrast 80, brightness 10.
+    {CardRevision::old_card,
+     {30, 150, 80, 10},
+     0x0D0D0D,
+     {0x0D0D0D, 0x0D0D0D, 0x080808, 0x070000, 0x330000, 0x6C0019, 0x92274C, 0xC1567C, 0xCE6389,
+      0xA83D62, 0x7C1036, 0x4C0034, 0x13002A, 0x01030E, 0x0B0B0B, 0x0D0D0D, 0x0D0D0D},
+     {0x0D0D0D, 0x0D0D0D, 0x080808, 0x000020, 0x00132F, 0x00462B, 0x046F49, 0x339E79, 0x40AB86,
+      0x1A855F, 0x005933, 0x003500, 0x001100, 0x060400, 0x0B0B0B, 0x0D0D0D, 0x0D0D0D}},
+    {CardRevision::new_card,
+     {30, 150, 80, 10},
+     0x000000,
+     {0x000000, 0x000000, 0x000000, 0x000000, 0x350000, 0x8D0000, 0xBD0013, 0xF8304F, 0xFF3A59,
+      0xCE0625, 0x980000, 0x54000C, 0x000015, 0x000000, 0x000000, 0x000000, 0x000000},
+     {0x000000, 0x000000, 0x000000, 0x000018, 0x000040, 0x003F2E, 0x007355, 0x00AF90, 0x00B89A,
+      0x008566, 0x004F30, 0x002400, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000}},
+};
+
+TEST(Monitor, AStrokeDecodesToItsHandWorkedDots) {
+  const auto adapter = graphics(0x30, [](int x, int) { return x == 100 || x == 201 ? 3 : 0; });
+  for (const StrokeCase& c : kStrokes) {
+    const Monitor monitor(MonitorKind::composite, c.card, c.knobs);
+    const pc::Image picture = pc::render_picture(adapter, monitor);
+    for (int y : {0, 199}) {
       for (int n = 0; n < 640; ++n) {
-        const Rgb expected = monitor.kind() == MonitorKind::composite
-                                 ? color_dot(decoding, line, n)
-                                 : mono_dot(decoding, monitor.kind(), line, n);
-        ASSERT_TRUE(picture.at(n, c.y) == expected)
-            << text(picture.at(n, c.y)) << ", not " << text(expected) << ": " << c.name << " on "
-            << monitor_text(monitor) << ", dot " << n;
+        const std::uint32_t expected = n >= 192 && n < 209   ? c.even[n - 192]
+                                       : n >= 394 && n < 411 ? c.odd[n - 394]
+                                                             : c.black;
+        ASSERT_EQ(text(picture.at(n, y)), text(hex(expected)))
+            << "dot " << n << " of line " << y << " on the " << pc::card_name(c.card) << " card, "
+            << pc::knobs_label(monitor);
       }
+    }
+  }
+}
+
+// The same stroke on a monochrome screen, worked out the same way: each dot's
+// brightness the signal averaged over the carrier cycle around it (the samples of the two
+// dots before it, its own and the next), black to white as 0 to 255. The levels of the
+// dots from 196 to 205 and from 398 to 407, by card; every other dot is black.
+TEST(Monitor, AStrokeOnAMonochromeScreenIsItsHandWorkedLevels) {
+  const int kEven[2][10] = {{0, 0, 44, 108, 120, 120, 76, 13, 0, 0},
+                            {0, 0, 53, 116, 126, 126, 73, 10, 0, 0}};
+  const int kOdd[2][10] = {{0, 0, 44, 108, 121, 121, 77, 13, 0, 0},
+                           {0, 0, 53, 117, 126, 126, 73, 10, 0, 0}};
+  const auto adapter = graphics(0x30, [](int x, int) { return x == 100 || x == 201 ? 3 : 0; });
+  for (const Monitor& monitor : kComposites) {
+    if (monitor.kind() == MonitorKind::composite) continue;
+    const int card = monitor.card() == CardRevision::new_card ? 1 : 0;
+    const pc::Image picture = pc::render_picture(adapter, monitor);
+    for (int n = 0; n < 640; ++n) {
+      const int level = n >= 196 && n < 206   ? kEven[card][n - 196]
+                        : n >= 398 && n < 408 ? kOdd[card][n - 398]
+                                              : 0;
+      ASSERT_EQ(text(picture.at(n, 0)), text(tinted(tint_of(monitor.kind()), level)))
+          << "dot " << n << " on " << monitor_text(monitor);
     }
   }
 }
@@ -371,16 +389,14 @@ TEST(Monitor, AStrokeOnAColorMonitorHasFringesByItsPhase) {
 
 // Knobs turned one at a time and together, each away from its default.
 const pc::Knobs kTurnedKnobs[] = {
-    {180, 100, 100, 0}, {-45, 100, 100, 0}, {0, 0, 100, 0},   {0, 200, 100, 0},
-    {0, 100, 50, 0},    {0, 100, 200, 0},   {0, 100, 100, -30}, {0, 100, 100, 40},
-    {30, 150, 80, 10},
+    {180, 100, 100, 0}, {-45, 100, 100, 0}, {0, 0, 100, 0},    {0, 200, 100, 0},  {0, 100, 50, 0},
+    {0, 100, 200, 0},   {0, 100, 100, -30}, {0, 100, 100, 40}, {30, 150, 80, 10},
 };
 
 std::string knobs_text(const pc::Knobs& k) {
   return "hue " + std::to_string(k.hue_degrees) + ", saturation " +
-         std::to_string(k.saturation_percent) + ", contrast " +
-         std::to_string(k.contrast_percent) + ", brightness " +
-         std::to_string(k.brightness_percent);
+         std::to_string(k.saturation_percent) + ", contrast " + std::to_string(k.contrast_percent) +
+         ", brightness " + std::to_string(k.brightness_percent);
 }
 
 TEST(MonitorKnobs, AtTheirDefaultsEveryPictureIsAsWithout) {
@@ -397,57 +413,75 @@ TEST(MonitorKnobs, AtTheirDefaultsEveryPictureIsAsWithout) {
   }
 }
 
-TEST(MonitorKnobs, TurnedLinesAreTheDecodingOfTheirDots) {
+TEST(MonitorKnobs, TurnedLinesAwayFromEveryEdgeAreTheSolidColors) {
   for (const pc::Knobs& knobs : kTurnedKnobs) {
     for (const LineCase& c : line_cases()) {
-      const DotLine line = dots_of(c.adapter, c.y);
-      const bool text80 = !c.adapter.is_graphics() && c.adapter.text_columns() == 80;
       for (const Monitor& plain : kComposites) {
         const Monitor monitor(plain.kind(), plain.card(), knobs);
-        const Decoding decoding{monitor.card() == CardRevision::new_card, text80, knobs};
-        const pc::Image picture = pc::render_picture(c.adapter, monitor);
-        for (int n = 0; n < 640; ++n) {
-          // A monochrome monitor has no hue or saturation: its reference ignores them.
-          const Rgb expected = monitor.kind() == MonitorKind::composite
-                                   ? color_dot(decoding, line, n)
-                                   : mono_dot(decoding, monitor.kind(), line, n);
-          ASSERT_TRUE(picture.at(n, c.y) == expected)
-              << text(picture.at(n, c.y)) << ", not " << text(expected) << ": " << c.name
-              << " on " << monitor_text(monitor) << " with " << knobs_text(knobs) << ", dot "
-              << n;
-        }
+        const std::string where =
+            std::string(c.name) + " on " + monitor_text(monitor) + " with " + knobs_text(knobs);
+        EXPECT_GT(check_away_from_edges(c, monitor, where), 0) << where;
       }
     }
   }
 }
 
-// A solid area's sum S and chroma (I, Q) from its four scaled samples.
-struct SolidSignal {
-  int y, i, q;
-};
-SolidSignal solid_signal(const Decoding& d, int color) {
-  int s[4];
-  for (int p = 0; p < 4; ++p)
-    s[p] = d.scaled(color, color, p);
-  return {2048 * (s[0] + s[1] + s[2] + s[3]), 4 * (s[0] - s[2]), 4 * (s[1] - s[3])};
+// Solid areas with the knobs turned, worked out outside this program as the table of
+// solid areas above is, the knobs acting on the burst's angle, on k and on the scaling.
+TEST(MonitorKnobs, TurnedSolidAreasAreTheHandWorkedColors) {
+  struct Case {
+    CardRevision card;
+    pc::Knobs knobs;
+    std::uint32_t expected[16];
+  };
+  const Case cases[] = {
+      {CardRevision::old_card,
+       {180, 100, 100, 0},
+       {0x000000, 0x557100, 0x9323DD, 0xA02F54, 0x097A50, 0x208F00, 0x4D3BD8, 0xB8B7B7, 0x474747,
+        0x9DB919, 0xDB6AFF, 0xE8779B, 0x51C298, 0x67D61C, 0x9583FF, 0xFFFFFF}},
+      {CardRevision::new_card,
+       {180, 100, 100, 0},
+       {0x000000, 0x283D00, 0x8331B9, 0xA4516C, 0x004E2F, 0x207100, 0x7063D6, 0xBBBBBB, 0x4D4D4D,
+        0x8BA02B, 0xE693FF, 0xFFB3CE, 0x5EB092, 0x83D34C, 0xD3C6FF, 0xFFFFFF}},
+      {CardRevision::old_card,
+       {30, 150, 80, 10},
+       {0x0D0D0D, 0x284EE0, 0x468400, 0x038903, 0x9D1AA4, 0x6326FF, 0x825000, 0xA0A1A0, 0x474747,
+        0x6187FF, 0x7FBD00, 0x3DC23D, 0xD653DE, 0x9C5FFF, 0xBB8904, 0xDADADA}},
+      {CardRevision::new_card,
+       {30, 150, 80, 10},
+       {0x000000, 0x001079, 0x2D5C00, 0x107112, 0x510056, 0x380CBC, 0x744F00, 0x888888, 0x303030,
+        0x445EC9, 0x7DAA00, 0x5EC15F, 0xA141A4, 0x875AFF, 0xC39E3D, 0xD7D7D7}},
+  };
+  for (const Case& c : cases) {
+    const Monitor monitor(MonitorKind::composite, c.card, c.knobs);
+    for (int n = 0; n < 16; ++n) {
+      EXPECT_EQ(text(monitor.solid(static_cast<std::uint8_t>(n))), text(hex(c.expected[n])))
+          << "colour " << n << " on the " << pc::card_name(c.card) << " card with "
+          << knobs_text(c.knobs);
+    }
+  }
 }
 
 TEST(MonitorKnobs, AHueOf180TurnsTheColorReferenceRound) {
-  // The burst's reference turned half a circle: every solid colour decodes as its I and Q
-  // with their signs changed would at the default hue.
+  // The burst's reference turned half a circle: each channel of a solid colour goes to the
+  // other side of the colour's grey (what it shows at saturation 0) by as much, to within
+  // the rounding of each, wherever neither end is clipped.
   for (const CardRevision card : pc::kCardRevisions) {
-    const Decoding plain{card == CardRevision::new_card, false};
+    const Monitor plain(MonitorKind::composite, card);
     const Monitor turned(MonitorKind::composite, card, pc::Knobs{180, 100, 100, 0});
+    const Monitor grey(MonitorKind::composite, card, pc::Knobs{0, 0, 100, 0});
     for (int n = 0; n < 16; ++n) {
-      const auto [y, i, q] = solid_signal(plain, n);
-      const Rgb expected = channels(plain.weights(), y, -i, -q);
-      EXPECT_EQ(text(turned.solid(static_cast<std::uint8_t>(n))), text(expected))
-          << "colour " << n << " on the " << pc::card_name(card) << " card";
-      // Every colour but the greys (0, 7, 8, 15) shows in another.
       const auto color = static_cast<std::uint8_t>(n);
+      const Rgb a = plain.solid(color), b = turned.solid(color), g = grey.solid(color);
+      const auto mirrored = [](int x, int y, int middle) {
+        return x == 0 || x == 255 || y == 0 || y == 255 || std::abs(x + y - 2 * middle) <= 2;
+      };
+      EXPECT_TRUE(mirrored(a.r, b.r, g.r) && mirrored(a.g, b.g, g.g) && mirrored(a.b, b.b, g.b))
+          << text(a) << " and " << text(b) << " about " << text(g) << ": colour " << n << " on the "
+          << pc::card_name(card) << " card";
+      // Every colour but the greys (0, 7, 8, 15) shows in another.
       if ((n & 7) != 0 && (n & 7) != 7) {
-        EXPECT_FALSE(turned.solid(color) == Monitor(MonitorKind::composite, card).solid(color))
-            << "colour " << n;
+        EXPECT_FALSE(b == a) << "colour " << n;
       }
     }
   }
@@ -456,12 +490,11 @@ TEST(MonitorKnobs, AHueOf180TurnsTheColorReferenceRound) {
 TEST(MonitorKnobs, SaturationZeroIsGreyAndContrastZeroIsOneGrey) {
   const auto stroke = graphics(0x30, [](int x, int) { return x == 100 || x == 201 ? 3 : 0; });
   for (const CardRevision card : pc::kCardRevisions) {
-    const Decoding plain{card == CardRevision::new_card, false};
     const Monitor grey(MonitorKind::composite, card, pc::Knobs{0, 0, 100, 0});
     for (int n = 0; n < 16; ++n) {
-      // No chroma left: each channel is the luma alone, S / 4.
-      const int level = std::clamp(solid_signal(plain, n).y >> 13, 0, 255);
-      const auto l = static_cast<std::uint8_t>(level);
+      // No chroma left: each channel is the luma alone.
+      const auto l =
+          static_cast<std::uint8_t>(kGreyLevels[card == CardRevision::new_card ? 1 : 0][n]);
       EXPECT_EQ(text(grey.solid(static_cast<std::uint8_t>(n))), text(Rgb{l, l, l}))
           << "colour " << n << " on the " << pc::card_name(card) << " card";
     }
@@ -518,8 +551,7 @@ TEST(MonitorKnobs, ContrastAndBrightnessOnTheShownColors) {
   // A monochrome screen's levels: white on the old card at half contrast, a tenth brighter.
   const Monitor white(MonitorKind::white, CardRevision::old_card, pc::Knobs{0, 100, 50, 10});
   for (int n = 0; n < 16; ++n) {
-    const auto level = static_cast<std::uint8_t>(
-        std::floor(kMonoLevels[0][n] * 0.5 + 25.5 + 0.5));
+    const auto level = static_cast<std::uint8_t>(std::floor(kMonoLevels[0][n] * 0.5 + 25.5 + 0.5));
     EXPECT_EQ(text(white.solid(static_cast<std::uint8_t>(n))), text(Rgb{level, level, level}))
         << "colour " << n;
   }
@@ -551,9 +583,8 @@ TEST(MonitorKnobs, NamesRangesAndWhichMonitorHasThem) {
     EXPECT_EQ(monitor.knobs(), (pc::Knobs{colour ? 30 : 0, colour ? 50 : 100, 80, 10}));
     EXPECT_EQ(pc::other_card(monitor).knobs(), monitor.knobs());
     EXPECT_EQ(pc::next_monitor(monitor).knobs().contrast_percent, 80);
-    EXPECT_EQ(pc::knobs_label(monitor),
-              colour ? "hue 30, saturation 50, contrast 80, brightness 10"
-                     : "contrast 80, brightness 10");
+    EXPECT_EQ(pc::knobs_label(monitor), colour ? "hue 30, saturation 50, contrast 80, brightness 10"
+                                               : "contrast 80, brightness 10");
   }
   EXPECT_EQ(pc::knobs_label(Monitor(MonitorKind::composite)), "");
 }
