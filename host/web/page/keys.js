@@ -35,6 +35,13 @@ function toolHasKeys() {
   return !focused || focused === document.body || focused === document.documentElement ||
       focused === screen;
 }
+// Whether the keyboard moves the focus (Tab), for the picture's focus ring.
+document.addEventListener('keydown', (event) => {
+  if (event.key === 'Tab') document.documentElement.classList.add('keyboard-used');
+}, true);
+document.addEventListener('pointerdown', () => {
+  document.documentElement.classList.remove('keyboard-used');
+}, true);
 function giveKeysToTool() {
   screen.focus({preventScroll: true});
 }

@@ -484,6 +484,27 @@ class ControlsTest(PageCase):
                     self.assertTrue(note.startswith('Not now'), note)
                     self.assertEqual(self.element('try').get_attribute('aria-disabled'), 'true')
 
+    def ring(self):
+        """The focus ring's style on the picture and round its frame."""
+        return self.driver.execute_script(
+            'const s = getComputedStyle(document.getElementById("screen"));'
+            'const f = getComputedStyle(document.getElementById("frame"));'
+            'return [s.outlineStyle, f.outlineStyle, f.outlineWidth, f.outlineOffset];')
+
+    def test_the_pictures_focus_ring_shows_only_after_the_keyboard_outside_the_border(self):
+        # Focused by the page at the start, the picture shows no ring.
+        self.assertEqual(self.focused(), 'screen')
+        self.assertEqual(self.ring()[:2], ['none', 'none'])
+        # Back to it by the keyboard: the ring goes round the frame, outside its border band.
+        self.type(Keys.TAB)
+        self.shift_tab()
+        self.assertEqual(self.focused(), 'screen')
+        self.assertEqual(self.ring(), ['none', 'solid', '3px', '2px'])
+        # A click on the picture takes it away again.
+        self.element('picture').click()
+        self.assertEqual(self.focused(), 'screen')
+        self.assertEqual(self.ring()[:2], ['none', 'none'])
+
     def test_tab_reaches_the_controls_and_escape_gives_the_keys_back(self):
         self.assertEqual(self.focused(), 'screen')
         order = []
