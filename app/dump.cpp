@@ -1,6 +1,7 @@
 #include "app/dump.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/json_text.hpp"
@@ -81,19 +82,27 @@ std::string machine_dump(const pc::Machine& machine, const screen::Screen& scree
   dump.add("end", json_string(end_name(screen, cause)));
   dump.add("completion_code", waiting ? json_null() : json_number(machine.status_byte()));
   dump.add("time_ms", json_number(pc::time_to_ms(machine.now())));
-  dump.add("bios_mode", json_number(adapter.mode()));
   dump.add("display_mode", json_string(display_mode_name(display.display_mode)));
-  dump.add("text_width", json_number(display.text_width));
   dump.add("cursor",
            json_array({json_number(display.cursor_row), json_number(display.cursor_column)}));
   dump.add("cursor_visible", json_bool(!adapter.cursor_shape().hidden));
-  dump.add("screen_background", json_number(display.screen_background));
-  dump.add("screen_palette", json_number(display.screen_palette));
   dump.add("bright_colors", json_bool(display.bright_colors));
-  dump.add("border_color", json_number(display.border_color));
-  dump.add("text_attribute", json_number(display.text_attribute));
-  dump.add("clear_attribute", json_number(display.clear_attribute));
   dump.add("monitor", json_string(pc::monitor_name(monitor.kind())));
+  // The display's bytes, from a table: one call writes them all.
+  const struct {
+    std::string_view key;
+    int value;
+  } bytes[] = {
+      {"bios_mode", adapter.mode()},
+      {"text_width", display.text_width},
+      {"screen_background", display.screen_background},
+      {"screen_palette", display.screen_palette},
+      {"border_color", display.border_color},
+      {"text_attribute", display.text_attribute},
+      {"clear_attribute", display.clear_attribute},
+  };
+  for (const auto& [key, value] : bytes)
+    dump.add(key, json_number(value));
   // The card's revision matters only to a monitor on its composite output.
   dump.add("card", monitor.decodes_dots() ? json_string(pc::card_name(monitor.card())) : json_null());
   dump.add("colors", setting != nullptr ? colors_dump(*setting, monitor) : json_null());

@@ -347,6 +347,34 @@ TEST(Monitor, AStrokeDecodesToItsHandWorkedDots) {
   }
 }
 
+// The edge of the edge case above, palette 0's green meeting its red at pixel 150 (dot 300),
+// worked out the same way: the dots from 290 to 310 on each card, the colours' solid
+// values on either side of them.
+TEST(Monitor, AColorEdgeDecodesToItsHandWorkedDots) {
+  const struct {
+    CardRevision card;
+    std::uint32_t dots[21];
+  } kEdges[] = {
+      {CardRevision::old_card,
+       {0x209000, 0x209000, 0x209000, 0x209000, 0x229200, 0x1F8D00, 0x227500, 0x3E7400,
+        0x65811C, 0x797834, 0x90724D, 0x93594D, 0x893341, 0x962746, 0x9C2B55, 0x9E2D57,
+        0x9E2D57, 0x9E2D57, 0x9E2D57, 0x9E2D57, 0x9E2D57}},
+      {CardRevision::new_card,
+       {0x2F8100, 0x2F8100, 0x2F8100, 0x2F8100, 0x318300, 0x32800E, 0x327217, 0x397019,
+        0x4D6A1B, 0x545128, 0x53423A, 0x4E332E, 0x501B1F, 0x621226, 0x671533, 0x681534,
+        0x681534, 0x681534, 0x681534, 0x681534, 0x681534}},
+  };
+  const auto adapter = graphics(0x01, [](int x, int) { return x < 150 ? 1 : 2; });
+  for (const auto& c : kEdges) {
+    const Monitor monitor(MonitorKind::composite, c.card);
+    const pc::Image picture = pc::render_picture(adapter, monitor);
+    for (int n = 290; n <= 310; ++n) {
+      EXPECT_EQ(text(picture.at(n, 5)), text(hex(c.dots[n - 290])))
+          << "dot " << n << " on the " << pc::card_name(c.card) << " card";
+    }
+  }
+}
+
 // The same stroke on a monochrome screen, worked out the same way: each dot's
 // brightness the signal averaged over the carrier cycle around it (the samples of the two
 // dots before it, its own and the next), black to white as 0 to 255. The levels of the

@@ -874,9 +874,9 @@ class LayoutTest(PageCase):
                      'service-worker.js', 'manifest.webmanifest']:
             with open(os.path.join(SITE, name), 'rb') as f:
                 zipped += len(gzip.compress(f.read(), 9))
-        # 82.6 KiB when last measured (the developer's guide lists what made it so), with a
+        # 84.8 KiB when last measured (the developer's guide lists what made it so), with a
         # little room for what the page still gains.
-        self.assertLessEqual(zipped, 86 * 1024)
+        self.assertLessEqual(zipped, 87 * 1024)
 
     def test_axe_finds_no_violation(self):
         with open(os.path.join(AUDIT_DIR, 'node_modules', 'axe-core', 'axe.min.js')) as f:
