@@ -4,7 +4,8 @@
 #   cmake -DSITE=DIR -DTEMPLATE=FILE -P service_worker.cmake
 set(hashed "")
 set(files "")
-foreach(name index.html help.html manifest.webmanifest domino-colors.js domino-colors.wasm)
+foreach(name index.html help.html manifest.webmanifest domino-colors.js domino-colors.wasm
+             sheet-view.js)
   file(SHA256 "${SITE}/${name}" hash)
   string(APPEND hashed "${hash}")
   if(files)

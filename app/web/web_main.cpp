@@ -20,6 +20,7 @@
 #include "preview/program.hpp"
 #include "preview/run_tool.hpp"
 #include "screen/screen.hpp"
+#include "sheet/record.hpp"
 #include "sheet/verdict.hpp"
 
 extern "C" {
@@ -280,6 +281,16 @@ EMSCRIPTEN_KEEPALIVE const char* domino_web_palette_file(int background, int pal
       chosen ? app::palette_text({background, palette, domino_color}, monitor, *chosen)
              : std::nullopt;
   text = written.value_or("");
+  return text.c_str();
+}
+
+// A setting's grade on the monitor chosen, with the figures it goes by, as the contact
+// sheet gives it ("readable: text 7.5, dominoes 7.5"); empty for a setting out of range.
+EMSCRIPTEN_KEEPALIVE const char* domino_web_grade(int background, int palette, int domino_color) {
+  static std::string text;
+  const sheet::Setting setting{background, palette, domino_color};
+  text = preview::in_range(setting) ? sheet::grade_text(sheet::record_for(setting, chosen_monitor))
+                                    : "";
   return text.c_str();
 }
 

@@ -8,6 +8,13 @@ function settingText(setting) {
   return setting.background + ',' + setting.palette + ',' + setting.domino_color;
 }
 const addressParts = [
+  // The view of all the settings, as tiles that open them: a part without a value.
+  {
+    name: 'sheet',
+    read: (value) => value === '' || null,
+    write: () => '',
+    wanted: 'no value',
+  },
   {
     name: 'setting',
     read: (value) => {
@@ -101,7 +108,8 @@ function writeAddress() {
   const items = [];
   for (const part of addressParts) {
     if (address[part.name] !== undefined) {
-      items.push(part.name + '=' + part.write(address[part.name]));
+      const value = part.write(address[part.name]);
+      items.push(value === '' ? part.name : part.name + '=' + value);
     }
   }
   const hash = items.length ? '#' + items.join('&') : '';

@@ -29,6 +29,13 @@ document.getElementById('copy-link').addEventListener('click', () => {
   copy(location.href, 'The link');
 });
 
+// The view of all the settings, on the monitor chosen.
+document.getElementById('sheet-view').addEventListener('click', (event) => {
+  event.preventDefault();
+  location.hash = ['sheet', location.hash.replace(/^#?(setting=[^&]*&?)?/, '')]
+      .filter(Boolean).join('&');
+});
+
 // The contact sheet, where the site has one.
 fetch('sheet/contact-sheet.json', {method: 'HEAD'}).then((response) => {
   if (response.ok) document.getElementById('sheet').hidden = false;

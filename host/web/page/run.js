@@ -49,9 +49,25 @@ if (location.protocol === 'file:') {
     showColors(address.setting || kStartSetting);
     reveal();
     applyMonitor();
+    if (address.sheet) return openSheet();
     startRun();
     if (toolHasKeys()) giveKeysToTool();
   };
+}
+
+// The view of all the settings (`#sheet`) in place of the tool, from a script of its own
+// fetched only then: each setting's grade from the program, on the monitor chosen.
+function openSheet() {
+  document.getElementById('stage').style.display = 'none';
+  const script = document.createElement('script');
+  script.src = 'sheet-view.js';
+  script.onload = () => window.dominoSheet({
+    grade: (b, p, d) => UTF8ToString(_domino_web_grade(b, p, d)),
+    monitor: monitorChoice.selectedOptions[0].text,
+    done: resolveReady,
+  });
+  script.onerror = () => { statusLine.textContent = 'The sheet could not be opened.'; };
+  document.body.append(script);
 }
 
 // A page that cannot run the tool (no WebAssembly, the module not found) says so.

@@ -503,11 +503,12 @@ class ControlsTest(PageCase):
     def test_tab_reaches_the_controls_and_escape_gives_the_keys_back(self):
         self.assertEqual(self.focused(), 'screen')
         order = []
-        for _ in range(8):
+        for _ in range(9):
             self.type(Keys.TAB)
             order.append(self.focused())
         self.assertEqual(order, ['copy-colours', 'copy-format', 'copy-link', 'keys-toggle',
-                                 'background', 'palette', 'domino', 'sheet-link'])
+                                 'background', 'palette', 'domino', 'sheet-view', 'sheet-link'])
+        self.shift_tab()
         self.shift_tab()
         self.assertEqual(self.focused(), 'domino')
         # A control takes its own keys: the arrows choose a background (applied at once, as
@@ -796,6 +797,91 @@ class AddressTest(PageCase):
         self.assertIn('python3 -m http.server', note.text)
 
 
+def sheet_grades(options=()):
+    """Each setting's grade as the program's sheet data gives it, by "B,P,D"."""
+    with tempfile.TemporaryDirectory() as workdir:
+        path = os.path.join(workdir, 'sheet.json')
+        subprocess.run([EXECUTABLE, '--contact-sheet-data', path] + list(options), check=True,
+                       timeout=60)
+        with open(path) as f:
+            records = json.load(f)
+    return {'%d,%d,%d' % (r['background'], r['palette'], r['domino_color']): r['grade']
+            for r in records}
+
+
+class SheetViewTest(PageCase):
+    """The view of all the settings at #sheet: its tiles' grades against the program's sheet
+    data on the same monitor, the filter, and a tile that opens its setting in the tool."""
+
+    def tiles(self):
+        """The tiles shown: their links' text and address."""
+        return self.driver.execute_script(
+            'return [...document.querySelectorAll("#sheet-tiles li:not([hidden]) a")]'
+            '  .map((a) => [a.textContent, a.getAttribute("href")])')
+
+    def assert_sheet(self, options, rest):
+        grades = sheet_grades(options)
+        tiles = self.tiles()
+        self.assertEqual(len(tiles), 96)
+        self.assertEqual(self.element('notes').text, '')
+        for text, href in tiles:
+            setting, words = text.split(' ', 1)
+            self.assertEqual(words.split(':')[0], grades[setting], text)
+            self.assertRegex(words, r'^[a-z]+: text \d+\.\d, dominoes \d+\.\d$')
+            self.assertEqual(href, '#setting=' + setting + rest)
+        self.assertEqual(sorted(t[0].split(' ')[0] for t in tiles), sorted(grades))
+        return grades
+
+    def test_the_tiles_grades_the_filter_and_enter_on_a_tile(self):
+        options = ['--monitor', 'green', '--card', 'old']
+        self.load('#sheet&monitor=green&card=old')
+        grades = self.assert_sheet(options, '&monitor=green&card=old')
+        self.assertIn('green', self.element('sheet-heading').text.lower())
+        self.assertFalse(self.element('picture').is_displayed())
+        # The filter keeps the readable ones, and says how many.
+        self.element('sheet-readable').click()
+        readable = [s for s, g in grades.items() if g == 'readable']
+        shown = [t[0].split(' ')[0] for t in self.tiles()]
+        self.assertTrue(readable)
+        self.assertEqual(sorted(shown), sorted(readable))
+        self.assertEqual(self.element('sheet-count').text,
+                         '%d of 96 settings shown.' % len(readable))
+        # Tab from the filter reaches the first tile shown, and Enter opens its setting in
+        # the tool on the same monitor and card.
+        self.type(Keys.TAB)
+        focused = self.driver.execute_script('return document.activeElement.textContent')
+        self.assertEqual(focused.split(' ')[0], shown[0])
+        b, p, d = shown[0].split(',')
+        self.driver.execute_script('window.before = true')
+        self.type(Keys.ENTER)
+        WebDriverWait(self.driver, PATIENCE_S).until(lambda dr: dr.execute_script(
+            'return !window.before && !!window.dominoColors'))
+        self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
+        self.assertEqual(self.driver.execute_script('return location.hash'),
+                         '#setting=%s&monitor=green&card=old' % shown[0])
+        self.assert_page_is('R%s{Enter}%s{Enter}%s{Enter}' % (b, p, d), options)
+
+    def test_the_tool_opens_the_sheet_on_its_monitor(self):
+        self.load('#setting=1,0,3&monitor=amber')
+        self.driver.execute_script('window.before = true')
+        self.element('sheet-view').click()
+        WebDriverWait(self.driver, PATIENCE_S).until(lambda dr: dr.execute_script(
+            'return !window.before && !!window.dominoColors'))
+        self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
+        self.assertEqual(self.driver.execute_script('return location.hash'),
+                         '#sheet&monitor=amber&card=new')
+        self.assert_sheet(['--monitor', 'amber', '--card', 'new'], '&monitor=amber&card=new')
+        # The default monitor, and a knob turned on the composite one.
+        for address, options, rest in [
+                ('#sheet', [], ''),
+                ('#sheet&monitor=composite&card=new&hue=90',
+                 ['--monitor', 'composite', '--card', 'new', '--hue', '90'],
+                 '&monitor=composite&card=new&hue=90')]:
+            with self.subTest(address):
+                self.load(address)
+                self.assert_sheet(options, rest)
+
+
 class LayoutTest(PageCase):
     """The page laid out at several sizes, its code's size and axe-core's rules."""
 
@@ -877,6 +963,10 @@ class LayoutTest(PageCase):
         # 84.8 KiB when last measured (the developer's guide lists what made it so), with a
         # little room for what the page still gains.
         self.assertLessEqual(zipped, 87 * 1024)
+        # The view of all the settings, fetched only when it is opened: 0.8 KiB when last
+        # measured.
+        with open(os.path.join(SITE, 'sheet-view.js'), 'rb') as f:
+            self.assertLessEqual(len(gzip.compress(f.read(), 9)), 1536)
 
     def test_axe_finds_no_violation(self):
         with open(os.path.join(AUDIT_DIR, 'node_modules', 'axe-core', 'axe.min.js')) as f:
@@ -886,6 +976,7 @@ class LayoutTest(PageCase):
             'an entry, the picker unavailable': lambda: self.type('R1'),
             'the help page': lambda: self.type('H'),
             'the end, Run again': lambda: self.type('Q'),
+            'the view of all the settings': lambda: self.load('#sheet'),
         }
         for state, reach in states.items():
             with self.subTest(state):
@@ -937,6 +1028,30 @@ class OfflineTest(PageCase):
             # And the browser could install it as an app.
             errors = self.driver.execute_cdp_cmd('Page.getInstallabilityErrors', {})
             self.assertEqual(errors['installabilityErrors'], [])
+        finally:
+            self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
+                'offline': False, 'latency': 0, 'downloadThroughput': -1,
+                'uploadThroughput': -1})
+            self.driver.execute_cdp_cmd('Network.disable', {})
+
+    def test_the_view_of_all_the_settings_opens_offline(self):
+        server, url = serve(SITE)
+        try:
+            self.driver.get(url)
+            self.driver.execute_async_script(CONTROLLED)
+        finally:
+            server.shutdown()
+            server.server_close()
+        self.driver.execute_cdp_cmd('Network.enable', {})
+        self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
+            'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+        try:
+            # Its script never fetched by the page before: kept by the worker.
+            self.driver.get(url + '#sheet&monitor=5153')
+            self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
+            tiles = self.driver.execute_script(
+                'return document.querySelectorAll("#sheet-tiles a").length')
+            self.assertEqual(tiles, 96)
         finally:
             self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
                 'offline': False, 'latency': 0, 'downloadThroughput': -1,
@@ -1042,7 +1157,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__)))))
 # The page's files, as the service worker keeps them.
 KEPT = ['/', '/index.html', '/domino-colors.js', '/domino-colors.wasm', '/manifest.webmanifest',
-        '/help.html', '/icons/icon-32.png', '/icons/icon-192.png', '/icons/icon-512.png']
+        '/help.html', '/sheet-view.js', '/icons/icon-32.png', '/icons/icon-192.png',
+        '/icons/icon-512.png']
 # The contact sheet that the page links, kept too for offline use (and asked of the network
 # first).
 SHEET = ['/sheet/contact-sheet.png', '/sheet/contact-sheet.json']
