@@ -1,8 +1,10 @@
 // The monitor's face as large as fits, laid out as the window lays it out: 352 x 264
 // units with the picture's 320 x 240 in the middle, each rounded to whole device pixels.
 // The controls go beside it where that leaves the picture nearly as large as above
-// them, else below it; the page scrolls where it must. Below one device pixel a dot,
-// the browser smooths the picture down.
+// them, else below it; the page scrolls where it must. Below it, where the picture takes
+// at most 60% of the window's height, the picture holds at the window's top while the rest
+// scrolls under it, so that it stays in view while a swatch or a key is reached. Below one
+// device pixel a dot, the browser smooths the picture down.
 const stage = document.getElementById('stage');
 const view = document.getElementById('view');
 const controlsPanel = document.getElementById('controls');
@@ -28,7 +30,8 @@ function fit() {
   const byHeight = high * 352 / 264;
   const below = Math.min(available, byHeight);
   const beside = Math.min(available - besideMin - kGapPx - 1, byHeight);
-  const cssWidth = Math.max(64, beside >= 0.8 * below ? beside : below);
+  const besides = beside >= 0.8 * below;
+  const cssWidth = Math.max(64, besides ? beside : below);
   const width = Math.floor(cssWidth * ratio);
   const height = Math.floor(cssWidth * 264 / 352 * ratio);
   const unit = Math.min(width / 352, height / 264);
@@ -48,6 +51,10 @@ function fit() {
   screen.style.width = css(inner.w);
   screen.style.height = css(inner.h);
   picture = {w: inner.w, h: inner.h};
+  const held = !besides && outer.h / ratio <= 0.6 * window.innerHeight;
+  stage.classList.toggle('held', held);
+  // What focus or a click scrolls to stands below the held picture, not under it.
+  document.documentElement.style.scrollPaddingTop = held ? css(outer.h) : '';
   if (source.width > 0 && image) paint();
 }
 window.addEventListener('resize', fit);

@@ -884,6 +884,10 @@ class SheetViewTest(PageCase):
 
 class LayoutTest(PageCase):
     """The page laid out at several sizes, its code's size and axe-core's rules."""
+    # Defines inView(element): the element's rectangle lies whole in the viewport.
+    IN_VIEW = ('const inView = (e) => { const p = e.getBoundingClientRect();'
+               '  return p.top >= -0.5 && p.left >= -0.5 && p.bottom <= innerHeight + 0.5 &&'
+               '    p.right <= document.documentElement.clientWidth + 0.5; };')
 
     def test_no_element_lies_outside_the_viewport(self):
         sizes = [(320, 568), (390, 844), (400, 300), (1280, 800)]
@@ -921,13 +925,12 @@ class LayoutTest(PageCase):
             self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
     def test_the_picture_stays_in_view_while_a_swatch_is_picked_and_after(self):
-        """Each choice applies at once, typed as its entry; at 1280 x 800, where the
-        swatches stand beside the picture, while they are scrolled to and picked, and once
-        the board shows the choice, the picture lies whole in the viewport."""
-        sizes = [(1280, 800)]
-        in_view = ('const p = document.getElementById("picture").getBoundingClientRect();'
-                   'return p.top >= -0.5 && p.left >= -0.5 && p.bottom <= innerHeight + 0.5 &&'
-                   '  p.right <= document.documentElement.clientWidth + 0.5;')
+        """Each choice applies at once, typed as its entry; at a desktop's, a tablet's and
+        two phones' sizes, the swatches beside the picture or under it, while they are
+        scrolled to and picked, and once the board shows the choice, the picture lies whole
+        in the viewport."""
+        sizes = [(1280, 800), (768, 1024), (390, 844), (320, 568)]
+        in_view = self.IN_VIEW + 'return inView(document.getElementById("picture"));'
         try:
             for width, height in sizes:
                 with self.subTest(size=(width, height)):
@@ -951,6 +954,31 @@ class LayoutTest(PageCase):
                         self.assertEqual(without_clock(self.settle_like(expected)),
                                          without_clock(expected))
                         self.assertTrue(self.driver.execute_script(in_view), 'after ' + group)
+        finally:
+            self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+    def test_on_the_smallest_phone_each_on_screen_key_shows_with_the_prompt(self):
+        """At 320 x 568, each on-screen key scrolled to lies whole in the viewport, not
+        covered, with the whole picture and its prompt above it."""
+        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': 320, 'height': 568, 'deviceScaleFactor': 1, 'mobile': True})
+        try:
+            self.load()
+            self.element('keys-toggle').click()
+            keys = self.driver.find_elements(By.CSS_SELECTOR, '#keys button')
+            self.assertEqual(len(keys), len(PhoneTest.KEY_NAMES))
+            # From the last key back up to the first, so that the page scrolls both ways.
+            for key in keys[::-1] + keys:
+                with self.subTest(key=key.text):
+                    shown = self.driver.execute_script(
+                        self.IN_VIEW + 'const k = arguments[0];'
+                        'k.scrollIntoView({block: "nearest"});'
+                        'const r = k.getBoundingClientRect();'
+                        'const hit = document.elementFromPoint((r.left + r.right) / 2,'
+                        '                                      (r.top + r.bottom) / 2);'
+                        'return [inView(document.getElementById("picture")), inView(k),'
+                        '        hit === k || k.contains(hit)];', key)
+                    self.assertEqual(shown, [True, True, True])
         finally:
             self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
