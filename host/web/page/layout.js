@@ -54,7 +54,7 @@ function fit() {
   const held = !besides && outer.h / ratio <= 0.6 * window.innerHeight;
   stage.classList.toggle('held', held);
   // What focus or a click scrolls to stands below the held picture, not under it.
-  document.documentElement.style.scrollPaddingTop = held ? css(outer.h) : '';
+  document.documentElement.style.scrollPaddingTop = held ? (outer.h / ratio + 5) + 'px' : '';
   if (source.width > 0 && image) paint();
 }
 window.addEventListener('resize', fit);
