@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/file_ending.hpp"
 #include "app/palette_file.hpp"
 #include "app/setting.hpp"
 #include "host/quoted.hpp"
@@ -31,22 +32,11 @@ std::optional<int> whole_number(std::string_view text, int lowest, int highest) 
 std::string named(std::string_view option) {
   return "option " + host::quoted(option);
 }
-
-bool ends_with_folded(std::string_view text, std::string_view ending) {
-  if (text.size() < ending.size()) return false;
-  const std::string_view tail = text.substr(text.size() - ending.size());
-  for (std::size_t i = 0; i < ending.size(); ++i) {
-    const char c = tail[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != ending[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<DataFormat> data_format(std::string_view path) {
-  if (path == "-" || ends_with_folded(path, ".csv")) return DataFormat::csv;
-  if (ends_with_folded(path, ".json")) return DataFormat::json;
+  if (path == "-" || has_file_ending(path, ".csv")) return DataFormat::csv;
+  if (has_file_ending(path, ".json")) return DataFormat::json;
   return std::nullopt;
 }
 

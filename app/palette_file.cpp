@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/dump.hpp"
+#include "app/file_ending.hpp"
 #include "pc/colors.hpp"
 #include "sheet/record.hpp"
 
@@ -10,23 +11,12 @@ namespace app {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-bool ends_with_folded(std::string_view text, std::string_view ending) {
-  if (text.size() < ending.size()) return false;
-  const std::string_view tail = text.substr(text.size() - ending.size());
-  for (std::size_t i = 0; i < ending.size(); ++i) {
-    const char c = tail[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != ending[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<PaletteFormat> palette_format(std::string_view path) {
-  if (path == "-" || ends_with_folded(path, ".json")) return PaletteFormat::json;
-  if (ends_with_folded(path, ".css")) return PaletteFormat::css;
-  if (ends_with_folded(path, ".gpl")) return PaletteFormat::gpl;
+  if (path == "-" || has_file_ending(path, ".json")) return PaletteFormat::json;
+  if (has_file_ending(path, ".css")) return PaletteFormat::css;
+  if (has_file_ending(path, ".gpl")) return PaletteFormat::gpl;
   return std::nullopt;
 }
 
