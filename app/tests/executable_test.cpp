@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
@@ -693,16 +694,13 @@ bool catches(pid_t pid, int number) {
 TEST(Executable, ATerminationSignalEndsTheTerminalRunWhoseTerminalHasStoppedTaking) {
   for (const int number : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(number);
-    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(::grantpt(terminal), 0);
-    ASSERT_EQ(::unlockpt(terminal), 0);
-    const int device = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(device, 0);
     winsize size{};
     size.ws_row = 30;
     size.ws_col = 100;
-    ASSERT_EQ(::ioctl(device, TIOCSWINSZ, &size), 0);
+    int terminal = -1, device = -1;
+    ASSERT_EQ(::openpty(&terminal, &device, nullptr, nullptr, &size), 0);
+    for (const int fd : {terminal, device})
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -997,14 +995,12 @@ TEST(Executable, OutputFilesWorkInAWorkingFolderDeeperThanPathMax) {
 
 // A PNG is not written to a terminal, where its bytes would be taken as commands; text is.
 TEST(Executable, APictureIsNotWrittenToATerminal) {
-  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(terminal, 0);
-  ASSERT_EQ(::grantpt(terminal), 0);
-  ASSERT_EQ(::unlockpt(terminal), 0);
+  // The device held open here too, so that the terminal does not hang up between the runs.
+  int terminal = -1, held = -1;
+  ASSERT_EQ(::openpty(&terminal, &held, nullptr, nullptr, nullptr), 0);
+  for (const int fd : {terminal, held})
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   const std::string device = ::ptsname(terminal);
-  // Held open here too, so that the terminal does not hang up between the runs.
-  const int held = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
   const std::string link = scratch("terminal-link.png");
   std::filesystem::remove(link);
   std::filesystem::create_symlink(device, link);

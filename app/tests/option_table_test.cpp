@@ -309,13 +309,13 @@ TEST(OptionDocuments, TheBashCompletionOffersEveryOptionAndWhatItTakes) {
 TEST(OptionDocuments, TheZshCompletionOffersEveryOptionAndWhatItTakes) {
   std::map<std::string, std::string> completion, table;
   std::istringstream lines(source_file("packaging/completion.zsh"));
-  // A specification: what it excludes, its names, =, its description, then for a value its
-  // message and its action.
-  const std::regex spec(
+  // An option's entry for zsh's _arguments: what it excludes, its names, =, its description,
+  // then for a value its message and its action.
+  const std::regex entry(
       R"(^\s*['"](?:\([^)]*\)|\$[a-z_]+)?['"]?(\{[-a-z,]+\}|--[a-z-]+)['"]?(=?)\[[^\]]*\](?::[^:]*:(.*?))?['"]\s*\\?$)");
   for (std::string line; std::getline(lines, line);) {
     std::smatch match;
-    if (!std::regex_match(line, match, spec)) continue;
+    if (!std::regex_match(line, match, entry)) continue;
     std::string takes = "flag";
     if (match[2] == "=") {
       const std::string action = match[3].str();

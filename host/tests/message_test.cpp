@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,12 +39,8 @@ std::string drained(int descriptor) {
 // A terminal whose output is stopped (Ctrl-S) takes nothing: the message is dropped at once,
 // or once the limit has passed with nothing taken, and the descriptor stays as it was.
 TEST(Message, AStoppedTerminalDropsTheMessageAndARunningOneTakesIt) {
-  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(terminal, 0);
-  ASSERT_EQ(::grantpt(terminal), 0);
-  ASSERT_EQ(::unlockpt(terminal), 0);
-  const int device = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(device, 0);
+  int terminal = -1, device = -1;
+  ASSERT_EQ(::openpty(&terminal, &device, nullptr, nullptr, nullptr), 0);
   termios raw{};
   ASSERT_EQ(::tcgetattr(device, &raw), 0);
   ::cfmakeraw(&raw);

@@ -11,6 +11,7 @@ AUDIT_DIR/node_modules, installed by `npm ci`) audit it.
 """
 
 import base64
+import contextlib
 import gzip
 import io
 import json
@@ -1023,23 +1024,30 @@ class LayoutTest(PageCase):
 class OfflineTest(PageCase):
     """The page without its server: from its service worker's cache."""
 
+    @contextlib.contextmanager
+    def offline(self):
+        """The browser with no network for the time of the block."""
+        def network(offline):
+            self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
+                'offline': offline, 'latency': 0, 'downloadThroughput': -1,
+                'uploadThroughput': -1})
+        self.driver.execute_cdp_cmd('Network.enable', {})
+        network(True)
+        try:
+            yield
+        finally:
+            network(False)
+            self.driver.execute_cdp_cmd('Network.disable', {})
+
     def test_after_one_visit_the_page_opens_offline(self):
         server, url = serve(SITE)
         try:
             self.driver.get(url)
-            self.driver.execute_async_script(
-                'const done = arguments[0];'
-                'window.dominoColors.ready.then(() => navigator.serviceWorker.ready).then(() => {'
-                '  if (navigator.serviceWorker.controller) return done();'
-                '  navigator.serviceWorker.addEventListener("controllerchange", () => done());'
-                '});')
+            self.driver.execute_async_script(CONTROLLED)
         finally:
             server.shutdown()
             server.server_close()
-        self.driver.execute_cdp_cmd('Network.enable', {})
-        self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
-            'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
-        try:
+        with self.offline():
             self.driver.get(url + '#setting=2,0,1')
             self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
             self.assert_page_is('R2{Enter}0{Enter}1{Enter}')
@@ -1056,11 +1064,6 @@ class OfflineTest(PageCase):
             # And the browser could install it as an app.
             errors = self.driver.execute_cdp_cmd('Page.getInstallabilityErrors', {})
             self.assertEqual(errors['installabilityErrors'], [])
-        finally:
-            self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
-                'offline': False, 'latency': 0, 'downloadThroughput': -1,
-                'uploadThroughput': -1})
-            self.driver.execute_cdp_cmd('Network.disable', {})
 
     def test_the_view_of_all_the_settings_opens_offline(self):
         server, url = serve(SITE)
@@ -1070,33 +1073,20 @@ class OfflineTest(PageCase):
         finally:
             server.shutdown()
             server.server_close()
-        self.driver.execute_cdp_cmd('Network.enable', {})
-        self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
-            'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
-        try:
+        with self.offline():
             # Its script never fetched by the page before: kept by the worker.
             self.driver.get(url + '#sheet&monitor=5153')
             self.driver.execute_async_script('window.dominoColors.ready.then(arguments[0])')
             tiles = self.driver.execute_script(
                 'return document.querySelectorAll("#sheet-tiles a").length')
             self.assertEqual(tiles, 96)
-        finally:
-            self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
-                'offline': False, 'latency': 0, 'downloadThroughput': -1,
-                'uploadThroughput': -1})
-            self.driver.execute_cdp_cmd('Network.disable', {})
 
     def test_a_stalled_network_gives_way_to_the_kept_copies(self):
         server, url = serve(SITE)
         port = server.server_port
         try:
             self.driver.get(url)
-            self.driver.execute_async_script(
-                'const done = arguments[0];'
-                'window.dominoColors.ready.then(() => navigator.serviceWorker.ready).then(() => {'
-                '  if (navigator.serviceWorker.controller) return done();'
-                '  navigator.serviceWorker.addEventListener("controllerchange", () => done());'
-                '});')
+            self.driver.execute_async_script(CONTROLLED)
             # Visits with query strings, each of which must not keep another copy.
             for visit in range(3):
                 self.driver.get(url + '?visit=%d' % visit)
