@@ -9,7 +9,7 @@ namespace app {
 
 HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch_mode,
                                      ToneRecord tones, host::HostSignals* signals,
-                                     const pc::Monitor& monitor) {
+                                     const pc::Monitor& monitor, DumpKept kept) {
   pc::Machine machine(launch_mode);
   host::HeadlessFrontend frontend(machine, std::move(script), signals);
   machine.attach(frontend);
@@ -18,21 +18,14 @@ HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch
   std::int16_t domino_color = 0;
   preview::Setting last;
   const pc::Halt::Cause cause = preview::run_tool(screen, &domino_color, &last);
-  std::string dump_text = machine_dump(machine, screen, cause, monitor, &last);
-  nlohmann::json dump = nlohmann::json::parse(dump_text);
-  return {std::move(dump_text), std::move(dump),
-          pc::render_picture(machine.adapter(), monitor),
-          std::make_unique<pc::ColorGraphicsAdapter>(machine.adapter()), domino_color, last};
-}
-
-pc::Image run_headless_picture(host::KeyScript script, std::uint8_t launch_mode,
-                               const pc::Monitor& monitor) {
-  pc::Machine machine(launch_mode);
-  host::HeadlessFrontend frontend(machine, std::move(script));
-  machine.attach(frontend);
-  screen::Screen screen(machine);
-  preview::run_tool(screen);
-  return pc::render_picture(machine.adapter(), monitor);
+  HeadlessSession session;
+  if (kept != DumpKept::none) session.dump_text = machine_dump(machine, screen, cause, monitor, &last);
+  if (kept == DumpKept::text_and_json) session.dump = nlohmann::json::parse(session.dump_text);
+  session.picture = pc::render_picture(machine.adapter(), monitor);
+  session.adapter = std::make_unique<pc::ColorGraphicsAdapter>(machine.adapter());
+  session.drawn_domino_color = domino_color;
+  session.setting = last;
+  return session;
 }
 
 }  // namespace app

@@ -16,8 +16,8 @@
 namespace app {
 
 // A whole run of the tool on the headless front-end: the machine state it ended or stopped
-// in, as the dump writes it (its text, and read back as JSON), the picture on the run's
-// monitor, and the adapter and the dominoes' colour on the screen (0 for none yet), for
+// in, as the dump writes it (its text, and read back as JSON, as far as asked for), the
+// picture on the run's monitor, and the adapter and the dominoes' colour on the screen (0 for none yet), for
 // pictures on other monitors.
 struct HeadlessSession {
   std::string dump_text;
@@ -29,17 +29,16 @@ struct HeadlessSession {
 };
 
 enum class ToneRecord { off, on };
+// What of the dump the session keeps: nothing (a picture is all that is wanted), its text
+// (to be written), or its text and the JSON read back from it (to be looked at).
+enum class DumpKept { none, text, text_and_json };
 
 // With `signals`, SIGINT during the run is the break key and SIGTERM or SIGHUP stop it at
 // the next wait; the dump then reads as a stop at a wait ("waiting").
 HeadlessSession run_headless_session(host::KeyScript script, std::uint8_t launch_mode,
                                      ToneRecord tones = ToneRecord::on,
                                      host::HostSignals* signals = nullptr,
-                                     const pc::Monitor& monitor = {});
-
-// The picture on `monitor` where a headless run of `script` ended or stopped, without the
-// dump's work: what the icons are drawn from.
-pc::Image run_headless_picture(host::KeyScript script, std::uint8_t launch_mode,
-                               const pc::Monitor& monitor = {});
+                                     const pc::Monitor& monitor = {},
+                                     DumpKept kept = DumpKept::text_and_json);
 
 }  // namespace app

@@ -183,7 +183,8 @@ int run_headless(const app::Options& options, host::KeyScript script) {
   host::HostSignals signals;
   const auto session = app::run_headless_session(
       std::move(script), static_cast<std::uint8_t>(options.launch_mode),
-      options.dump_path ? app::ToneRecord::on : app::ToneRecord::off, &signals, options.monitor);
+      options.dump_path ? app::ToneRecord::on : app::ToneRecord::off, &signals, options.monitor,
+      options.dump_path ? app::DumpKept::text : app::DumpKept::none);
   int status = 0;
   if (options.dump_path) {
     if (const auto error = host::write_output_file(*options.dump_path, session.dump_text + '\n')) {
@@ -332,7 +333,9 @@ enum class WindowNeeded { yes, if_it_opens };
 // The window's icons, drawn as the desktop entry's are: from the start-up board of a fresh
 // headless run (a few milliseconds of virtual time).
 std::vector<pc::Image> window_icons() {
-  const pc::Image board = app::run_headless_picture(host::KeyScript(""), 3);
+  const pc::Image board = app::run_headless_session(host::KeyScript(""), 3, app::ToneRecord::off,
+                                                    nullptr, {}, app::DumpKept::none)
+                              .picture;
   std::vector<pc::Image> icons;
   for (const int size : {16, 22, 32, 48, 64})
     icons.push_back(app::tool_icon(board, size));

@@ -17,7 +17,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   // No keys: the run stops at the first command prompt, with the board drawn.
-  const pc::Image board = app::run_headless_picture(host::KeyScript(""), 3);
+  const pc::Image board = app::run_headless_session(host::KeyScript(""), 3, app::ToneRecord::off,
+                                                    nullptr, {}, app::DumpKept::none)
+                              .picture;
   const std::string prefix = argv[1];
   for (int i = 2; i < argc; ++i) {
     const std::string_view text = argv[i];
