@@ -26,8 +26,10 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   // The entry of the tool: start-up, then the panel and the command prompt until the run
-  // ends (by Q, a break or a run-time error), which leaves through pc::Halt.
+  // ends (by Q, a break or a run-time error), which halts the machine.
   [[noreturn]] void start_program();
+
+  screen::Screen& screen() const { return screen_; }
 
   // Program state. Every value is program-wide and 0 (or empty) until start-up sets it.
   std::int16_t background_color = 0;

@@ -14,11 +14,7 @@ pc::Halt::Cause run_tool(screen::Screen& screen, std::int16_t* drawn_domino_colo
 }
 
 pc::Halt::Cause run_tool(Program& program) {
-  try {
-    program.start_program();
-  } catch (const pc::Halt& halt) {
-    return halt.cause;
-  }
+  return program.screen().machine().run([&program] { program.start_program(); });
 }
 
 }  // namespace preview

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "screen/screen.hpp"
 
@@ -54,7 +55,8 @@ void Screen::raise_error(ErrorCode code, Where where) {
   for (const char c : report)
     put_char(static_cast<std::uint8_t>(c));
   put_char('\r');
-  run_.report = report;
+  // Moved, so that the text is the screen's when the run halts.
+  run_.report = std::move(report);
   finish_run(EndKind::error);
 }
 

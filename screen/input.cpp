@@ -131,14 +131,16 @@ struct Screen::LineEditor {
   };
 
   Screen& screen;
-  Text text;
+  Text& text;  // the screen's typed line
   std::size_t index = 0;
   Position start;
   Position end;
   std::uint64_t scrolls_seen;
 
   explicit LineEditor(Screen& s)
-      : screen(s), start(cursor()), end(cursor()), scrolls_seen(s.scrolls_) {}
+      : screen(s), text(s.typed_line_), start(cursor()), end(cursor()), scrolls_seen(s.scrolls_) {
+    text.clear();
+  }
 
   Position cursor() const { return {screen.display_.cursor_row, screen.display_.cursor_column}; }
   void move_to(Position position) {

@@ -81,6 +81,7 @@ class Screen {
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
+  pc::Machine& machine() const { return machine_; }
   const DisplayState& display_state() const { return display_; }
   const RunState& run_state() const { return run_; }
   bool break_pending() const { return break_pending_.load(); }
@@ -163,6 +164,9 @@ class Screen {
   bool using_format_ = false;
   std::uint64_t scrolls_ = 0;  // text rows scrolled so far, for the line editor's positions
   CursorMark* cursor_mark_ = nullptr;  // the mark shown while a typed line waits, if any
+  // The text of the line being typed, kept here rather than in the line editor's frame,
+  // which a halt may leave without its destructor (pc::Machine::halt).
+  Text typed_line_;
 };
 
 }  // namespace screen

@@ -101,7 +101,7 @@ class TypingFrontend final : public pc::Frontend {
       if (deadline != pc::kNever && deadline > clock_) clock_ = deadline;
       return;
     }
-    if (next_ == keys_.size()) throw pc::Halt{pc::Halt::Cause::stopped_waiting};
+    if (next_ == keys_.size()) machine_.halt(pc::Halt::Cause::stopped_waiting);
     machine_.keyboard().push(pc::Key{static_cast<std::uint8_t>(keys_[next_++]), 0});
   }
 

@@ -5,7 +5,7 @@ namespace host {
 bool HeadlessFrontend::take_signals() {
   if (signals_ == nullptr || !signals_->any()) return false;
   const HostSignals::Noted noted = signals_->take();
-  if (noted.terminate) throw pc::Halt{pc::Halt::Cause::terminated};
+  if (noted.terminate) machine_.halt(pc::Halt::Cause::terminated);
   // Breaks that pile up before the program looks are one break: the call only sets a flag.
   if (noted.breaks > 0) machine_.keyboard().break_call();
   return noted.breaks > 0;
@@ -26,7 +26,7 @@ void HeadlessFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
     if (!script_.running()) break;
     clock_ = script_.resume_at();
   }
-  throw pc::Halt{pc::Halt::Cause::stopped_waiting};
+  machine_.halt(pc::Halt::Cause::stopped_waiting);
 }
 
 }  // namespace host

@@ -335,7 +335,7 @@ void TerminalFrontend::take_signals() {
   const HostSignals::Noted noted = signals_.take();
   if (noted.terminate) {
     give_back(Drain::briefly);
-    throw pc::Halt{pc::Halt::Cause::terminated};
+    machine_.halt(pc::Halt::Cause::terminated);
   }
   if (noted.suspend) {
     suspend();
@@ -393,7 +393,7 @@ void TerminalFrontend::read_input(bool readable) {
     if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
       // The terminal is gone: end the run as a hang-up would.
       give_back(Drain::briefly);
-      throw pc::Halt{pc::Halt::Cause::terminated};
+      machine_.halt(pc::Halt::Cause::terminated);
     }
     if (got > 0) {
       pending_input_.append(buffer, static_cast<std::size_t>(got));

@@ -260,7 +260,7 @@ void WindowFrontend::Impl::take_signals() {
   const HostSignals::Noted noted = signals.take();
   for (int i = 0; i < noted.breaks; ++i)
     machine.keyboard().break_call();
-  if (noted.terminate) throw pc::Halt{pc::Halt::Cause::terminated};
+  if (noted.terminate) machine.halt(pc::Halt::Cause::terminated);
 }
 
 Happened WindowFrontend::Impl::pump(pc::MachineTime wake) {
@@ -707,7 +707,7 @@ void WindowFrontend::wait(pc::WaitKind kind, pc::MachineTime deadline) {
   self.reading_key = kind == pc::WaitKind::key;
   const Happened happened = self.pump(wake);
   self.reading_key = false;
-  if (happened.closed) throw pc::Halt{pc::Halt::Cause::closed};
+  if (happened.closed) self.machine.halt(pc::Halt::Cause::closed);
   self.take_signals();
   t = self.clock.now();
   // A break may have cut the tone.
