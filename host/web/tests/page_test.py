@@ -998,9 +998,9 @@ class LayoutTest(PageCase):
                      'service-worker.js', 'manifest.webmanifest']:
             with open(os.path.join(SITE, name), 'rb') as f:
                 zipped += len(gzip.compress(f.read(), 9))
-        # 84.8 KiB when last measured (the developer's guide lists what made it so), with a
+        # 85.2 KiB when last measured (the developer's guide lists what made it so), with a
         # little room for what the page still gains.
-        self.assertLessEqual(zipped, 87 * 1024)
+        self.assertLessEqual(zipped, 86 * 1024)
         # The view of all the settings, fetched only when it is opened: 0.8 KiB when last
         # measured.
         with open(os.path.join(SITE, 'sheet-view.js'), 'rb') as f:
