@@ -798,6 +798,15 @@ class AddressTest(PageCase):
         self.assertIn('python3 -m http.server', note.text)
 
 
+def site_version(site):
+    """The name of the cache that the site's service worker keeps its version in (the
+    worker is shortened: its one string of that form)."""
+    with open(os.path.join(site, 'service-worker.js')) as f:
+        names = set(re.findall(r'["\'](domino-colors-[0-9a-f]{16})["\']', f.read()))
+    assert len(names) == 1, names
+    return names.pop()
+
+
 def sheet_grades(options=()):
     """Each setting's grade as the program's sheet data gives it, by "B,P,D"."""
     with tempfile.TemporaryDirectory() as workdir:
@@ -989,7 +998,7 @@ class LayoutTest(PageCase):
                      'service-worker.js', 'manifest.webmanifest']:
             with open(os.path.join(SITE, name), 'rb') as f:
                 zipped += len(gzip.compress(f.read(), 9))
-        # At most 72 KB: 71.5 KB when last measured (the developer's guide lists what made
+        # At most 72 KB: 70.6 KB when last measured (the developer's guide lists what made
         # it so).
         self.assertLessEqual(zipped, 72000)
         # The view of all the settings, fetched only when it is opened: 0.8 KiB when last
@@ -1057,10 +1066,8 @@ class OfflineTest(PageCase):
                 '  r.ok ? r.headers.get("Content-Type") : r.status), () => arguments[0](null))')
             self.assertEqual(sheet, 'image/png')
             # The cache is the build's own, named by its version.
-            with open(os.path.join(SITE, 'service-worker.js')) as f:
-                version = f.read().split("const kCache = '", 1)[1].split("'", 1)[0]
             caches = self.driver.execute_async_script('caches.keys().then(arguments[0])')
-            self.assertEqual(caches, [version])
+            self.assertEqual(caches, [site_version(SITE)])
             # And the browser could install it as an app.
             errors = self.driver.execute_cdp_cmd('Page.getInstallabilityErrors', {})
             self.assertEqual(errors['installabilityErrors'], [])
@@ -1285,10 +1292,8 @@ class VisitTest(unittest.TestCase):
                          ['domino-colors, changed:' + old[0].split(':', 1)[1], 'changed', True])
         self.assertFalse(self.element_displayed('update'))
         # Its cache alone remains, named by its version.
-        with open(os.path.join(changed, 'service-worker.js')) as f:
-            version = f.read().split("const kCache = '", 1)[1].split("'", 1)[0]
         caches = self.driver.execute_async_script('caches.keys().then(arguments[0])')
-        self.assertEqual(caches, [version])
+        self.assertEqual(caches, [site_version(changed)])
 
     def element_displayed(self, id):
         return self.driver.find_element(By.ID, id).is_displayed()
