@@ -622,6 +622,19 @@ class MonitorTest(PageCase):
         says('1,1,3 on composite, old card: poor (text 3.4 Lc 28, dominoes 3.4 Lc 28); '
              'lines lost: dominoes 15%')
 
+    def test_the_runs_the_verdict_leaves_keep_no_memory(self):
+        # Each grade runs the tool on a machine of its own and leaves that run where it
+        # waits for a key, by the jump that ends every run on the page, which runs no
+        # destructor: nothing may be left behind on the program's heap. The top of the heap
+        # is where a block larger than any hole goes.
+        tops = self.driver.execute_script(
+            'const top = () => { const p = Module._malloc(4 << 20); Module._free(p);'
+            '                    return p; };'
+            'const grades = () => { for (let i = 0; i < 960; i++)'
+            '  Module._domino_web_grade(i % 16, (i >> 4) & 1, 1 + i % 3); };'
+            'grades(); const before = top(); grades(); grades(); return [before, top()];')
+        self.assertEqual(tops[1], tops[0])
+
     def test_the_knobs_sliders_show_the_picture_as_the_headless_one(self):
         from selenium.webdriver.support.ui import Select
         board = 'R1{Enter}0{Enter}3{Enter}'
