@@ -2,8 +2,10 @@
 # the test's own, never the desktop the tests were started from.
 #   source x_server.sh
 #   need_programs xdotool import ...   (skips the test where one is missing, fails in CI)
-#   start_x_server WIDTHxHEIGHT        (exports DISPLAY and XAUTHORITY; the server ends with
-#                                       the shell)
+#   start_x_server WIDTHxHEIGHT [OPTION...]
+#                                      (Xvfb's further options; exports DISPLAY and
+#                                       XAUTHORITY; the server ends with the shell; what
+#                                       it prints is in $x_server_dir/log)
 # Xvfb picks a free display number itself and says which (-displayfd), once it accepts
 # connections: tests running side by side never take the same display, and none waits a
 # fixed time for its server.
@@ -38,7 +40,7 @@ start_x_server() {
   : >"$x_server_dir/auth"
   xauth -q -f "$x_server_dir/auth" add :0 . "$cookie"
   mkfifo "$x_server_dir/display"
-  Xvfb -displayfd 3 -auth "$x_server_dir/auth" -screen 0 "$1x24" -nolisten tcp \
+  Xvfb -displayfd 3 -auth "$x_server_dir/auth" -screen 0 "$1x24" -nolisten tcp "${@:2}" \
     3>"$x_server_dir/display" >"$x_server_dir/log" 2>&1 &
   x_server_pid=$!
   if ! read -r -t 30 display <"$x_server_dir/display" || [ -z "$display" ]; then

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/clock.hpp"
@@ -556,9 +557,13 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
     if (wayland && !x11) return std::string("no display (XDG_RUNTIME_DIR, where Wayland's socket is, is not set)");
     wayland = false;
   }
-  // A server that takes the connection and never answers would hold Xlib for ever.
+  // A server that takes the connection and never answers would hold Xlib for ever. The
+  // probe's second connection is held until SDL has made its own, so that the server does
+  // not reset meanwhile (which a server without other clients does when the probe leaves).
+  window::HeldX11Connection held;
   if (x11 && (drivers.empty() || drivers.find("x11") != std::string::npos)) {
-    const window::X11Probe probe = window::probe_x11_server(kServerAnswerTime);
+    window::X11Probe probe = window::probe_x11_server(kServerAnswerTime);
+    held = std::move(probe.held);
     using Outcome = window::X11Probe::Outcome;
     if (probe.outcome == Outcome::cannot_try) {
       return "cannot connect to the display at DISPLAY=" + quoted(std::getenv("DISPLAY")) + ": " +
@@ -604,9 +609,9 @@ std::variant<std::unique_ptr<WindowFrontend>, std::string> WindowFrontend::open(
   if (const auto shortage = descriptor_shortage()) {
     return "cannot connect to the display: " + *shortage;
   }
-  if (const auto failure = start_sdl_video(x11)) {
-    return has_value("SDL_VIDEODRIVER") ? escaped(*failure) : no_answer(*failure);
-  }
+  const auto failure = start_sdl_video(x11);
+  held.close();
+  if (failure) return has_value("SDL_VIDEODRIVER") ? escaped(*failure) : no_answer(*failure);
   auto impl = std::make_unique<Impl>(machine);
   // SDL_Quit tidies up from here on.
   impl->sdl_started = true;

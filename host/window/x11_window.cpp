@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "host/message.hpp"
 
@@ -55,10 +56,18 @@ int milliseconds_left(Deadline deadline) {
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
+// A probe that found no server answering, and why; it holds no connection.
+X11Probe unanswered(X11Probe::Outcome outcome, std::string reason) {
+  X11Probe probe;
+  probe.outcome = outcome;
+  probe.reason = std::move(reason);
+  return probe;
+}
+
 X11Probe failed_probe(int error) {
   const bool resources = error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS;
-  return {resources ? X11Probe::Outcome::cannot_try : X11Probe::Outcome::nobody,
-          std::strerror(error)};
+  return unanswered(resources ? X11Probe::Outcome::cannot_try : X11Probe::Outcome::nobody,
+                    std::strerror(error));
 }
 
 // Connects `socket` (non-blocking) to `address`, sends the connection's opening request and
@@ -68,7 +77,7 @@ X11Probe probe_connection(int socket, const sockaddr* address, socklen_t size, D
     if (errno != EINPROGRESS) return failed_probe(errno);
     pollfd connected{socket, POLLOUT, 0};
     if (::poll(&connected, 1, milliseconds_left(give_up_at)) <= 0) {
-      return {X11Probe::Outcome::silent, "it did not take the connection"};
+      return unanswered(X11Probe::Outcome::silent, "it did not take the connection");
     }
     int error = 0;
     socklen_t length = sizeof error;
@@ -86,9 +95,38 @@ X11Probe probe_connection(int socket, const sockaddr* address, socklen_t size, D
     pollfd answered{socket, POLLIN, 0};
     const int ready = ::poll(&answered, 1, milliseconds_left(give_up_at));
     if (ready > 0) return {};
-    if (ready == 0) return {X11Probe::Outcome::silent, "it took the connection and did not answer"};
+    if (ready == 0) {
+      return unanswered(X11Probe::Outcome::silent, "it took the connection and did not answer");
+    }
     if (errno != EINTR) return failed_probe(errno);
   }
+}
+
+// A connection to `address` (non-blocking) that says nothing, to be made before the probe's
+// own: the server takes connections in the order they come, so it has this one as a
+// client before it is done with the probe's. None where it cannot be made; over a network
+// it may still be under way.
+HeldX11Connection hold_connection(const addrinfo& kind, const sockaddr* address, socklen_t size) {
+  const int socket =
+      ::socket(kind.ai_family, kind.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, kind.ai_protocol);
+  if (socket < 0) return {};
+  if (::connect(socket, address, size) != 0 && errno != EINPROGRESS) {
+    ::close(socket);
+    return {};
+  }
+  return HeldX11Connection(socket);
+}
+
+// The probe on `socket`, with a connection held beside it that the result keeps where the
+// server answers. The held one's descriptor is taken after the probe's, so that a process
+// with a single descriptor left still probes.
+X11Probe probe_holding(int socket, const addrinfo& kind, const sockaddr* address, socklen_t size,
+                       Deadline give_up_at) {
+  HeldX11Connection held = hold_connection(kind, address, size);
+  X11Probe probe = probe_connection(socket, address, size, give_up_at);
+  ::close(socket);
+  if (probe.outcome == X11Probe::Outcome::answers) probe.held = std::move(held);
+  return probe;
 }
 
 X11Probe probe_unix(const std::string& path, Deadline give_up_at) {
@@ -98,11 +136,12 @@ X11Probe probe_unix(const std::string& path, Deadline give_up_at) {
   address.sun_family = AF_UNIX;
   const std::size_t length = std::min(path.size(), sizeof address.sun_path);
   std::memcpy(address.sun_path, path.data(), length);
-  const X11Probe probe =
-      probe_connection(socket, reinterpret_cast<const sockaddr*>(&address),
-                       static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length), give_up_at);
-  ::close(socket);
-  return probe;
+  addrinfo kind{};
+  kind.ai_family = AF_UNIX;
+  kind.ai_socktype = SOCK_STREAM;
+  return probe_holding(socket, kind, reinterpret_cast<const sockaddr*>(&address),
+                       static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length),
+                       give_up_at);
 }
 
 X11Probe probe_tcp(const std::string& host, int port, Deadline give_up_at) {
@@ -120,14 +159,32 @@ X11Probe probe_tcp(const std::string& host, int port, Deadline give_up_at) {
   if (socket < 0) {
     probe = failed_probe(errno);
   } else {
-    probe = probe_connection(socket, found->ai_addr, found->ai_addrlen, give_up_at);
-    ::close(socket);
+    probe = probe_holding(socket, *found, found->ai_addr, found->ai_addrlen, give_up_at);
   }
   ::freeaddrinfo(found);
   return probe;
 }
 
 }  // namespace
+
+HeldX11Connection::HeldX11Connection(HeldX11Connection&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+HeldX11Connection& HeldX11Connection::operator=(HeldX11Connection&& other) noexcept {
+  if (this != &other) {
+    close();
+    descriptor_ = std::exchange(other.descriptor_, -1);
+  }
+  return *this;
+}
+
+HeldX11Connection::~HeldX11Connection() {
+  close();
+}
+
+void HeldX11Connection::close() {
+  if (descriptor_ >= 0) ::close(std::exchange(descriptor_, -1));
+}
 
 void install_x11_error_handler() {
   static std::atomic<bool> installed{false};

@@ -30,15 +30,40 @@ void install_x11_error_handler();
 // Whether the X server that DISPLAY names accepts a connection.
 bool x11_display_answers();
 
+// A connection to the X server that has said nothing, closed when this is dropped (or
+// closed). An X server resets when its last client leaves (under Xvfb that takes it 15 to
+// 20 ms, which a client that connects meanwhile waits out), and the probe's own connection
+// is one that leaves; while this one is held the server has a client throughout.
+class HeldX11Connection {
+ public:
+  HeldX11Connection() = default;
+  explicit HeldX11Connection(int descriptor) : descriptor_(descriptor) {}
+  HeldX11Connection(HeldX11Connection&& other) noexcept;
+  HeldX11Connection& operator=(HeldX11Connection&& other) noexcept;
+  ~HeldX11Connection();
+
+  bool held() const { return descriptor_ >= 0; }
+  void close();
+
+ private:
+  int descriptor_ = -1;
+};
+
 // What a connection of our own to the X server that DISPLAY names comes to within `limit`,
 // before Xlib is given it (Xlib waits for ever for a server that takes a connection and
 // never answers): the server answers (or DISPLAY names it in a way not tried here, left to
 // Xlib), nobody is there, it took the connection and said nothing, or the connection could
 // not even be tried (no descriptor left), with the system's reason.
+//
+// Where the server answers, `held` is a second connection to it (where a descriptor was
+// left for one), made just before the probe's own and to be kept until SDL has made its
+// connections: without it the server would reset between the probe and SDL's start, as it
+// does when its last client leaves.
 struct X11Probe {
   enum class Outcome { answers, nobody, silent, cannot_try };
   Outcome outcome = Outcome::answers;
   std::string reason;
+  HeldX11Connection held;
 };
 X11Probe probe_x11_server(std::chrono::milliseconds limit);
 
