@@ -367,6 +367,9 @@ TEST_F(TerminalInTmux, CtrlCAtATypedLineEndsWithBreakPrintedAfterTheRun) {
   ShellRun shell("--terminal");
   ASSERT_TRUE(shell.pane().wait_for_text("H for help"));
   shell.pane().type("R5");
+  // A break overtakes the keys typed before it: one that came before the program had
+  // read the R would be taken at the command prompt, as a key that is no command.
+  ASSERT_TRUE(shell.pane().wait_for_text(": 5")) << shell.pane().capture();
   shell.pane().press("C-c");
   ASSERT_TRUE(shell.finished()) << shell.pane().capture();
   const std::string screen = shell.pane().capture();
