@@ -8,6 +8,7 @@
 #include "host/headless/headless_frontend.hpp"
 #include "pc/machine.hpp"
 #include "preview/program.hpp"
+#include "preview/run_tool.hpp"
 #include "screen/screen.hpp"
 
 namespace {
@@ -20,11 +21,7 @@ void BM_StartUp(benchmark::State& state) {
     machine.attach(frontend);
     screen::Screen screen(machine);
     preview::Program program(screen);
-    try {
-      program.start_program();
-    } catch (const pc::Halt& halt) {  // the top of this run
-      benchmark::DoNotOptimize(halt.cause);
-    }
+    benchmark::DoNotOptimize(preview::run_tool(program));
     benchmark::DoNotOptimize(machine.adapter().memory().data());
   }
 }

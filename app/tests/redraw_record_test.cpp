@@ -26,6 +26,7 @@
 #include "pc/tests/picture_checks.hpp"
 #include "screen/tests/layer_fixture.hpp"
 #include "preview/program.hpp"
+#include "preview/run_tool.hpp"
 #include "screen/screen.hpp"
 
 namespace {
@@ -53,10 +54,7 @@ void run_random_scripts(
     };
     screen::Screen screen(machine);
     preview::Program program(screen);
-    try {
-      program.start_program();
-    } catch (const pc::Halt&) {
-    }
+    preview::run_tool(program);
     ASSERT_FALSE(mismatch) << *mismatch << " of script " << index << ":\n" << script;
     EXPECT_GT(run.watch.key_waits + run.watch.timer_waits, 1);
   }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -37,7 +38,7 @@ struct InputRig : screen::testing::HeadlessMachine {
     screen.locate(kFieldRow, kFieldColumn);
   }
 
-  // Each read is the top of a run here, so it is where the end of the run is caught.
+  // Each read is a run of its own here, so it is where the end of the run shows.
   Read read_line() {
     return read([this] { return screen.read_line(); });
   }
@@ -45,11 +46,10 @@ struct InputRig : screen::testing::HeadlessMachine {
     return read([this] { return screen.read_key(); });
   }
   Read read(const std::function<screen::Text()>& step) {
-    try {
-      return step();
-    } catch (const pc::Halt& halt) {
-      return halt.cause;
-    }
+    std::optional<screen::Text> text;
+    const pc::Halt::Cause cause = machine.run([&] { text = step(); });
+    if (text) return *text;
+    return cause;
   }
 
   // Writes `text` at (row, column) and puts the cursor back there, as an old value stands

@@ -67,16 +67,16 @@ struct Layer : HeadlessMachine {
     screen.start_layer();
   }
 
-  // Runs `steps` as the rest of the run. An operation that ends the run throws pc::Halt;
-  // this is the top of the run, where it is caught. Returns why the machine stopped, or
-  // nothing when the steps returned.
+  // Runs `steps` as the rest of the run, on the machine: an operation that ends the run
+  // halts it. Returns why the machine halted, or nothing when the steps returned.
   std::optional<pc::Halt::Cause> run(const std::function<void(Screen&)>& steps) {
-    try {
+    bool returned = false;
+    const pc::Halt::Cause cause = machine.run([&] {
       steps(screen);
-    } catch (const pc::Halt& halt) {
-      return halt.cause;
-    }
-    return std::nullopt;
+      returned = true;
+    });
+    if (returned) return std::nullopt;
+    return cause;
   }
 
   // The two modes the tool works in: graphics as at its start-up, and the 80-column

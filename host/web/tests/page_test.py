@@ -1011,7 +1011,7 @@ class LayoutTest(PageCase):
                      'service-worker.js', 'manifest.webmanifest']:
             with open(os.path.join(SITE, name), 'rb') as f:
                 zipped += len(gzip.compress(f.read(), 9))
-        # At most 72 KB: 70.6 KB when last measured (the developer's guide lists what made
+        # At most 72 KB: 70.1 KB when last measured (the developer's guide lists what made
         # it so).
         self.assertLessEqual(zipped, 72000)
         # The view of all the settings, fetched only when it is opened: 0.8 KiB when last
