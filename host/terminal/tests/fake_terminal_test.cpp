@@ -3,7 +3,6 @@
 // (with sizes of any value), types keys and sends signals. Whatever it is told, the run
 // goes on or ends cleanly, and the terminal's settings are given back.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -33,10 +32,13 @@
 #include <utility>
 #include <vector>
 
+#include "host/terminal/tests/process_threads.hpp"
+
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using host::terminal::testing::thread_names;
 
 // Every run here ends well within this; it bounds a run that hangs.
 constexpr auto kRunLimit = 120s;
@@ -1128,25 +1130,6 @@ TEST(FakeTerminal, TheBoardIsOnTheScreenBeforeTheAudioDeviceIsOpen) {
   }
   ::unlink(fifo.c_str());
   ::rmdir(folder);
-}
-
-// The threads of process `pid`, by their names.
-std::vector<std::string> thread_names(pid_t pid) {
-  std::vector<std::string> names;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  if (DIR* dir = ::opendir(tasks.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      if (entry->d_name[0] == '.') continue;
-      char name[64] = {};
-      if (FILE* file = std::fopen((tasks + "/" + entry->d_name + "/comm").c_str(), "r")) {
-        if (std::fgets(name, sizeof name, file) == nullptr) name[0] = '\0';
-        std::fclose(file);
-      }
-      names.emplace_back(name, std::strcspn(name, "\n"));
-    }
-    ::closedir(dir);
-  }
-  return names;
 }
 
 // Whether the process's one thread is blocked in a poll with no timeout: nothing will wake

@@ -26,6 +26,7 @@
 
 #include "app/testing/help_page.hpp"
 #include "host/terminal/tests/dump_adapter.hpp"
+#include "host/terminal/tests/process_threads.hpp"
 #include "pc/colors.hpp"
 #include "pc/cp437.hpp"
 
@@ -366,6 +367,9 @@ TEST_F(TerminalInTmux, CtrlCAtATypedLineEndsWithBreakPrintedAfterTheRun) {
   ShellRun shell("--terminal");
   ASSERT_TRUE(shell.pane().wait_for_text("H for help"));
   shell.pane().type("R5");
+  // A break overtakes the keys typed before it: one that came before the program had
+  // read the R would be taken at the command prompt, as a key that is no command.
+  ASSERT_TRUE(shell.pane().wait_for_text(": 5")) << shell.pane().capture();
   shell.pane().press("C-c");
   ASSERT_TRUE(shell.finished()) << shell.pane().capture();
   const std::string screen = shell.pane().capture();
@@ -600,7 +604,8 @@ struct SoundRun {
 
 std::vector<SoundRun> sound_runs(const std::string& pcm, int sample_rate) {
   std::vector<std::int16_t> samples(pcm.size() / 2);
-  std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
+  // Nothing may have reached the device yet, and an empty vector has no storage to copy to.
+  if (!samples.empty()) std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
   const auto silence_at = [&](std::size_t i) {
     return i + 3 > samples.size() ||
            (samples[i] == 0 && samples[i + 1] == 0 && samples[i + 2] == 0);
@@ -693,6 +698,19 @@ TEST_F(TerminalInTmux, TonesPlayOnTheAudioDeviceWhereThereIsOne) {
     pane.tmux("set -g bell-action any");
     pane.tmux("set-hook -g alert-bell " + quoted("run-shell " + quoted("echo >>" + bells)));
     ASSERT_TRUE(pane.wait_for_text("H for help"));
+    // The device is looked for beside the run once the board is up, and a tone before it
+    // is found rings the bell. It is found once the driver has written (silence: it opens
+    // paused) and the thread that looked for it has ended; the program takes it on before
+    // it reads another key. SDL's own threads are named after it.
+    const auto pid = static_cast<pid_t>(std::stol(pane.display("#{pane_pid}")));
+    const auto threads_but_sdls = [&] {
+      const auto names = host::terminal::testing::thread_names(pid);
+      return std::count_if(names.begin(), names.end(),
+                           [](const std::string& name) { return name.rfind("SDL", 0) != 0; });
+    };
+    ASSERT_TRUE(wait_for([&] { return !capture.pcm().empty() && threads_but_sdls() == 1; }))
+        << "the device never found: " << capture.pcm().size() << " bytes written, "
+        << ::testing::PrintToString(host::terminal::testing::thread_names(pid));
     const int rate = 48000;
     // A sound has ended once 10 ms of silence follow it on the device.
     const auto sounds_ended = [&](std::size_t count) {
