@@ -552,6 +552,10 @@ TEST_F(TerminalInTmux, ASuspendedRunGivesTheTerminalBackAndTakesItAgainOnFg) {
     pane.type("x");
     ASSERT_TRUE(pane.wait_for_text("H for help"));
     pane.type("Q");
+    // The shell's line is typed once the tool has given the terminal back and printed its
+    // end line: the tool reads what arrives with the Q, and the keys after the Q would be
+    // its own and lost.
+    ASSERT_TRUE(pane.wait_for_text("Last setting:")) << pane.capture();
     pane.type("stty -g >" + settings("after") + "; echo DO''NE");
     pane.press("Enter");
     ASSERT_TRUE(pane.wait_for_text("DONE")) << pane.capture();
