@@ -126,8 +126,9 @@ class TmuxPane {
       text.pop_back();
     return text;
   }
-  void type(const std::string& text) const { tmux("send-keys -t t -l " + quoted(text)); }
-  void press(const std::string& keys) const { tmux("send-keys -t t " + keys); }
+  // A key that tmux did not take fails the test here, not as a wait for the screen later.
+  void type(const std::string& text) const { send_keys("-l " + quoted(text)); }
+  void press(const std::string& keys) const { send_keys(keys); }
   // Types each line and Enter after it: "R12", "0", "2" enter the three colours.
   void type_lines(const std::vector<std::string>& lines) const {
     for (const std::string& line : lines) {
@@ -152,6 +153,11 @@ class TmuxPane {
   }
 
  private:
+  void send_keys(const std::string& keys) const {
+    const CommandResult sent = tmux("send-keys -t t " + keys);
+    EXPECT_EQ(sent.status, 0) << "send-keys " << keys << ": " << sent.output;
+  }
+
   std::string socket_;
 };
 
@@ -321,6 +327,21 @@ class ShellRun {
     const auto found = run("pgrep -P " + shell).output;
     return found.empty() ? -1 : static_cast<pid_t>(std::stol(found));
   }
+  // For a run that did not end: the pane, and what each of the tool's threads waits in.
+  std::string report() const {
+    std::string text = pane_.capture();
+    const pid_t tool = tool_pid();
+    if (tool < 0) return text + "(the tool has ended)\n";
+    text += "the tool's threads:\n";
+    for (const std::string& thread : host::terminal::testing::thread_states(tool))
+      text += "  " + thread + "\n";
+    // The terminal's mode, which process group has it, and where its cursor is.
+    const std::string tty = pane_.display("#{pane_tty}");
+    text += "the pane's terminal: " + run("stty -a -F " + quoted(tty)).output;
+    text += run("ps -o pid,pgid,tpgid,stat,wchan:20,args -t " + quoted(tty)).output;
+    text += "cursor at " + pane_.display("#{cursor_x},#{cursor_y}") + "\n";
+    return text;
+  }
 
  private:
   static std::string temporary(const std::string& name) {
@@ -337,7 +358,7 @@ TEST_F(TerminalInTmux, QuitGivesTheTerminalBackAsItWas) {
   ASSERT_TRUE(shell.pane().wait_for_text("H for help"));
   EXPECT_EQ(shell.pane().display("#{alternate_on} #{cursor_flag}"), "1 0");
   shell.pane().type("Q");
-  ASSERT_TRUE(shell.finished()) << shell.pane().capture();
+  ASSERT_TRUE(shell.finished()) << shell.report();
   const std::string screen = shell.pane().capture();
   EXPECT_NE(screen.find("$ stty -g"), std::string::npos) << screen;  // the normal screen
   EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
@@ -371,7 +392,7 @@ TEST_F(TerminalInTmux, CtrlCAtATypedLineEndsWithBreakPrintedAfterTheRun) {
   // read the R would be taken at the command prompt, as a key that is no command.
   ASSERT_TRUE(shell.pane().wait_for_text(": 5")) << shell.pane().capture();
   shell.pane().press("C-c");
-  ASSERT_TRUE(shell.finished()) << shell.pane().capture();
+  ASSERT_TRUE(shell.finished()) << shell.report();
   const std::string screen = shell.pane().capture();
   EXPECT_NE(screen.find("*Break*"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Enter Background color (0-15) : 5 ?"), std::string::npos) << screen;
@@ -395,7 +416,7 @@ TEST_F(TerminalInTmux, WithoutAnAlternateScreenTheEndLeavesNoBoard) {
     } else {
       shell.pane().type("Q");
     }
-    ASSERT_TRUE(shell.finished()) << shell.pane().capture();
+    ASSERT_TRUE(shell.finished()) << shell.report();
     const std::string screen = shell.pane().capture();
     // No braille of the board's drawings; after a break its text is the report.
     for (char32_t dots = U'\u2801'; dots <= U'\u28FF'; ++dots)
@@ -481,7 +502,7 @@ TEST_F(TerminalInTmux, AForcedImageGoesOnlyThroughThePassthrough) {
       })) << shell.pane().capture();
       shell.pane().type("Q");
     }
-    ASSERT_TRUE(shell.finished()) << shell.pane().capture();
+    ASSERT_TRUE(shell.finished()) << shell.report();
     const std::string screen = shell.pane().capture();
     if (passthrough) {
       EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
@@ -505,7 +526,7 @@ TEST_F(TerminalInTmux, SigtermAndSighupGiveTheTerminalBack) {
     const pid_t tool = shell.tool_pid();
     ASSERT_GT(tool, 0);
     ASSERT_EQ(::kill(tool, signal_number), 0);
-    ASSERT_TRUE(shell.finished()) << shell.pane().capture();
+    ASSERT_TRUE(shell.finished()) << shell.report();
     EXPECT_EQ(shell.pane().display("#{alternate_on} #{cursor_flag}"), "0 1") << signal_number;
     EXPECT_TRUE(shell.terminal_settings_restored()) << signal_number;
   }
