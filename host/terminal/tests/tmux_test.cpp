@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -338,6 +339,13 @@ class ShellRun {
     // The terminal's mode, which process group has it, and where its cursor is.
     const std::string tty = pane_.display("#{pane_tty}");
     text += "the pane's terminal: " + run("stty -a -F " + quoted(tty)).output;
+    const int terminal = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int waiting = -1;
+    if (terminal >= 0) {
+      if (::ioctl(terminal, FIONREAD, &waiting) != 0) waiting = -1;
+      ::close(terminal);
+    }
+    text += "bytes typed and not yet read: " + std::to_string(waiting) + "\n";
     text += run("ps -o pid,pgid,tpgid,stat,wchan:20,args -t " + quoted(tty)).output;
     text += "cursor at " + pane_.display("#{cursor_x},#{cursor_y}") + "\n";
     return text;
