@@ -1,6 +1,10 @@
 #include "app/options.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/file_ending.hpp"
 #include "app/palette_file.hpp"
@@ -373,9 +377,28 @@ constexpr OptionRow kOptions[] = {
      .take = take_sheet_layout},
 };
 
-// Where the options' descriptions begin in --help, and the least room before one.
+// Where the options' descriptions begin in --help, the least room before one, and the
+// column no line goes past, so that it reads whole on an 80-column terminal.
 constexpr std::size_t kHelpColumn = 25;
 constexpr std::size_t kHelpGap = 2;
+constexpr std::size_t kHelpWidth = 79;
+
+// An option's description, its lines taken as one text, filled into lines that end before
+// kHelpWidth at its column; the first after `line` (the option, padded to the column).
+void append_description(std::string& usage, std::string line, std::string_view help) {
+  std::string words(help);
+  std::replace(words.begin(), words.end(), '\n', ' ');
+  std::string_view rest = words;
+  constexpr std::size_t kRoom = kHelpWidth - kHelpColumn;
+  while (rest.size() > kRoom) {
+    const std::size_t cut = rest.rfind(' ', kRoom);
+    if (cut == std::string_view::npos || cut == 0) break;  // a word longer than the room
+    usage += line + std::string(rest.substr(0, cut)) + '\n';
+    line.assign(kHelpColumn, ' ');
+    rest.remove_prefix(cut + 1);
+  }
+  usage += line + std::string(rest) + '\n';
+}
 
 std::string make_usage_text() {
   std::string usage = R"(Usage: domino-colors [OPTION]...
@@ -401,12 +424,7 @@ Try background, palette and domino colours for the dominoes game.
         line.clear();
       }
       line.resize(kHelpColumn, ' ');
-      std::string_view help = row.help;
-      for (std::size_t end; (end = help.find('\n')) != help.npos; help.remove_prefix(end + 1)) {
-        usage += line + std::string(help.substr(0, end)) + '\n';
-        line.assign(kHelpColumn, ' ');
-      }
-      usage += line + std::string(help) + '\n';
+      append_description(usage, std::move(line), row.help);
     }
   }
   usage += R"(
@@ -414,8 +432,8 @@ The tool's keys, at its command prompt: R enters new values (background,
 palette, domino colour, each line ended with Enter), V puts the colours back to
 a visible state, H shows the help page, Q quits.
 The host's keys, which the tool never sees: Ctrl+Pause or Ctrl+ScrollLock is
-Ctrl-Break (so is Ctrl-C in the terminal); in the window Alt+Enter switches full
-screen, PrintScreen saves the screen as a PNG in the pictures folder, and
+Ctrl-Break (so is Ctrl-C in the terminal); in the window Alt+Enter switches
+full screen, PrintScreen saves the screen as a PNG in the pictures folder, and
 Ctrl+Alt+M steps through the monitors and Ctrl+Alt+C through the cards;
 Ctrl+Alt+K chooses the knob to turn (hue, saturation, contrast, brightness),
 Ctrl+Alt+minus and Ctrl+Alt+equals (plus) turn it down and up.

@@ -110,7 +110,7 @@ struct OptionRow {
   // any file), parted by blanks. A file option also takes -, the standard stream.
   std::string_view words = {};
   Section section = Section::host_options;
-  std::string_view help = {};  // its lines in --help, parted by newlines
+  std::string_view help = {};  // its description in --help, filled to the width there
   // Takes the option, as typed, into `parse` with its value (empty for Value::none); an
   // error names the option.
   std::optional<OptionError> (*take)(OptionParse& parse, const OptionRow& row,

@@ -120,6 +120,25 @@ TEST(OptionTable, EveryChoiceItOffersIsTakenAndNoOther) {
   }
 }
 
+// --help reads whole on an 80-column terminal, and each option's description follows it
+// in full, in order, with nothing but line breaks between its words.
+TEST(OptionTable, TheHelpFitsEightyColumnsAndCarriesEveryDescription) {
+  const std::string help(app::usage_text());
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_LE(line.size(), 80u) << line;
+  const auto words = [](std::string_view text) {
+    std::string joined;
+    std::istringstream in{std::string(text)};
+    for (std::string word; in >> word;)
+      joined += word + " ";
+    return joined;
+  };
+  const std::string flat = words(help);
+  for (const app::OptionRow& row : app::option_table())
+    EXPECT_NE(flat.find(words(row.help)), std::string::npos) << row.name;
+}
+
 TEST(OptionTable, EveryFileOptionIsCheckedBeforeTheRun) {
   for (const OptionRow& row : option_table()) {
     if (row.value != Value::file) continue;
